@@ -1,0 +1,48 @@
+#include "ansify/ansify_program.h"
+
+#include "common/settings.h"
+
+static const struct option long_options[] = {
+    {"version", no_argument, nullptr, 'V'},
+    {"file_name", required_argument, nullptr, 'p'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"silent", no_argument, nullptr, 'q'},
+    {"force", no_argument, nullptr, 'f'},
+    {"keep", no_argument, nullptr, 'k'},
+    {"nosave", no_argument, nullptr, 'N'},
+    {"nochange", no_argument, nullptr, 'n'},
+    {"compiler-options", required_argument, nullptr, 'c'},
+    {"exclude", required_argument, nullptr, 'x'},
+    {"directory", required_argument, nullptr, 'd'},
+    {"local", no_argument, nullptr, 'l'},
+    {"global", no_argument, nullptr, 'g'},
+    {"c++", no_argument, nullptr, 'C'},
+    {"syscalls-dir", required_argument, nullptr, 'B'},
+    {nullptr, 0, nullptr, 0},
+};
+
+static bool apply_option(int letter, const char* argument) {
+    switch (letter) {
+        case 'l':
+            opt_local = 1;
+            return true;
+        case 'g':
+            opt_global = 1;
+            return true;
+        case 'C':
+            opt_cplusplus = 1;
+            return true;
+        case 'B':
+            syscalls_dir = argument;
+            return true;
+        default:
+            return false;
+    }
+}
+
+const ProgramVariant ansify_program = {
+    .short_options = "B:c:Cd:gklnNp:qvVx:",
+    .long_options = long_options,
+    .usage_format = "%s: usage '%s [ -VqfnkNlgC ] [ -B <dirname> ] [ filename ... ]'\n",
+    .apply_option = apply_option,
+};

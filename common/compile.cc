@@ -1,0 +1,3 @@
+#include "common/compile.h"
+
+void build_compile_argv(const char*) {}

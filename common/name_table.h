@@ -1,0 +1,33 @@
+// The two string-keyed tables that hold everything learned from the
+// compiler: file_table (absolute file name -> SourceFile) and function_table
+// (function name -> chain of DeclRecords). Entries are never removed.
+#pragma once
+
+#include <string_view>
+#include <unordered_map>
+
+struct SourceFile;
+struct DeclRecord;
+
+inline constexpr int table_size = 512;
+inline constexpr int hash_mask = 511;
+
+struct NameEntry {
+    NameEntry* next;  // next entry of the same slot
+    char* key;        // own copy of the name; null marks an empty slot
+    union {
+        SourceFile* file;        // file_table: the file's record
+        DeclRecord* first_decl;  // function_table: head of the function's chain, or null
+    };
+};
+
+struct NameTable {
+    // The slots and their chains fix the visiting order, and with it the order
+    // of files and messages.
+    NameEntry slots[table_size];
+    // Key -> entry, so that a lookup stays constant-time however long a chain grows.
+    std::unordered_map<std::string_view, NameEntry*> index;
+};
+
+extern NameTable file_table;
+extern NameTable function_table;

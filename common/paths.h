@@ -1,0 +1,24 @@
+// File names: every file is known by its absolute, normalised name, and named
+// in messages by a short form of it. Names may carry a drive prefix ("c:"),
+// and '/' and '\\' are equivalent separators.
+#pragma once
+
+// The absolute name of the current directory, or null with errno set. The
+// first answer (or error) is kept for the rest of the process.
+const char* get_working_dir();
+
+// True for names that begin with a separator or with a drive and a separator.
+bool is_absolute_name(const char* name);
+
+// A fresh absolute, normalised form of name, taken against base (or against
+// working_directory when base is null). Ends the program with status 33 when
+// the name climbs above the root.
+char* absolutize_name(const char* base, const char* name);
+
+// A name for messages: relative to working_directory when that is shorter
+// than the name as given, else the name as given. Never to be freed.
+const char* shorten_name(const char* name);
+
+// The current directory as PWD or the system names it, without the cache of
+// get_working_dir; null with errno set on failure.
+const char* read_working_dir();

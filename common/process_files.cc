@@ -1,0 +1,3 @@
+#include "common/process_files.h"
+
+void process_files() {}

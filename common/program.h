@@ -1,0 +1,23 @@
+// What differs between ansify and knrify, chosen once: each program's entry
+// file hands its ProgramVariant to run_program, and the shared code asks
+// running_program wherever the two programs part ways.
+#pragma once
+
+#include <getopt.h>
+
+struct ProgramVariant {
+    const char* short_options;           // for getopt_long
+    const struct option* long_options;   // for getopt_long, ended by a null row
+    const char* usage_format;            // takes program_name twice
+    // Applies an option only this program has; false when the letter is not one of them.
+    bool (*apply_option)(int letter, const char* argument);
+};
+
+// The program this process runs; set by run_program before anything else.
+extern const ProgramVariant* running_program;
+
+// The whole run of one program: start-up, processing, exit status (0 or 33).
+int run_program(const ProgramVariant& program, int argc, char** argv);
+
+// Prints the usage line and ends the process with status 33.
+[[noreturn]] void usage();

@@ -1,0 +1,44 @@
+// The per-file record and the per-declaration record filed from the aux-info
+// listings. DeclRecord has a common head and a tail for each program; a
+// program fills only its own tail.
+#pragma once
+
+#include <cstdint>
+
+struct NameEntry;
+struct DeclRecord;
+
+struct SourceFile {
+    NameEntry* entry;   // entry->key is the file's absolute name
+    DeclRecord* decls;  // the file's records, linked by next_in_file
+    int32_t mtime;      // 0: not looked up; -1: status unreadable; compared unsigned
+};
+
+// The text between one pair of parentheses of a declarator (ansify).
+struct FormalsList {
+    FormalsList* next;
+    char* text;
+};
+
+struct DeclRecord {
+    DeclRecord* next_in_file;
+    SourceFile* file;  // where the declaration stands
+    int32_t line;      // 1-based line in file
+    char* text;        // "extern ... ;" or "static ... ;" as listed, typedef names restored
+    NameEntry* func;   // func->key is the function name
+    int32_t is_definition;
+    DeclRecord* next_same_func;
+    int32_t formals_count;  // parenthesised lists in the declarator
+    uint8_t is_prototyped;
+
+    // ansify's tail.
+    FormalsList* formals;     // formals_count nodes, leftmost list first
+    DeclRecord* definition;   // record that supplies the parameter lists, or null
+    uint8_t is_static;
+    uint8_t is_implicit;      // the compiler declared the function implicitly
+    uint8_t emitted;          // scratch mark of declaration insertion
+
+    // knrify's tail; null for declarations.
+    char* formal_names;  // old-style identifier list of a definition
+    char* formal_decls;  // old-style parameter declarations, possibly empty
+};

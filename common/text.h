@@ -1,0 +1,31 @@
+// Character classes and small text operations. All classes are ASCII,
+// whatever the locale.
+#pragma once
+
+// Space, tab, newline, vertical tab, form feed or carriage return.
+inline bool is_white_space(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+inline bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+// Letters, digits, '_' and '$'.
+inline bool is_ident_char(int c) { return is_letter(c) || is_digit(c) || c == '_' || c == '$'; }
+
+// '/' or '\\': the two are equivalent in file names.
+inline bool is_separator(int c) { return c == '/' || c == '\\'; }
+
+// The first position of pattern in text, or null. An empty text holds nothing,
+// not even the empty pattern.
+const char* find_substring(const char* text, const char* pattern);
+
+// A list of texts built by pushing at the front; the texts are not copied.
+struct StringList {
+    const char* text;
+    StringList* next;
+};
+
+// A new node (text, list): the new front of the list.
+StringList* push_string(const char* text, StringList* list);

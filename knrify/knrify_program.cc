@@ -1,0 +1,32 @@
+#include "knrify/knrify_program.h"
+
+#include "common/settings.h"
+
+static const struct option long_options[] = {
+    {"version", no_argument, nullptr, 'V'},
+    {"file_name", required_argument, nullptr, 'p'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"silent", no_argument, nullptr, 'q'},
+    {"force", no_argument, nullptr, 'f'},
+    {"keep", no_argument, nullptr, 'k'},
+    {"nosave", no_argument, nullptr, 'N'},
+    {"nochange", no_argument, nullptr, 'n'},
+    {"compiler-options", required_argument, nullptr, 'c'},
+    {"exclude", required_argument, nullptr, 'x'},
+    {"directory", required_argument, nullptr, 'd'},
+    {"indent", required_argument, nullptr, 'i'},
+    {nullptr, 0, nullptr, 0},
+};
+
+static bool apply_option(int letter, const char* argument) {
+    if (letter != 'i') return false;
+    indent_string = argument;
+    return true;
+}
+
+const ProgramVariant knrify_program = {
+    .short_options = "c:d:i:knNp:qvVx:",
+    .long_options = long_options,
+    .usage_format = "%s: usage '%s [ -VqfnkN ] [ -i <istring> ] [ filename ... ]'\n",
+    .apply_option = apply_option,
+};

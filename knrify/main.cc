@@ -1,0 +1,3 @@
+#include "knrify/knrify_program.h"
+
+int main(int argc, char** argv) { return run_program(knrify_program, argc, argv); }
