@@ -1,0 +1,66 @@
+#include "tests/sandbox.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+std::string built_program_dir() { return std::string(BINARY_DIR) + "/bin"; }
+std::string test_tools_dir() { return std::string(SOURCE_DIR) + "/tests/bin"; }
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+Sandbox::Sandbox() {
+    std::string pattern = (fs::temp_directory_path() / "e2e.XXXXXX").string();
+    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "cannot make a temporary directory";
+    // Symbolic links in the temporary directory's name would make the
+    // programs' idea of the working directory differ from ours.
+    dir_ = fs::canonical(pattern).string();
+}
+
+Sandbox::~Sandbox() {
+    if (testing::Test::HasFailure()) {
+        fprintf(stderr, "sandbox kept: %s\n", dir_.c_str());
+        return;
+    }
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+}
+
+void Sandbox::write(const std::string& name, const std::string& content) const {
+    fs::path path = fs::path(dir_) / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string Sandbox::read(const std::string& name) const { return read_file(dir_ + "/" + name); }
+
+bool Sandbox::exists(const std::string& name) const { return fs::exists(fs::path(dir_) / name); }
+
+RunResult Sandbox::run(const std::string& command) const {
+    std::string out = dir_ + "/.stdout";
+    std::string err = dir_ + "/.stderr";
+    std::string line = "cd '" + dir_ + "' && PWD='" + dir_ + "' PATH='" + built_program_dir() +
+                       ":" + test_tools_dir() + ":" + getenv("PATH") + "' && export PWD PATH && (" +
+                       command + ") >'" + out + "' 2>'" + err + "'";
+    int raw = system(line.c_str());
+    RunResult result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    result.output = read_file(out);
+    result.errors = read_file(err);
+    fs::remove(out);
+    fs::remove(err);
+    return result;
+}

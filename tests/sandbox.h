@@ -1,0 +1,41 @@
+// End-to-end tests run the built programs in a fresh temporary directory,
+// which is removed when the test passes and kept for inspection when it fails.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What one command printed and how it ended.
+struct RunResult {
+    int status;          // exit status, or 128 + signal number
+    std::string output;  // standard output
+    std::string errors;  // standard error
+};
+
+class Sandbox {
+public:
+    Sandbox();
+    ~Sandbox();
+
+    // The sandbox's absolute name; commands run in it.
+    const std::string& dir() const { return dir_; }
+
+    // Writes a file (creating its directories), relative to the sandbox.
+    void write(const std::string& name, const std::string& content) const;
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+
+    // Runs a /bin/sh command line in the sandbox, with the built programs and
+    // the test tools (tests/bin: the fake compiler driver) first on PATH.
+    RunResult run(const std::string& command) const;
+
+private:
+    std::string dir_;
+};
+
+// The build tree's bin directory and the source tree's tests/bin directory.
+std::string built_program_dir();
+std::string test_tools_dir();
+
+// Reads a whole file; an empty string when it cannot be read.
+std::string read_file(const std::string& path);
