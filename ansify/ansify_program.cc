@@ -1,5 +1,7 @@
 #include "ansify/ansify_program.h"
 
+#include "common/file_selection.h"
+#include "common/records.h"
 #include "common/settings.h"
 
 static const struct option long_options[] = {
@@ -40,9 +42,17 @@ static bool apply_option(int letter, const char* argument) {
     }
 }
 
+static bool ansify_needs_conversion(const SourceFile* file) {
+    if (is_syscalls_file(file)) return false;
+    for (const DeclRecord* r = file->decls; r; r = r->next_in_file)
+        if (!r->is_prototyped && (r->is_definition || r->definition)) return true;
+    return false;
+}
+
 const ProgramVariant ansify_program = {
     .short_options = "B:c:Cd:gklnNp:qvVx:",
     .long_options = long_options,
     .usage_format = "%s: usage '%s [ -VqfnkNlgC ] [ -B <dirname> ] [ filename ... ]'\n",
     .apply_option = apply_option,
+    .needs_conversion = ansify_needs_conversion,
 };

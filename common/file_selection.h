@@ -15,3 +15,18 @@ struct IncludeDir {
 
 // Generated when the project is configured; ended by a null directory.
 extern const IncludeDir system_include_dirs[];
+
+// True when the absolute name lies under one of system_include_dirs.
+bool in_system_include_dir(const char* name);
+
+// True for the library-prototype source, whose name ends in "SYSCALLS.c".
+bool is_syscalls_file(const SourceFile* file);
+
+// True when the name lies directly in working_directory or a -d directory.
+bool in_listed_directory(const char* name);
+
+// True when the name ends in a -x pattern that begins a component.
+bool is_excluded(const char* name);
+
+// True when the file holds something the running program changes.
+bool needs_conversion(const SourceFile* file);

@@ -25,9 +25,21 @@ struct NameTable {
     // The slots and their chains fix the visiting order, and with it the order
     // of files and messages.
     NameEntry slots[table_size];
+    // The last entry of each slot's chain, where the next one is appended.
+    NameEntry* tails[table_size];
     // Key -> entry, so that a lookup stays constant-time however long a chain grows.
     std::unordered_map<std::string_view, NameEntry*> index;
 };
 
 extern NameTable file_table;
 extern NameTable function_table;
+
+// The slot of a key: the sum of its bytes, each taken as signed, masked.
+int slot_of(const char* key);
+
+// The entry whose key equals key, created (with a copy of key and a null
+// value) at the tail of its slot's chain when there is none.
+NameEntry* lookup_or_add(NameTable& table, const char* key);
+
+// Calls callback for every entry, slot by slot, each chain in order.
+void visit_entries(NameTable& table, void (*callback)(NameEntry*));

@@ -5,12 +5,16 @@
 
 #include <getopt.h>
 
+struct SourceFile;
+
 struct ProgramVariant {
     const char* short_options;           // for getopt_long
     const struct option* long_options;   // for getopt_long, ended by a null row
     const char* usage_format;            // takes program_name twice
     // Applies an option only this program has; false when the letter is not one of them.
     bool (*apply_option)(int letter, const char* argument);
+    // True when the file holds something this program changes.
+    bool (*needs_conversion)(const SourceFile* file);
 };
 
 // The program this process runs; set by run_program before anything else.

@@ -42,3 +42,20 @@ struct DeclRecord {
     char* formal_names;  // old-style identifier list of a definition
     char* formal_decls;  // old-style parameter declarations, possibly empty
 };
+
+// The record of a file, created on first use. Unless skip_status is set, the
+// file's modification time is looked up then (once per run).
+SourceFile* find_source_file(const char* name, int skip_status);
+
+// A fresh record with every field cleared.
+DeclRecord* new_decl();
+
+// Links a record whose file and func are set into its function's chain (at
+// the head) and its file's list (kept in descending line order).
+void file_decl(DeclRecord* record);
+
+// The filed record of the same function, file and line as record, or null.
+DeclRecord* find_filed_decl(const DeclRecord* record);
+
+// Releases a record that was never filed.
+void free_decl(DeclRecord* record);

@@ -1,5 +1,6 @@
 #include "knrify/knrify_program.h"
 
+#include "common/records.h"
 #include "common/settings.h"
 
 static const struct option long_options[] = {
@@ -24,9 +25,16 @@ static bool apply_option(int letter, const char* argument) {
     return true;
 }
 
+static bool knrify_needs_conversion(const SourceFile* file) {
+    for (const DeclRecord* r = file->decls; r; r = r->next_in_file)
+        if (r->is_prototyped) return true;
+    return false;
+}
+
 const ProgramVariant knrify_program = {
     .short_options = "c:d:i:knNp:qvVx:",
     .long_options = long_options,
     .usage_format = "%s: usage '%s [ -VqfnkN ] [ -i <istring> ] [ filename ... ]'\n",
     .apply_option = apply_option,
+    .needs_conversion = knrify_needs_conversion,
 };
