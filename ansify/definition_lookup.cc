@@ -1,0 +1,3 @@
+#include "ansify/definition_lookup.h"
+
+void connect_declarations(NameEntry*) {}

@@ -1,0 +1,3 @@
+#include "common/edit_file.h"
+
+void edit_source_file(NameEntry*) {}
