@@ -49,10 +49,32 @@ static bool ansify_needs_conversion(const SourceFile* file) {
     return false;
 }
 
+AnsifyPlan plan_conversion(const DeclRecord* record, bool first_definition) {
+    AnsifyPlan plan{opt_global && first_definition, AnsifyConversion::none};
+    if (record->is_prototyped) return plan;
+    if (record->is_definition) {
+        plan.conversion = AnsifyConversion::definition;
+    } else if (!record->definition) {
+        // Nothing supplies the parameter lists.
+    } else if (record->is_implicit) {
+        plan.conversion = AnsifyConversion::local_insertion;
+    } else {
+        plan.conversion = AnsifyConversion::declaration;
+    }
+    return plan;
+}
+
+static void convert_record(DeclRecord* record, const char*, bool first_definition) {
+    // No converter is plugged in yet: whatever the plan, the record keeps its text.
+    (void)plan_conversion(record, first_definition);
+}
+
 const ProgramVariant ansify_program = {
     .short_options = "B:c:Cd:gklnNp:qvVx:",
     .long_options = long_options,
     .usage_format = "%s: usage '%s [ -VqfnkNlgC ] [ -B <dirname> ] [ filename ... ]'\n",
     .apply_option = apply_option,
     .needs_conversion = ansify_needs_conversion,
+    .silent_on_system_headers = false,
+    .convert_record = convert_record,
 };

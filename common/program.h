@@ -6,6 +6,7 @@
 #include <getopt.h>
 
 struct SourceFile;
+struct DeclRecord;
 
 struct ProgramVariant {
     const char* short_options;           // for getopt_long
@@ -15,6 +16,11 @@ struct ProgramVariant {
     bool (*apply_option)(int letter, const char* argument);
     // True when the file holds something this program changes.
     bool (*needs_conversion)(const SourceFile* file);
+    // True for knrify, which says nothing about system headers it may not convert.
+    bool silent_on_system_headers;
+    // Converts one record of the file being edited, given the first position
+    // of its line; first_definition is set for the file's first definition.
+    void (*convert_record)(DeclRecord* record, const char* line_start, bool first_definition);
 };
 
 // The program this process runs; set by run_program before anything else.

@@ -31,10 +31,17 @@ static bool knrify_needs_conversion(const SourceFile* file) {
     return false;
 }
 
+// Every record knrify files is one it converts: definitions and declarations
+// each go to their own converter. None is plugged in yet, so the record keeps
+// its text.
+static void convert_record(DeclRecord*, const char*, bool) {}
+
 const ProgramVariant knrify_program = {
     .short_options = "c:d:i:knNp:qvVx:",
     .long_options = long_options,
     .usage_format = "%s: usage '%s [ -VqfnkN ] [ -i <istring> ] [ filename ... ]'\n",
     .apply_option = apply_option,
     .needs_conversion = knrify_needs_conversion,
+    .silent_on_system_headers = true,
+    .convert_record = convert_record,
 };

@@ -1,0 +1,11 @@
+// The warning scan for function definitions the compiler never saw, because
+// preprocessing left them out: the listings cannot name them, so they would
+// silently stay unconverted.
+#pragma once
+
+struct SourceFile;
+
+// Warns about every text in the clean copy of file that has the shape of a
+// function definition head where the file has no definition record. Changes
+// nothing but the messages; the line cursor is left where it was.
+void scan_unseen_definitions(const SourceFile* file);
