@@ -19,6 +19,9 @@ char* saved_out_last = nullptr;
 static char* out_block() { return out_begin - 1; }
 
 void start_output(size_t capacity) {
+    release_output();
+    // Doubling needs something to double.
+    if (capacity < 2) capacity = 2;
     char* block = static_cast<char*>(alloc_or_exit(capacity + 3));
     out_begin = block + 1;
     out_limit = out_begin + capacity - 1;

@@ -31,8 +31,8 @@ extern char* out_last;
 extern const char* saved_clean_mark;
 extern char* saved_out_last;
 
-// Gives the output buffer room for about capacity bytes, empties it and sets
-// clean_mark to clean_begin - 1. Call after set_clean_copy.
+// Gives the output buffer, afresh, room for about capacity bytes, empties it
+// and sets clean_mark to clean_begin - 1. Call after set_clean_copy.
 void start_output(size_t capacity);
 
 // Releases the output buffer.

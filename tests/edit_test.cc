@@ -1,0 +1,121 @@
+// Editing files end to end: which files are rewritten, the save copy, -n and
+// -N, the mode, the final newline, and the warning about definitions that
+// preprocessing hid. The fake driver (tests/bin/fakecdrv) writes the
+// listing from <source>.listing. No conversion changes text yet, so every
+// rewritten file must equal its old contents byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/sandbox.h"
+
+namespace {
+
+struct File {
+    std::string name;
+    std::string content;
+};
+
+struct EditCase {
+    const char* title;
+    std::vector<File> files;
+    std::string command;
+    std::string errors;  // exact
+    std::string output;  // exact standard output
+    std::vector<File> expected;  // files and their exact contents afterwards
+    std::vector<std::string> absent;
+};
+
+const char source[] =
+    "#include \"sub/b.h\"\n"
+    "int f(int a)\n"
+    "{\n"
+    "    return a; /* (x) */\n"
+    "}\n";
+const char listing[] =
+    "/* compiled from: . */\n"
+    "/* sub/b.h:1:NC */ extern int g (int);\n"
+    "/* a.c:3:NF */ extern int f (int a); /* (a) int a; */\n";
+const char header[] = "int g(int);\n";
+
+const File a_c = {"a.c", source};
+const File a_listing = {"a.c.listing", listing};
+const File b_h = {"sub/b.h", header};
+
+const std::string compiling = "knrify: compiling `a.c'\n";
+const std::string converting = "knrify: converting file `a.c'\n";
+const std::string outside = "knrify: `sub/b.h' not converted\n";
+
+void run_cases(const std::vector<EditCase>& cases) {
+    if (read_file(test_tools_dir() + "/fakecdrv").empty())
+        GTEST_SKIP() << "the fake compiler driver tests/bin/fakecdrv is not on this branch yet";
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        Sandbox sandbox;
+        for (const File& file : c.files) sandbox.write(file.name, file.content);
+        RunResult result = sandbox.run(c.command);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.errors, c.errors);
+        EXPECT_EQ(result.output, c.output);
+        for (const File& file : c.expected) EXPECT_EQ(sandbox.read(file.name), file.content);
+        for (const std::string& name : c.absent) EXPECT_FALSE(sandbox.exists(name)) << name;
+    }
+}
+
+TEST(Edit, SaveCopiesAndOptions) {
+    run_cases({
+        {"rewritten with a save copy", {a_c, a_listing, b_h}, "knrify -p fakecdrv a.c",
+         compiling + outside + converting, "", {a_c, b_h, {"a.sav", source}}, {"sub/b.sav"}},
+        {"an older save copy stays", {a_c, a_listing, b_h, {"a.sav", "older"}},
+         "knrify -p fakecdrv a.c",
+         compiling + outside + converting +
+             "knrify: warning: file `a.c' already saved in `a.sav'\n",
+         "", {a_c, {"a.sav", "older"}}, {}},
+        {"-N makes no save copy", {a_c, a_listing, b_h}, "knrify -N -p fakecdrv a.c",
+         compiling + outside + converting, "", {a_c}, {"a.sav"}},
+        {"-n only tells", {a_c, a_listing, b_h}, "knrify -n -p fakecdrv a.c",
+         compiling + outside + "knrify: would convert file `a.c'\n", "", {a_c}, {"a.sav"}},
+        {"-d lets the header be converted", {a_c, a_listing, b_h},
+         "knrify -d sub -p fakecdrv a.c",
+         compiling + "knrify: converting file `sub/b.h'\n" + converting, "",
+         {a_c, b_h, {"a.sav", source}, {"sub/b.sav", header}}, {}},
+        {"-x excludes a file", {a_c, a_listing, b_h}, "knrify -x a.c -p fakecdrv a.c",
+         compiling + outside + "knrify: `a.c' not converted\n", "", {a_c}, {"a.sav"}},
+        {"the mode is kept", {a_c, a_listing, b_h},
+         "chmod 640 a.c && knrify -p fakecdrv a.c && stat -c %a a.c a.sav",
+         compiling + outside + converting, "640\n640\n", {a_c}, {}},
+    });
+}
+
+TEST(Edit, FinalNewlineAndHiddenDefinitions) {
+    const std::string no_newline = "int f(int a) { return a; }";
+    const std::string hidden =
+        "#if 0\n"
+        "int old(a)\n"
+        "int a;\n"
+        "{\n"
+        "}\n"
+        "#endif\n"
+        "int f(int a) { return a; }\n";
+    const char one_definition[] =
+        "/* compiled from: . */\n"
+        "/* c.c:1:NF */ extern int f (int a); /* (a) int a; */\n";
+    const char one_definition_at_7[] =
+        "/* compiled from: . */\n"
+        "/* c.c:7:NF */ extern int f (int a); /* (a) int a; */\n";
+    run_cases({
+        {"no final newline", {{"c.c", no_newline}, {"c.c.listing", one_definition}},
+         "knrify -N -p fakecdrv c.c",
+         "knrify: compiling `c.c'\nknrify: converting file `c.c'\n", "", {{"c.c", no_newline}},
+         {}},
+        {"definition inside #if 0", {{"c.c", hidden}, {"c.c.listing", one_definition_at_7}},
+         "knrify -N -q -p fakecdrv c.c",
+         "knrify: converting file `c.c'\n"
+         "c.c: 2: warning: `old' excluded by preprocessing\n"
+         "knrify: function definition not converted\n",
+         "", {{"c.c", hidden}}, {}},
+    });
+}
+
+}  // namespace
