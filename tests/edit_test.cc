@@ -5,6 +5,7 @@
 // rewritten file must equal its old contents byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,27 @@ struct EditCase {
     const char* title;
     std::vector<File> files;
     std::string command;
-    std::string errors;  // exact
+    std::string errors;  // exact, but see files_in_any_order
     std::string output;  // exact standard output
     std::vector<File> expected;  // files and their exact contents afterwards
     std::vector<std::string> absent;
+    // The files are visited in the order of their names' hash slots, which
+    // shifts with the sandbox's name: compare the lines in any order.
+    bool files_in_any_order = false;
 };
+
+// The lines of a text, sorted.
+std::vector<std::string> sorted_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(at, end + 1 - at));
+        at = end + 1;
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
 
 const char source[] =
     "#include \"sub/b.h\"\n"
@@ -56,7 +73,11 @@ void run_cases(const std::vector<EditCase>& cases) {
         for (const File& file : c.files) sandbox.write(file.name, file.content);
         RunResult result = sandbox.run(c.command);
         EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.errors, c.errors);
+        if (c.files_in_any_order) {
+            EXPECT_EQ(sorted_lines(result.errors), sorted_lines(c.errors));
+        } else {
+            EXPECT_EQ(result.errors, c.errors);
+        }
         EXPECT_EQ(result.output, c.output);
         for (const File& file : c.expected) EXPECT_EQ(sandbox.read(file.name), file.content);
         for (const std::string& name : c.absent) EXPECT_FALSE(sandbox.exists(name)) << name;
@@ -66,25 +87,25 @@ void run_cases(const std::vector<EditCase>& cases) {
 TEST(Edit, SaveCopiesAndOptions) {
     run_cases({
         {"rewritten with a save copy", {a_c, a_listing, b_h}, "knrify -p fakecdrv a.c",
-         compiling + outside + converting, "", {a_c, b_h, {"a.sav", source}}, {"sub/b.sav"}},
+         compiling + outside + converting, "", {a_c, b_h, {"a.sav", source}}, {"sub/b.sav"}, true},
         {"an older save copy stays", {a_c, a_listing, b_h, {"a.sav", "older"}},
          "knrify -p fakecdrv a.c",
          compiling + outside + converting +
              "knrify: warning: file `a.c' already saved in `a.sav'\n",
-         "", {a_c, {"a.sav", "older"}}, {}},
+         "", {a_c, {"a.sav", "older"}}, {}, true},
         {"-N makes no save copy", {a_c, a_listing, b_h}, "knrify -N -p fakecdrv a.c",
-         compiling + outside + converting, "", {a_c}, {"a.sav"}},
+         compiling + outside + converting, "", {a_c}, {"a.sav"}, true},
         {"-n only tells", {a_c, a_listing, b_h}, "knrify -n -p fakecdrv a.c",
-         compiling + outside + "knrify: would convert file `a.c'\n", "", {a_c}, {"a.sav"}},
+         compiling + outside + "knrify: would convert file `a.c'\n", "", {a_c}, {"a.sav"}, true},
         {"-d lets the header be converted", {a_c, a_listing, b_h},
          "knrify -d sub -p fakecdrv a.c",
          compiling + "knrify: converting file `sub/b.h'\n" + converting, "",
-         {a_c, b_h, {"a.sav", source}, {"sub/b.sav", header}}, {}},
+         {a_c, b_h, {"a.sav", source}, {"sub/b.sav", header}}, {}, true},
         {"-x excludes a file", {a_c, a_listing, b_h}, "knrify -x a.c -p fakecdrv a.c",
-         compiling + outside + "knrify: `a.c' not converted\n", "", {a_c}, {"a.sav"}},
+         compiling + outside + "knrify: `a.c' not converted\n", "", {a_c}, {"a.sav"}, true},
         {"the mode is kept", {a_c, a_listing, b_h},
          "chmod 640 a.c && knrify -p fakecdrv a.c && stat -c %a a.c a.sav",
-         compiling + outside + converting, "640\n640\n", {a_c}, {}},
+         compiling + outside + converting, "640\n640\n", {a_c}, {}, true},
     });
 }
 
