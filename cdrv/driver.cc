@@ -22,13 +22,14 @@ namespace {
 
 // Compiler options whose argument is the next word, so that the argument is
 // never taken for an option itself ("-D -S" defines a macro named -S).
+// clang-format off
 const char* const separate_argument_options[] = {
-    "-o",      "-aux-info",   "-x",         "-I",       "-D",       "-U",
-    "-include", "-imacros",   "-idirafter", "-iprefix", "-isystem", "-iquote",
-    "-isysroot", "-imultilib", "-iwithprefix", "-iwithprefixbefore", "-MF", "-MT",
-    "-MQ",     "-Xlinker",    "-Xassembler", "-Xpreprocessor", "-L", "-T",
-    "-u",      "-z",          "-B",         "--param",  "-l",
+    "-o", "-aux-info", "-x", "-I", "-D", "-U", "-include", "-imacros", "-idirafter",
+    "-iprefix", "-isystem", "-iquote", "-isysroot", "-imultilib", "-iwithprefix",
+    "-iwithprefixbefore", "-MF", "-MT", "-MQ", "-Xlinker", "-Xassembler", "-Xpreprocessor",
+    "-L", "-T", "-u", "-z", "-B", "--param", "-l",
 };
+// clang-format on
 
 bool takes_separate_argument(const std::string& word) {
     return std::ranges::any_of(separate_argument_options,
@@ -40,10 +41,11 @@ bool takes_separate_argument(const std::string& word) {
 struct CommandLineShape {
     std::vector<size_t> dash_s;       // every "-S"
     bool compiles_otherwise = false;  // "-c" or "-E" asks for another kind of output
+    int output_count = 0;             // -o options; the compiler refuses more than one
     size_t output_option = 0;         // the last -o ...
-    size_t output_words = 0;          // ... and the words it takes: 0 (none), 1 or 2
+    size_t output_words = 0;          // ... and the words it takes: 1 or 2
     std::string output;
-    std::string aux_info;             // the last -aux-info file
+    std::string aux_info;  // the last -aux-info file
 };
 
 CommandLineShape shape_of(const std::vector<std::string>& arguments) {
@@ -56,6 +58,7 @@ CommandLineShape shape_of(const std::vector<std::string>& arguments) {
         } else if (word == "-c" || word == "-E") {
             shape.compiles_otherwise = true;
         } else if (word.starts_with("-o") && (word.size() > 2 || has_next)) {
+            shape.output_count++;
             shape.output_option = i;
             shape.output_words = word.size() > 2 ? 1 : 2;
             shape.output = word.size() > 2 ? word.substr(2) : arguments[i + 1];
@@ -110,7 +113,7 @@ const char* real_compiler_name() {
 
 std::vector<std::string> compiler_arguments(const std::vector<std::string>& arguments) {
     CommandLineShape shape = shape_of(arguments);
-    if (shape.dash_s.empty() || shape.compiles_otherwise || shape.output_words == 0 ||
+    if (shape.dash_s.empty() || shape.compiles_otherwise || shape.output_count != 1 ||
         shape.output != "/dev/null")
         return arguments;
     std::vector<std::string> result;

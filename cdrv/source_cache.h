@@ -33,11 +33,11 @@ std::unique_ptr<CleanSource> clean_source_of(std::string text);
 // Source files by the name the compiler gave them in a listing (relative to
 // the current directory or absolute).
 class SourceCache {
-public:
+   public:
     // The named file's clean copy, read and cleaned on first use; null when
     // the file cannot be read or cleaned, which is remembered too.
     const CleanSource* find(const std::string& name);
 
-private:
+   private:
     std::unordered_map<std::string, std::unique_ptr<CleanSource>> files_;
 };
