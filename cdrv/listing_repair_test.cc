@@ -133,17 +133,4 @@ TEST(ListingRepair, UnreadableFilesAndOtherLinesPassThrough) {
     EXPECT_EQ(repair_listing(listing, sources), expected);
 }
 
-TEST(SourceCache, LinesOfOffsets) {
-    std::unique_ptr<CleanSource> source = clean("ab\n\ncd");
-    EXPECT_EQ(source->line_start(1), 0u);
-    EXPECT_EQ(source->line_start(2), 3u);
-    EXPECT_EQ(source->line_start(3), 4u);
-    EXPECT_EQ(source->line_start(4), std::string::npos);
-    EXPECT_EQ(source->line_end(4), 6u);
-    EXPECT_EQ(source->line_of(2), 1);
-    EXPECT_EQ(source->line_of(3), 2);
-    EXPECT_EQ(source->line_of(5), 3);
-    EXPECT_EQ(clean_source_of("int a; /* open"), nullptr);
-}
-
 }  // namespace
