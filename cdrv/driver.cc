@@ -1,20 +1,14 @@
 #include "cdrv/driver.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
+#include "cdrv/file_content.h"
 #include "cdrv/listing_repair.h"
-#include "cdrv/replace_file.h"
 #include "cdrv/source_cache.h"
 #include "common/diagnostics.h"
-#include "common/file_io.h"
 #include "common/settings.h"
 #include "common/subprocess.h"
 
@@ -72,36 +66,21 @@ CommandLineShape shape_of(const std::vector<std::string>& arguments) {
     return shape;
 }
 
-// Ends the mending with a report; the listing stays as the compiler wrote it.
-int listing_failure(const char* what, const std::string& name, int error) {
-    report("%s: can't %s aux info file `%s': %s\n", program_name, what, name.c_str(),
-           error_text(error));
-    return 1;
-}
-
 // Rewrites the listing named name into the form ansify and knrify read.
 // Returns the exit status: 0, or 1 after a reported failure. A listing the
 // compiler did not write is left alone.
 int mend_listing(const std::string& name) {
-    int fd = open(name.c_str(), O_RDONLY);
-    if (fd < 0) return errno == ENOENT ? 0 : listing_failure("open", name, errno);
-    struct stat status;
-    if (fstat(fd, &status) != 0) {
-        int error = errno;
-        close(fd);
-        return listing_failure("get status of", name, error);
+    std::string listing;
+    if (int error = read_file_content(name.c_str(), &listing)) {
+        if (error == ENOENT) return 0;
+        report("%s: can't read aux info file `%s': %s\n", program_name, name.c_str(),
+               error_text(error));
+        return 1;
     }
-    std::string listing(static_cast<size_t>(status.st_size), '\0');
-    long got = read_fully(fd, listing.data(), listing.size());
-    int error = errno;
-    if (close(fd) != 0) return listing_failure("close", name, errno);
-    if (got != static_cast<long>(listing.size()))
-        return listing_failure("read", name, got < 0 ? error : EIO);
-
     SourceCache sources;
     std::string mended = repair_listing(listing, sources);
     if (mended == listing) return 0;
-    return replace_file(name.c_str(), mended) ? 0 : 1;
+    return replace_file_content(name.c_str(), mended) ? 0 : 1;
 }
 
 }  // namespace

@@ -1,35 +1,9 @@
 #include "cdrv/source_cache.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <optional>
 
+#include "cdrv/file_content.h"
 #include "common/clean_text.h"
-#include "common/file_io.h"
-
-namespace {
-
-// The whole content of the named file, or nothing when any step fails. A
-// file that cannot be read only means that its records stay as they are, so
-// the failure is not reported.
-std::optional<std::string> read_whole_file(const std::string& name) {
-    int fd = open(name.c_str(), O_RDONLY);
-    if (fd < 0) return std::nullopt;
-    struct stat status;
-    std::optional<std::string> content;
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        std::string text(static_cast<size_t>(status.st_size), '\0');
-        long got = read_fully(fd, text.data(), text.size());
-        if (got == static_cast<long>(text.size())) content = std::move(text);
-    }
-    if (close(fd) != 0) return std::nullopt;
-    return content;
-}
-
-}  // namespace
 
 size_t CleanSource::line_start(long line) const {
     if (line < 1 || static_cast<size_t>(line) > line_starts.size()) return std::string::npos;
@@ -59,9 +33,10 @@ std::unique_ptr<CleanSource> clean_source_of(std::string text) {
 
 const CleanSource* SourceCache::find(const std::string& name) {
     auto [entry, added] = files_.try_emplace(name);
-    if (added) {
-        if (std::optional<std::string> text = read_whole_file(name))
-            entry->second = clean_source_of(std::move(*text));
-    }
+    // A file that cannot be read only means that its records keep the lines
+    // the compiler gave them, so the failure is not reported.
+    std::string text;
+    if (added && read_file_content(name.c_str(), &text) == 0)
+        entry->second = clean_source_of(std::move(text));
     return entry->second.get();
 }

@@ -1,9 +1,11 @@
-#include "cdrv/replace_file.h"
+#include "cdrv/file_content.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -21,7 +23,24 @@ bool fail(const char* what, const char* path, int error) {
 
 }  // namespace
 
-bool replace_file(const char* path, std::string_view content) {
+int read_file_content(const char* path, std::string* content) {
+    int fd = open(path, O_RDONLY);
+    if (fd < 0) return errno;
+    int error = 0;
+    struct stat status;
+    if (fstat(fd, &status) != 0) {
+        error = errno;
+    } else {
+        content->assign(static_cast<size_t>(status.st_size), '\0');
+        long got = read_fully(fd, content->data(), content->size());
+        if (got < 0) error = errno;
+        if (got >= 0 && got != static_cast<long>(content->size())) error = EIO;
+    }
+    if (close(fd) != 0 && error == 0) error = errno;
+    return error;
+}
+
+bool replace_file_content(const char* path, std::string_view content) {
     struct stat status;
     if (stat(path, &status) != 0) return fail("get status of", path, errno);
 
