@@ -9,6 +9,7 @@
 #include "cdrv/listing_repair.h"
 #include "cdrv/source_cache.h"
 #include "common/diagnostics.h"
+#include "common/paths.h"
 #include "common/settings.h"
 #include "common/subprocess.h"
 
@@ -39,7 +40,8 @@ struct CommandLineShape {
     size_t output_option = 0;         // the last -o ...
     size_t output_words = 0;          // ... and the words it takes: 1 or 2
     std::string output;
-    std::string aux_info;  // the last -aux-info file
+    std::string aux_info;            // the last -aux-info file
+    bool operand_elsewhere = false;  // an operand names a file outside the current directory
 };
 
 CommandLineShape shape_of(const std::vector<std::string>& arguments) {
@@ -60,16 +62,19 @@ CommandLineShape shape_of(const std::vector<std::string>& arguments) {
             shape.aux_info = word.substr(strlen("-aux-info="));
         } else if (word == "-aux-info" && has_next) {
             shape.aux_info = arguments[i + 1];
+        } else if (!word.starts_with("-") && word.find('/') != std::string::npos) {
+            shape.operand_elsewhere = true;
         }
         if (takes_separate_argument(word)) i++;
     }
     return shape;
 }
 
-// Rewrites the listing named name into the form ansify and knrify read.
-// Returns the exit status: 0, or 1 after a reported failure. A listing the
-// compiler did not write is left alone.
-int mend_listing(const std::string& name) {
+// Rewrites the listing named name into the form ansify and knrify read; a
+// source file outside the current directory asks for an absolute compile
+// directory in its header. Returns the exit status: 0, or 1 after a reported
+// failure. A listing the compiler did not write is left alone.
+int mend_listing(const std::string& name, bool source_elsewhere) {
     std::string listing;
     if (int error = read_file_content(name.c_str(), &listing)) {
         if (error == ENOENT) return 0;
@@ -77,8 +82,12 @@ int mend_listing(const std::string& name) {
                error_text(error));
         return 1;
     }
+    // The compiler names the directory it ran in "."; the programs that read
+    // the listing take a relative directory against the source file's own
+    // directory, which is another one when the source lies elsewhere.
     SourceCache sources;
-    std::string mended = repair_listing(listing, sources);
+    std::string mended =
+        repair_listing(listing, sources, source_elsewhere ? get_working_dir() : nullptr);
     if (mended == listing) return 0;
     return replace_file_content(name.c_str(), mended) ? 0 : 1;
 }
@@ -142,6 +151,6 @@ int run_driver(int argc, char** argv) {
     }
     if (status != 0) return status;
 
-    std::string listing = aux_info_name(arguments);
-    return listing.empty() ? 0 : mend_listing(listing);
+    CommandLineShape shape = shape_of(arguments);
+    return shape.aux_info.empty() ? 0 : mend_listing(shape.aux_info, shape.operand_elsewhere);
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 
+#include "common/paths.h"
 #include "common/text.h"
 
 namespace {
@@ -281,10 +282,29 @@ std::string restore_va_list(std::string_view text) {
     return out;
 }
 
-std::string repair_listing(std::string_view listing, SourceCache& sources) {
+std::string absolute_header(std::string_view header, std::string_view compile_directory) {
+    size_t colon = find_field_colon(header, 0);
+    if (colon == npos) return std::string(header);
+    size_t begin = header.find_first_not_of(' ', colon + 1);
+    size_t end = begin == npos ? npos : header.find(' ', begin);
+    if (end == npos || compile_directory.find(' ') != npos) return std::string(header);
+    std::string_view directory = header.substr(begin, end - begin);
+    if (is_absolute_name(std::string(directory).c_str())) return std::string(header);
+    std::string absolute(compile_directory);
+    if (directory != ".") absolute.append("/").append(directory);
+    return std::string(header.substr(0, begin)) + absolute + std::string(header.substr(end));
+}
+
+std::string repair_listing(std::string_view listing, SourceCache& sources,
+                           const char* compile_directory) {
     std::string out;
     out.reserve(listing.size());
     size_t begin = 0;
+    if (compile_directory && !listing.empty()) {
+        size_t newline = listing.find('\n');
+        begin = newline == npos ? listing.size() : newline + 1;
+        out.append(absolute_header(listing.substr(0, begin), compile_directory));
+    }
     while (begin < listing.size()) {
         size_t newline = listing.find('\n', begin);
         size_t end = newline == npos ? listing.size() : newline + 1;

@@ -8,10 +8,20 @@
 
 #include "cdrv/source_cache.h"
 
-// The listing with every declaration line mended; every other byte, header
-// and malformed lines included, passes through unchanged. Each file the
-// listing names is read through sources.
-std::string repair_listing(std::string_view listing, SourceCache& sources);
+// The listing with every declaration line mended, and with a relative
+// compile directory in its header (the compiler writes ".") made absolute
+// against compile_directory, the absolute directory the compiler ran in;
+// null leaves the header as it is. Every other byte, malformed lines
+// included, passes through unchanged. Each file the listing names is read
+// through sources.
+std::string repair_listing(std::string_view listing, SourceCache& sources,
+                           const char* compile_directory);
+
+// The header line of a listing ("/* compiled from: DIR */\n") with a
+// relative DIR made absolute against compile_directory, which must be
+// absolute; an absolute DIR, a directory holding a space and a line of
+// another form stay as they are.
+std::string absolute_header(std::string_view header, std::string_view compile_directory);
 
 // For the definition of name that the compiler placed on line: the line of
 // the first non-blank character after the declarator's last parameter list

@@ -130,7 +130,29 @@ TEST(ListingRepair, UnreadableFilesAndOtherLinesPassThrough) {
         expected += line[1] ? line[1] : line[0];
     }
     SourceCache sources;
-    EXPECT_EQ(repair_listing(listing, sources), expected);
+    EXPECT_EQ(repair_listing(listing, sources, nullptr), expected);
+}
+
+TEST(ListingRepair, CompileDirectoryMadeAbsolute) {
+    const struct {
+        const char* header;
+        const char* expected;
+    } cases[] = {
+        {"/* compiled from: . */\n", "/* compiled from: /src/prog */\n"},
+        {"/* compiled from: sub/dir */\n", "/* compiled from: /src/prog/sub/dir */\n"},
+        {"/* compiled from: /elsewhere */\n", "/* compiled from: /elsewhere */\n"},
+        {"/* compiled from: c:/elsewhere */\n", "/* compiled from: c:/elsewhere */\n"},
+        {"/* compiled from: .\n", "/* compiled from: .\n"},
+        {"no header\n", "no header\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(absolute_header(c.header, "/src/prog"), c.expected);
+    EXPECT_EQ(absolute_header("/* compiled from: . */\n", "/my dir"), "/* compiled from: . */\n");
+
+    SourceCache sources;
+    EXPECT_EQ(repair_listing("/* compiled from: . */\n/* a.c:1:NC */ extern int f (int);\n",
+                             sources, "/src/prog"),
+              "/* compiled from: /src/prog */\n/* a.c:1:NC */ extern int f (int);\n");
+    EXPECT_EQ(repair_listing("", sources, "/src/prog"), "");
 }
 
 }  // namespace

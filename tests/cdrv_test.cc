@@ -12,6 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The header of a listing of a file in the current directory.
 const char listing_header[] = "/* compiled from: . */\n";
 
 // The listing lines that describe declarations in the named file.
@@ -137,6 +138,8 @@ TEST(Cdrv, MendsTheCompilersListing) {
     }
 }
 
+// A source in another directory: the listing names the directory the
+// compiler ran in, against which its file names hold.
 TEST(Cdrv, FilesNamedByPathAndListingMode) {
     Sandbox sandbox;
     sandbox.write("src/t.c", "int f(a)\n    int a;\n{\n    return a;\n}\n");
@@ -145,12 +148,11 @@ TEST(Cdrv, FilesNamedByPathAndListingMode) {
     RunResult result = sandbox.run("cdrv -aux-info=out/t.cX -S -o /dev/null src/t.c");
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_EQ(sandbox.read("out/t.cX"),
-              std::string(listing_header) +
+              "/* compiled from: " + sandbox.dir() + " */\n" +
                   "/* src/t.c:2:OF */ extern int f (int a); /* (a) int a; */\n");
     struct stat status;
     ASSERT_EQ(stat((sandbox.dir() + "/out/t.cX").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
-    EXPECT_EQ(fs::directory_entry(sandbox.dir() + "/out").exists(), true);
     EXPECT_EQ(
         std::distance(fs::directory_iterator(sandbox.dir() + "/out"), fs::directory_iterator{}), 1)
         << "a temporary file was left behind";
