@@ -1,0 +1,156 @@
+#include "cdrv/driver.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "cdrv/file_content.h"
+#include "cdrv/listing_repair.h"
+#include "cdrv/source_cache.h"
+#include "common/diagnostics.h"
+#include "common/paths.h"
+#include "common/settings.h"
+#include "common/subprocess.h"
+
+namespace {
+
+// Compiler options whose argument is the next word, so that the argument is
+// never taken for an option itself ("-D -S" defines a macro named -S).
+// clang-format off
+const char* const separate_argument_options[] = {
+    "-o", "-aux-info", "-x", "-I", "-D", "-U", "-include", "-imacros", "-idirafter",
+    "-iprefix", "-isystem", "-iquote", "-isysroot", "-imultilib", "-iwithprefix",
+    "-iwithprefixbefore", "-MF", "-MT", "-MQ", "-Xlinker", "-Xassembler", "-Xpreprocessor",
+    "-L", "-T", "-u", "-z", "-B", "--param", "-l",
+};
+// clang-format on
+
+bool takes_separate_argument(const std::string& word) {
+    return std::ranges::any_of(separate_argument_options,
+                               [&](const char* option) { return word == option; });
+}
+
+// Where the options of a command line are: each option's index, and for
+// the output file the index of its name.
+struct CommandLineShape {
+    std::vector<size_t> dash_s;       // every "-S"
+    bool compiles_otherwise = false;  // "-c" or "-E" asks for another kind of output
+    int output_count = 0;             // -o options; the compiler refuses more than one
+    size_t output_option = 0;         // the last -o ...
+    size_t output_words = 0;          // ... and the words it takes: 1 or 2
+    std::string output;
+    std::string aux_info;            // the last -aux-info file
+    bool operand_elsewhere = false;  // an operand names a file outside the current directory
+};
+
+CommandLineShape shape_of(const std::vector<std::string>& arguments) {
+    CommandLineShape shape;
+    for (size_t i = 0; i < arguments.size(); i++) {
+        const std::string& word = arguments[i];
+        bool has_next = i + 1 < arguments.size();
+        if (word == "-S") {
+            shape.dash_s.push_back(i);
+        } else if (word == "-c" || word == "-E") {
+            shape.compiles_otherwise = true;
+        } else if (word.starts_with("-o") && (word.size() > 2 || has_next)) {
+            shape.output_count++;
+            shape.output_option = i;
+            shape.output_words = word.size() > 2 ? 1 : 2;
+            shape.output = word.size() > 2 ? word.substr(2) : arguments[i + 1];
+        } else if (word.starts_with("-aux-info=")) {
+            shape.aux_info = word.substr(strlen("-aux-info="));
+        } else if (word == "-aux-info" && has_next) {
+            shape.aux_info = arguments[i + 1];
+        } else if (!word.starts_with("-") && word.find('/') != std::string::npos) {
+            shape.operand_elsewhere = true;
+        }
+        if (takes_separate_argument(word)) i++;
+    }
+    return shape;
+}
+
+// Rewrites the listing named name into the form ansify and knrify read; a
+// source file outside the current directory asks for an absolute compile
+// directory in its header. Returns the exit status: 0, or 1 after a reported
+// failure. A listing the compiler did not write is left alone.
+int mend_listing(const std::string& name, bool source_elsewhere) {
+    std::string listing;
+    if (int error = read_file_content(name.c_str(), &listing)) {
+        if (error == ENOENT) return 0;
+        report("%s: can't read aux info file `%s': %s\n", program_name, name.c_str(),
+               error_text(error));
+        return 1;
+    }
+    // The compiler names the directory it ran in "."; the programs that read
+    // the listing take a relative directory against the source file's own
+    // directory, which is another one when the source lies elsewhere.
+    SourceCache sources;
+    std::string mended =
+        repair_listing(listing, sources, source_elsewhere ? get_working_dir() : nullptr);
+    if (mended == listing) return 0;
+    return replace_file_content(name.c_str(), mended) ? 0 : 1;
+}
+
+}  // namespace
+
+const char* real_compiler_name() {
+    const char* name = getenv("CDRV_CC");
+    return name && *name ? name : "cc";
+}
+
+std::vector<std::string> compiler_arguments(const std::vector<std::string>& arguments) {
+    CommandLineShape shape = shape_of(arguments);
+    if (shape.dash_s.empty() || shape.compiles_otherwise || shape.output_count != 1 ||
+        shape.output != "/dev/null")
+        return arguments;
+    std::vector<std::string> result;
+    for (size_t i = 0; i < arguments.size(); i++) {
+        if (i == shape.dash_s.front()) {
+            result.push_back("-fsyntax-only");
+        } else if (i == shape.output_option) {
+            i += shape.output_words - 1;
+        } else if (std::ranges::find(shape.dash_s, i) == shape.dash_s.end()) {
+            result.push_back(arguments[i]);
+        }
+    }
+    return result;
+}
+
+std::string aux_info_name(const std::vector<std::string>& arguments) {
+    return shape_of(arguments).aux_info;
+}
+
+int run_driver(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const char* compiler = real_compiler_name();
+    std::vector<std::string> words = compiler_arguments(arguments);
+    std::vector<char*> child_argv;
+    child_argv.push_back(const_cast<char*>(compiler));
+    for (std::string& word : words) child_argv.push_back(word.data());
+    child_argv.push_back(nullptr);
+
+    const char* error_format;
+    const char* error_argument;
+    int child = spawn_child(compiler, child_argv.data(), &error_format, &error_argument);
+    if (child < 0) {
+        int error = errno;
+        report("%s: ", program_name);
+        report(error_format, error_argument);
+        report(": %s\n", error_text(error));
+        return 1;
+    }
+    int status;
+    if (wait_child(child, &status) < 0) {
+        report("%s: wait: %s\n", program_name, error_text(errno));
+        return 1;
+    }
+    if (int signal = status >> 8) {
+        report("%s: %s got fatal signal %d\n", program_name, compiler, signal);
+        return 128 + signal;
+    }
+    if (status != 0) return status;
+
+    CommandLineShape shape = shape_of(arguments);
+    return shape.aux_info.empty() ? 0 : mend_listing(shape.aux_info, shape.operand_elsewhere);
+}
