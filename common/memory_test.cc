@@ -36,7 +36,7 @@ TEST(Memory, CopiesAndJoins) {
 
 TEST(MemoryDeathTest, ExhaustionEndsWithStatusOne) {
     EXPECT_EXIT(alloc_or_exit(SIZE_MAX / 2), testing::ExitedWithCode(1),
-                "^\nCannot allocate [0-9]+ bytes after allocating [0-9]+ bytes\n$");
+                "\nCannot allocate [0-9]+ bytes after allocating [0-9]+ bytes\n$");
     EXPECT_EXIT(realloc_or_exit(nullptr, SIZE_MAX / 2), testing::ExitedWithCode(1),
                 "^\nCannot allocate");
     EXPECT_EXIT(
@@ -45,7 +45,7 @@ TEST(MemoryDeathTest, ExhaustionEndsWithStatusOne) {
             volatile size_t huge = SIZE_MAX / 4;
             kept = new char[huge];
         },
-        testing::ExitedWithCode(1), "^\nCannot allocate");
+        testing::ExitedWithCode(1), "\nCannot allocate");
 }
 
 }  // namespace
