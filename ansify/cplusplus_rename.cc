@@ -17,7 +17,10 @@ void rename_to_cplusplus(NameEntry* entry) {
     const char* name = entry->key;
     size_t length = strlen(name);
     if (length < 2 || name[length - 2] != '.' || name[length - 1] != 'c') return;
-    if (syscalls_path && strcasecmp(name, syscalls_path) == 0) return;
+    // The keys are absolute; a -B directory may not be.
+    static const char* library_source =
+        syscalls_path ? absolutize_name(nullptr, syscalls_path) : nullptr;
+    if (library_source && strcasecmp(name, library_source) == 0) return;
 
     std::string new_name(name, length - 1);
     new_name += cplusplus_suffix;

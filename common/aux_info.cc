@@ -80,6 +80,13 @@ const char* read_header(const char* text, const char* end, const char* source_na
         for (const char* p = source_name; *p; p++)
             if (is_separator(*p)) base_end = p + 1;
         name.insert(0, source_name, base_end - source_name);
+        // The library listing's name is relative when -B was: the files it
+        // names must still get absolute names, as every file_table key does.
+        if (!is_absolute_name(name.c_str())) {
+            char* absolute = absolutize_name(working_directory, name.c_str());
+            name = std::string(absolute) + "/";
+            free(absolute);
+        }
     }
     compile_directory = dup_string(name.c_str());
     return line_end + 1;
