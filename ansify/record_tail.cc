@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "common/aux_line.h"
-#include "common/memory.h"
+#include "common/record_arena.h"
 #include "common/records.h"
 
 bool fill_ansify_tail(DeclRecord* record, const AuxDeclaration& line) {
@@ -12,8 +12,8 @@ bool fill_ansify_tail(DeclRecord* record, const AuxDeclaration& line) {
     // The lists come rightmost first; pushing each in front leaves the
     // function's own list at the head.
     for (const auto& [open, close] : *line.lists) {
-        FormalsList* node = static_cast<FormalsList*>(alloc_or_exit(sizeof(FormalsList)));
-        node->text = dup_prefix(open + 1, close - open - 1);
+        FormalsList* node = static_cast<FormalsList*>(arena_alloc(sizeof(FormalsList)));
+        node->text = arena_copy(open + 1, close - open - 1);
         node->next = record->formals;
         record->formals = node;
     }

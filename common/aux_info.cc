@@ -16,6 +16,7 @@
 #include "common/file_io.h"
 #include "common/memory.h"
 #include "common/paths.h"
+#include "common/record_arena.h"
 #include "common/settings.h"
 #include "common/text.h"
 
@@ -30,7 +31,7 @@ char* read_listing(const char* aux_name, size_t size) {
                shorten_name(aux_name), error_text(errno));
         return nullptr;
     }
-    char* text = static_cast<char*>(alloc_or_exit(size + 1));
+    char* text = static_cast<char*>(alloc_huge(size + 1));
     long got = read_fully(fd, text, size);
     if (got < 0 || static_cast<size_t>(got) < size) {
         // A listing that shrank under us reads short without an error number.

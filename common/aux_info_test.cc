@@ -79,8 +79,8 @@ protected:
     const SourceFile* file(const std::string& name) const { return file_at(path(name)); }
 
     static const SourceFile* file_at(const std::string& absolute) {
-        auto found = file_table.index.find(absolute);
-        return found == file_table.index.end() ? nullptr : found->second->file;
+        const NameEntry* entry = find_entry(file_table, absolute.c_str());
+        return entry ? entry->file : nullptr;
     }
 
     static std::vector<const DeclRecord*> records_of(const SourceFile* file) {

@@ -10,6 +10,7 @@
 #include "common/name_table.h"
 #include "common/paths.h"
 #include "common/program.h"
+#include "common/record_arena.h"
 #include "common/records.h"
 #include "common/settings.h"
 #include "common/text.h"
@@ -192,9 +193,14 @@ void parse_aux_line(const char* line, int is_syscalls) {
     candidate.formals_count = static_cast<int32_t>(lists.size());
 
     // A header's declarations come again in the listing of every source that
-    // includes it: only the first copy is filed.
+    // includes it: only the first copy is filed. While listings are read a
+    // file's list runs in descending line order, so a line beyond its head
+    // (the usual case on a file's first reading) cannot have been filed.
     size_t text_length = semicolon + 1 - prototype;
-    if (const DeclRecord* filed = find_filed_decl(&candidate)) {
+    const DeclRecord* last = candidate.file->decls;
+    const DeclRecord* filed = last && last->line >= candidate.line ? find_filed_decl(&candidate)
+                                                                    : nullptr;
+    if (filed) {
         if (strlen(filed->text) == text_length && memcmp(filed->text, prototype, text_length) == 0)
             return;
         report("%s:%d: declaration of function `%s' takes different forms\n",
@@ -202,12 +208,13 @@ void parse_aux_line(const char* line, int is_syscalls) {
         exit(33);
     }
 
-    DeclRecord* record = new_decl();
+    ArenaMark mark = arena_mark();
+    DeclRecord* record = static_cast<DeclRecord*>(arena_alloc(sizeof(DeclRecord)));
     *record = candidate;
-    record->text = dup_prefix(prototype, text_length);
+    record->text = arena_copy(prototype, text_length);
     AuxDeclaration declaration{style, prototype, semicolon, end, &lists};
     if (!running_program->fill_record_tail(record, declaration)) {
-        free_decl(record);
+        arena_release(mark);
         return;
     }
     file_decl(record);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "common/hash_index.h"
+
 struct NameEntry;
 struct DeclRecord;
 
@@ -12,6 +14,9 @@ struct SourceFile {
     NameEntry* entry;   // entry->key is the file's absolute name
     DeclRecord* decls;  // the file's records, linked by next_in_file
     int32_t mtime;      // 0: not looked up; -1: status unreadable; compared unsigned
+    // The file's records by function and line, for find_filed_decl. One index
+    // per file stays small and close at hand while the file's lines are read.
+    HashIndex<DeclRecord> filed;
 };
 
 // The text between one pair of parentheses of a declarator (ansify).

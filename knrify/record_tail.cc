@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "common/aux_line.h"
-#include "common/memory.h"
+#include "common/record_arena.h"
 #include "common/records.h"
 
 // The comment after a definition's prototype:
@@ -14,19 +14,19 @@ static void read_trailer(DeclRecord* record, const char* p, const char* end) {
     p += 5;
     const char* names_end = static_cast<const char*>(memchr(p, ')', end - p));
     corrupt_unless(names_end);
-    record->formal_names = dup_prefix(p, names_end - p);
+    record->formal_names = arena_copy(p, names_end - p);
     p = names_end + 1;
     corrupt_unless(p < end && *p == ' ');
     p++;
     if (p < end && *p == '*') {
         corrupt_unless(p + 1 < end && p[1] == '/');
-        record->formal_decls = dup_string("");
+        record->formal_decls = arena_copy("", 0);
         return;
     }
     const char* closer = p;
     while (closer + 1 < end && !(closer[0] == '*' && closer[1] == '/')) closer++;
     corrupt_unless(closer + 1 < end && closer[-1] == ' ');
-    record->formal_decls = dup_prefix(p, closer - 1 - p);
+    record->formal_decls = arena_copy(p, closer - 1 - p);
 }
 
 bool fill_knrify_tail(DeclRecord* record, const AuxDeclaration& line) {
