@@ -330,6 +330,9 @@ TEST_F(AuxInfoTest, CorruptedListingsEndTheRunAtTheirLine) {
         {"/* compiled from: . */\n/* a.c:2:NC */ extern int ok (int);\n\n", 3},
         {"/* compiled from: . */\n*/ a.c:2:NC */ extern int f (int);\n", 2},
         {"/* compiled from: . */\n/* a.c */ extern int f (int);\n", 2},
+        {"/* compiled from: . */\n/* a.c:2:NC */ extern int ok (int);\n"
+         "/* :3:NC */ extern int f (int);\n",
+         3},
         {"/* compiled from: . */\n/* a.c:2 */ extern int f (int);\n", 2},
         {"/* compiled from: . */\n/* a.c::NC */ extern int f (int);\n", 2},
         {"/* compiled from: . */\n/* a.c:2x:NC */ extern int f (int);\n", 2},

@@ -40,6 +40,8 @@ bool begins_with(const char* p, const char* line_end, std::string_view text) {
 // The file a line names, made absolute against compile_directory. Listings
 // name the same file on long runs of lines, so the last answer is kept.
 SourceFile* named_file(const char* field, const char* field_end, int skip_status) {
+    // An empty name would stand for the compile directory itself.
+    corrupt_unless(field_end > field);
     static std::string last_field;
     static std::string last_directory;
     static SourceFile* last_file = nullptr;
