@@ -36,8 +36,8 @@ char* read_listing(const char* aux_name, size_t size) {
     if (got < 0 || static_cast<size_t>(got) < size) {
         // A listing that shrank under us reads short without an error number.
         int error = got < 0 ? errno : EIO;
-        report("%s: error reading aux info file `%s': %s\n", program_name,
-               shorten_name(aux_name), error_text(error));
+        report("%s: error reading aux info file `%s': %s\n", program_name, shorten_name(aux_name),
+               error_text(error));
         free(text);
         if (close(fd) != 0)
             report("%s: error closing aux info file `%s': %s\n", program_name,

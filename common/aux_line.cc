@@ -200,8 +200,8 @@ void parse_aux_line(const char* line, int is_syscalls) {
     // (the usual case on a file's first reading) cannot have been filed.
     size_t text_length = semicolon + 1 - prototype;
     const DeclRecord* last = candidate.file->decls;
-    const DeclRecord* filed = last && last->line >= candidate.line ? find_filed_decl(&candidate)
-                                                                    : nullptr;
+    const DeclRecord* filed =
+        last && last->line >= candidate.line ? find_filed_decl(&candidate) : nullptr;
     if (filed) {
         if (strlen(filed->text) == text_length && memcmp(filed->text, prototype, text_length) == 0)
             return;

@@ -23,7 +23,9 @@ static bool is_dropped_alone(const char* word) {
     return word[0] == '-' && (word[1] == 'O' || word[1] == 'S' || word[1] == 'c' || word[1] == 'g');
 }
 
-static bool drops_next_word(const char* word) { return word[0] == '-' && word[1] == 'o'; }
+static bool drops_next_word(const char* word) {
+    return word[0] == '-' && word[1] == 'o';
+}
 
 void build_compile_argv(const char* options) {
     std::vector<char*> argv;

@@ -22,9 +22,8 @@ static uint64_t hash_of(const char* key) {
 }
 
 static NameEntry* find_hashed(const NameTable& table, const char* key, uint64_t hash) {
-    return table.index.find(hash, [key](const NameEntry* entry) {
-        return strcmp(entry->key, key) == 0;
-    });
+    return table.index.find(hash,
+                            [key](const NameEntry* entry) { return strcmp(entry->key, key) == 0; });
 }
 
 NameEntry* find_entry(const NameTable& table, const char* key) {

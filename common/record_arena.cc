@@ -13,7 +13,7 @@ const size_t huge_page = size_t{2} << 20;
 const size_t block_size = huge_page;
 const size_t alignment = alignof(std::max_align_t);
 
-char* block = nullptr;   // the block being carved
+char* block = nullptr;     // the block being carved
 size_t used = block_size;  // bytes of it given out; a full block at the start
 
 }  // namespace
@@ -46,7 +46,9 @@ char* arena_copy(const char* text, size_t length) {
     return copy;
 }
 
-ArenaMark arena_mark() { return {block, used}; }
+ArenaMark arena_mark() {
+    return {block, used};
+}
 
 void arena_release(ArenaMark mark) {
     // Carving that went on into a new block is not given back; the rest of
