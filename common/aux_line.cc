@@ -32,6 +32,13 @@ const TypedefRestore typedef_restore_table[] = {
     {nullptr, nullptr},
 };
 
+// The line feed that ends the line starting at line. The reader has found
+// one before it hands a line over, so the walk stops at the latest there.
+const char* line_end_of(const char* line) {
+    while (*line != '\n') line++;
+    return line;
+}
+
 bool begins_with(const char* p, const char* line_end, std::string_view text) {
     return static_cast<size_t>(line_end - p) >= text.size() &&
            memcmp(p, text.data(), text.size()) == 0;
@@ -76,11 +83,6 @@ void aux_info_corrupted() {
     report("\n%s: fatal error: aux info file corrupted at line %d\n", program_name,
            aux_line_number);
     exit(33);
-}
-
-const char* line_end_of(const char* line) {
-    while (*line != '\n') line++;
-    return line;
 }
 
 const char* field_end(const char* p, const char* line_end) {
@@ -199,9 +201,9 @@ void parse_aux_line(const char* line, int is_syscalls) {
     // file's list runs in descending line order, so a line beyond its head
     // (the usual case on a file's first reading) cannot have been filed.
     size_t text_length = semicolon + 1 - prototype;
-    const DeclRecord* last = candidate.file->decls;
+    const DeclRecord* highest = candidate.file->decls;
     const DeclRecord* filed =
-        last && last->line >= candidate.line ? find_filed_decl(&candidate) : nullptr;
+        highest && highest->line >= candidate.line ? find_filed_decl(&candidate) : nullptr;
     if (filed) {
         if (strlen(filed->text) == text_length && memcmp(filed->text, prototype, text_length) == 0)
             return;

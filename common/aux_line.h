@@ -37,10 +37,6 @@ inline void corrupt_unless(bool condition) {
     if (!condition) aux_info_corrupted();
 }
 
-// The line feed that ends the line starting at line; the caller has made sure
-// there is one.
-const char* line_end_of(const char* line);
-
 // The end of a field that starts at p: the first ':' before line_end that is
 // not followed by '/' or '\\' (a drive colon belongs to the field).
 const char* field_end(const char* p, const char* line_end);
