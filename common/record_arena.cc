@@ -19,6 +19,8 @@ size_t used = block_size;  // bytes of it given out; a full block at the start
 }  // namespace
 
 void* alloc_huge(size_t size) {
+    // A smaller block would waste most of a huge page.
+    if (size < huge_page) return alloc_or_exit(size);
     size_t rounded = (size + huge_page - 1) / huge_page * huge_page;
     void* memory = aligned_alloc(huge_page, rounded);
     if (!memory) out_of_memory(rounded);

@@ -21,6 +21,6 @@ struct ArenaMark {
 ArenaMark arena_mark();
 void arena_release(ArenaMark mark);
 
-// A block of size bytes from alloc_or_exit's pool that asks the system for
-// huge pages, for big buffers that are filled at once; release it with free.
+// A block of size bytes for a big buffer that is filled at once; from 2 MiB
+// on it asks the system for huge pages. Release it with free.
 void* alloc_huge(size_t size);

@@ -62,5 +62,7 @@ void file_decl(DeclRecord* record);
 // The filed record of the same function, file and line as record, or null.
 DeclRecord* find_filed_decl(const DeclRecord* record);
 
-// Releases a record that was never filed.
+// Releases a record made by new_decl that was never filed. (The listing
+// reader carves its records from the record arena and gives back a record it
+// does not keep with arena_release.)
 void free_decl(DeclRecord* record);
