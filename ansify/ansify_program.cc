@@ -1,5 +1,9 @@
 #include "ansify/ansify_program.h"
 
+#include "ansify/cplusplus_rename.h"
+#include "ansify/definition_lookup.h"
+#include "ansify/library_listing.h"
+#include "ansify/record_tail.h"
 #include "common/file_selection.h"
 #include "common/records.h"
 #include "common/settings.h"
@@ -75,6 +79,10 @@ const ProgramVariant ansify_program = {
     .usage_format = "%s: usage '%s [ -VqfnkNlgC ] [ -B <dirname> ] [ filename ... ]'\n",
     .apply_option = apply_option,
     .needs_conversion = ansify_needs_conversion,
+    .fill_record_tail = fill_ansify_tail,
+    .load_library_listing = load_library_listing,
+    .link_declarations = connect_declarations,
+    .rename_file = rename_to_cplusplus,
     .silent_on_system_headers = false,
     .convert_record = convert_record,
 };

@@ -1,6 +1,9 @@
 #include "common/name_table.h"
 
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "common/memory.h"
 
@@ -14,9 +17,22 @@ int slot_of(const char* key) {
     return static_cast<int>(sum & hash_mask);
 }
 
+static uint64_t hash_of(const char* key) {
+    return mix_hash(std::hash<std::string_view>()(key));
+}
+
+static NameEntry* find_hashed(const NameTable& table, const char* key, uint64_t hash) {
+    return table.index.find(hash,
+                            [key](const NameEntry* entry) { return strcmp(entry->key, key) == 0; });
+}
+
+NameEntry* find_entry(const NameTable& table, const char* key) {
+    return find_hashed(table, key, hash_of(key));
+}
+
 NameEntry* lookup_or_add(NameTable& table, const char* key) {
-    auto found = table.index.find(key);
-    if (found != table.index.end()) return found->second;
+    uint64_t hash = hash_of(key);
+    if (NameEntry* found = find_hashed(table, key, hash)) return found;
 
     int slot = slot_of(key);
     NameEntry* entry = &table.slots[slot];
@@ -28,7 +44,7 @@ NameEntry* lookup_or_add(NameTable& table, const char* key) {
     entry->key = dup_string(key);
     entry->file = nullptr;
     table.tails[slot] = entry;
-    table.index.emplace(entry->key, entry);
+    table.index.insert(hash, entry);
     return entry;
 }
 

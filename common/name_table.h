@@ -3,8 +3,7 @@
 // (function name -> chain of DeclRecords). Entries are never removed.
 #pragma once
 
-#include <string_view>
-#include <unordered_map>
+#include "common/hash_index.h"
 
 struct SourceFile;
 struct DeclRecord;
@@ -27,8 +26,9 @@ struct NameTable {
     NameEntry slots[table_size];
     // The last entry of each slot's chain, where the next one is appended.
     NameEntry* tails[table_size];
-    // Key -> entry, so that a lookup stays constant-time however long a chain grows.
-    std::unordered_map<std::string_view, NameEntry*> index;
+    // Entries by the hash of their keys, so that a lookup stays constant-time
+    // however long a chain grows.
+    HashIndex<NameEntry> index;
 };
 
 extern NameTable file_table;
@@ -40,6 +40,9 @@ int slot_of(const char* key);
 // The entry whose key equals key, created (with a copy of key and a null
 // value) at the tail of its slot's chain when there is none.
 NameEntry* lookup_or_add(NameTable& table, const char* key);
+
+// The entry whose key equals key, or null; nothing is created.
+NameEntry* find_entry(const NameTable& table, const char* key);
 
 // Calls callback for every entry, slot by slot, each chain in order.
 void visit_entries(NameTable& table, void (*callback)(NameEntry*));

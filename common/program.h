@@ -5,8 +5,10 @@
 
 #include <getopt.h>
 
-struct SourceFile;
+struct AuxDeclaration;
 struct DeclRecord;
+struct NameEntry;
+struct SourceFile;
 
 struct ProgramVariant {
     const char* short_options;           // for getopt_long
@@ -16,6 +18,15 @@ struct ProgramVariant {
     bool (*apply_option)(int letter, const char* argument);
     // True when the file holds something this program changes.
     bool (*needs_conversion)(const SourceFile* file);
+    // Fills the program's own part of a record read from a listing line;
+    // false when the program does not keep the record.
+    bool (*fill_record_tail)(DeclRecord* record, const AuxDeclaration& line);
+    // The passes only one program has, or null: loading the library listing
+    // after the input files' listings, linking each function's declarations
+    // before editing, and renaming each file (under -C) after editing.
+    void (*load_library_listing)();
+    void (*link_declarations)(NameEntry* function);
+    void (*rename_file)(NameEntry* file);
     // True for knrify, which says nothing about system headers it may not convert.
     bool silent_on_system_headers;
     // Converts one record of the file being edited, given the first position

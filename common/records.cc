@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
 
 #include "common/diagnostics.h"
 #include "common/memory.h"
@@ -13,37 +12,16 @@
 #include "common/paths.h"
 #include "common/settings.h"
 
-namespace {
-
-// Function, file and line: at most one filed record has each.
-struct DeclPlace {
-    const NameEntry* func;
-    const SourceFile* file;
-    int32_t line;
-    bool operator==(const DeclPlace&) const = default;
-};
-
-struct DeclPlaceHash {
-    size_t operator()(const DeclPlace& place) const {
-        size_t h = std::hash<const void*>()(place.func);
-        h = h * 31 + std::hash<const void*>()(place.file);
-        return h * 31 + std::hash<int32_t>()(place.line);
-    }
-};
-
-// Lets the reader find a duplicate without walking a long function chain.
-std::unordered_map<DeclPlace, DeclRecord*, DeclPlaceHash> filed_places;
-
-DeclPlace place_of(const DeclRecord* record) {
-    return {record->func, record->file, record->line};
+// Where a record stands within its file: its function and line.
+static uint64_t place_hash(const DeclRecord* record) {
+    return mix_hash(reinterpret_cast<uintptr_t>(record->func) ^
+                    (uint64_t{static_cast<uint32_t>(record->line)} << 48));
 }
-
-}  // namespace
 
 SourceFile* find_source_file(const char* name, int skip_status) {
     NameEntry* entry = lookup_or_add(file_table, name);
     if (entry->file) return entry->file;
-    SourceFile* file = new SourceFile{entry, nullptr, 0};
+    SourceFile* file = new SourceFile{entry, nullptr, 0, {}};
     if (!skip_status) {
         struct stat status;
         if (stat(name, &status) == 0) {
@@ -67,7 +45,7 @@ DeclRecord* new_decl() {
 void file_decl(DeclRecord* record) {
     record->next_same_func = record->func->first_decl;
     record->func->first_decl = record;
-    filed_places.emplace(place_of(record), record);
+    record->file->filed.insert(place_hash(record), record);
 
     SourceFile* file = record->file;
     DeclRecord* previous = nullptr;
@@ -94,8 +72,9 @@ void file_decl(DeclRecord* record) {
 }
 
 DeclRecord* find_filed_decl(const DeclRecord* record) {
-    auto found = filed_places.find(place_of(record));
-    return found == filed_places.end() ? nullptr : found->second;
+    return record->file->filed.find(place_hash(record), [record](const DeclRecord* filed) {
+        return filed->func == record->func && filed->line == record->line;
+    });
 }
 
 void free_decl(DeclRecord* record) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "common/hash_index.h"
+
 struct NameEntry;
 struct DeclRecord;
 
@@ -12,6 +14,9 @@ struct SourceFile {
     NameEntry* entry;   // entry->key is the file's absolute name
     DeclRecord* decls;  // the file's records, linked by next_in_file
     int32_t mtime;      // 0: not looked up; -1: status unreadable; compared unsigned
+    // The file's records by function and line, for find_filed_decl. One index
+    // per file stays small and close at hand while the file's lines are read.
+    HashIndex<DeclRecord> filed;
 };
 
 // The text between one pair of parentheses of a declarator (ansify).
@@ -57,5 +62,7 @@ void file_decl(DeclRecord* record);
 // The filed record of the same function, file and line as record, or null.
 DeclRecord* find_filed_decl(const DeclRecord* record);
 
-// Releases a record that was never filed.
+// Releases a record made by new_decl that was never filed. (The listing
+// reader carves its records from the record arena and gives back a record it
+// does not keep with arena_release.)
 void free_decl(DeclRecord* record);

@@ -2,6 +2,7 @@
 
 #include "common/records.h"
 #include "common/settings.h"
+#include "knrify/record_tail.h"
 
 static const struct option long_options[] = {
     {"version", no_argument, nullptr, 'V'},
@@ -42,6 +43,10 @@ const ProgramVariant knrify_program = {
     .usage_format = "%s: usage '%s [ -VqfnkN ] [ -i <istring> ] [ filename ... ]'\n",
     .apply_option = apply_option,
     .needs_conversion = knrify_needs_conversion,
+    .fill_record_tail = fill_knrify_tail,
+    .load_library_listing = nullptr,
+    .link_declarations = nullptr,
+    .rename_file = nullptr,
     .silent_on_system_headers = true,
     .convert_record = convert_record,
 };

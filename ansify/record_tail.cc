@@ -1,0 +1,21 @@
+#include "ansify/record_tail.h"
+
+#include <cstring>
+
+#include "common/aux_line.h"
+#include "common/record_arena.h"
+#include "common/records.h"
+
+bool fill_ansify_tail(DeclRecord* record, const AuxDeclaration& line) {
+    record->is_implicit = line.style == 'I';
+    record->is_static = memcmp(line.prototype, "static", 6) == 0;
+    // The lists come rightmost first; pushing each in front leaves the
+    // function's own list at the head.
+    for (const auto& [open, close] : *line.lists) {
+        FormalsList* node = static_cast<FormalsList*>(arena_alloc(sizeof(FormalsList)));
+        node->text = arena_copy(open + 1, close - open - 1);
+        node->next = record->formals;
+        record->formals = node;
+    }
+    return true;
+}

@@ -1,0 +1,294 @@
+// Loading the listings end to end: when the compiler driver runs, which
+// listings are kept, what each failure says, and the exit status. The fake
+// driver (tests/bin/fakecdrv) logs each run to fakecdrv.log and writes the
+// listing from <source>.listing.
+#include <gtest/gtest.h>
+#include <sys/time.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "tests/sandbox.h"
+
+namespace {
+
+// Times that order the files of a case.
+const time_t old_time = 1000000000;
+const time_t middle_time = old_time + 100;
+const time_t new_time = old_time + 200;
+
+const char header[] = "/* compiled from: . */\n";
+// An old-style declaration with nothing to supply its parameters: neither
+// program changes anything for it, so these runs only read listings.
+const char a_listing[] =
+    "/* compiled from: . */\n"
+    "/* a.c:1:OC */ extern int f ();\n";
+
+struct File {
+    std::string name;
+    std::string content;
+    time_t mtime;  // 0: as written
+};
+
+struct ListingCase {
+    const char* title;
+    std::vector<File> files;
+    std::string command;
+    int status;
+    std::string errors;  // exact; "{dir}" stands for the sandbox's name
+    std::string log;     // the fake driver's log; empty when it must not run
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+};
+
+std::string with_dir(std::string text, const std::string& dir) {
+    for (size_t at; (at = text.find("{dir}")) != std::string::npos;) text.replace(at, 5, dir);
+    return text;
+}
+
+void set_time(const Sandbox& sandbox, const std::string& name, time_t mtime) {
+    struct timeval times[2] = {{mtime, 0}, {mtime, 0}};
+    ASSERT_EQ(utimes((sandbox.dir() + "/" + name).c_str(), times), 0) << name;
+}
+
+void run_cases(const std::vector<ListingCase>& cases) {
+    for (const ListingCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        Sandbox sandbox;
+        for (const File& file : c.files) {
+            sandbox.write(file.name, file.content);
+            if (file.mtime) set_time(sandbox, file.name, file.mtime);
+        }
+        RunResult result = sandbox.run(c.command);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.errors, with_dir(c.errors, sandbox.dir()));
+        EXPECT_EQ(sandbox.read("fakecdrv.log"), c.log);
+        for (const std::string& name : c.present) EXPECT_TRUE(sandbox.exists(name)) << name;
+        for (const std::string& name : c.absent) EXPECT_FALSE(sandbox.exists(name)) << name;
+    }
+}
+
+const std::string compile_a = "-aux-info a.cX -S -o /dev/null a.c\n";
+
+TEST(Listings, AreMadeWhenMissingOrStaleAndKeptOnlyWhenAsked) {
+    const File source = {"a.c", "int f(int a) { return a; }\n", middle_time};
+    const File recipe = {"a.c.listing", a_listing, 0};
+    const File fresh = {"a.cX", a_listing, new_time};
+    const File stale = {"a.cX", a_listing, old_time};
+    const std::string compiling = "knrify: compiling `a.c'\n";
+    run_cases({
+        {"missing: made, read, deleted", {source, recipe}, "knrify -p fakecdrv a.c", 0, compiling,
+         compile_a, {}, {"a.cX"}},
+        {"missing, -k: kept", {source, recipe}, "knrify -p fakecdrv -k a.c", 0, compiling,
+         compile_a, {"a.cX"}, {}},
+        {"missing, -n: kept", {source, recipe}, "knrify -p fakecdrv -n a.c", 0, compiling,
+         compile_a, {"a.cX"}, {}},
+        {"fresh: read as it is", {source, fresh}, "knrify -p fakecdrv a.c", 0, "", "", {"a.cX"},
+         {}},
+        {"fresh, -k", {source, fresh}, "knrify -p fakecdrv -k a.c", 0, "", "", {"a.cX"}, {}},
+        {"older than the source: made again, deleted", {source, recipe, stale},
+         "knrify -p fakecdrv a.c", 0, compiling, compile_a, {}, {"a.cX"}},
+        {"older than the source, -k: made again, kept", {source, recipe, stale},
+         "knrify -p fakecdrv -k a.c", 0, compiling, compile_a, {"a.cX"}, {}},
+        {"older than a header it names: made again",
+         {source,
+          {"h.h", "", new_time},
+          {"a.cX", std::string(header) + "/* h.h:1:NC */ extern int g (int);\n", middle_time},
+          recipe},
+         "knrify -p fakecdrv a.c", 0, compiling, compile_a, {}, {"a.cX"}},
+        {"older than a header it names, -k: made again, kept",
+         {source,
+          {"h.h", "", new_time},
+          {"a.cX", std::string(header) + "/* h.h:1:NC */ extern int g (int);\n", middle_time},
+          recipe},
+         "knrify -p fakecdrv -k a.c", 0, compiling, compile_a, {"a.cX"}, {}},
+        {"as old as the source: fresh", {source, {"a.cX", a_listing, middle_time}},
+         "knrify -p fakecdrv a.c", 0, "", "", {"a.cX"}, {}},
+        {"empty: ignored, even when older", {source, {"a.cX", "", old_time}},
+         "knrify -p fakecdrv a.c", 0, "", "", {"a.cX"}, {}},
+        {"a named header that does not exist: made again once",
+         {source,
+          {"a.cX", std::string(header) + "/* gone.h:1:OC */ extern int g ();\n", new_time},
+          {"a.c.listing", std::string(header) + "/* gone.h:1:OC */ extern int g ();\n", 0}},
+         "knrify -p fakecdrv a.c", 0,
+         "knrify: gone.h: can't get status: No such file or directory\n" + compiling, compile_a,
+         {}, {"a.cX"}},
+        {"each input file in order, a file named twice read twice",
+         {source, recipe, {"b.c", "", middle_time}},
+         "knrify -p fakecdrv -q a.c b.c a.c", 0, "",
+         compile_a + "-aux-info b.cX -S -o /dev/null b.c\n" + compile_a, {}, {"a.cX", "b.cX"}},
+    });
+}
+
+TEST(Listings, ASourceDatedInTheFutureIsCompiledOnce) {
+    const time_t future = time(nullptr) + 365 * 24 * 3600;
+    const File source = {"a.c", "int f(int a) { return a; }\n", future};
+    const File recipe = {"a.c.listing", a_listing, 0};
+    run_cases({
+        {"no listing", {source, recipe}, "knrify -p fakecdrv a.c", 0, "knrify: compiling `a.c'\n",
+         compile_a, {}, {"a.cX"}},
+        {"a stale listing", {source, recipe, {"a.cX", a_listing, old_time}},
+         "knrify -p fakecdrv -k a.c", 0, "knrify: compiling `a.c'\n", compile_a, {"a.cX"}, {}},
+    });
+}
+
+TEST(Listings, FailuresAreReportedAndCounted) {
+    const File source = {"a.c", "", middle_time};
+    const File recipe = {"a.c.listing", a_listing, 0};
+    const std::string compiling = "knrify: compiling `a.c'\n";
+    run_cases({
+        {"driver exits with 1", {source}, "FAKECDRV_EXIT=1 knrify -p fakecdrv a.c", 33,
+         compiling + "knrify: fakecdrv exited with status 1\n", compile_a, {}, {"a.cX"}},
+        {"driver killed", {source}, "FAKECDRV_SIGNAL=KILL knrify -p fakecdrv a.c", 33,
+         compiling + "knrify: subprocess got fatal signal 9\n", compile_a, {}, {"a.cX"}},
+        {"-q keeps the failure", {source}, "FAKECDRV_EXIT=2 knrify -q -p fakecdrv a.c", 33,
+         "knrify: fakecdrv exited with status 2\n", compile_a, {}, {}},
+        {"driver leaves no listing", {source}, "FAKECDRV_NO_LISTING=1 knrify -p fakecdrv a.c", 33,
+         compiling + "knrify: can't read aux info file `a.cX': No such file or directory\n",
+         compile_a, {}, {}},
+        {"no such driver, the other files go on", {source, {"b.c", "", middle_time}},
+         "knrify -p no-such-driver a.c b.c", 33,
+         compiling +
+             "knrify: installation problem, cannot exec `no-such-driver': No such file or "
+             "directory\n"
+             "knrify: compiling `b.c'\n"
+             "knrify: installation problem, cannot exec `no-such-driver': No such file or "
+             "directory\n",
+         "", {}, {}},
+        {"listing unreadable", {source}, "ln -s a.cX a.cX && knrify -p fakecdrv a.c", 33,
+         "knrify: can't read aux info file `a.cX': Too many levels of symbolic links\n", "", {},
+         {}},
+        {"source status unreadable", {{"a.cX", a_listing, new_time}}, "knrify -p fakecdrv a.c",
+         33, "knrify: can't get status of source file `a.c': No such file or directory\n", "",
+         {"a.cX"}, {}},
+        {"a failure does not stop the next file", {source, {"b.c", "", middle_time}, recipe},
+         "FAKECDRV_EXIT=3 knrify -p fakecdrv a.c b.c", 33,
+         compiling + "knrify: fakecdrv exited with status 3\n" +
+             "knrify: compiling `b.c'\nknrify: fakecdrv exited with status 3\n",
+         compile_a + "-aux-info b.cX -S -o /dev/null b.c\n", {}, {}},
+    });
+}
+
+TEST(Listings, DriverGetsTheKeptOptionsAndShortNames) {
+    run_cases({
+        {"options and a subdirectory",
+         {{"sub/b.c", "", middle_time}},
+         "knrify -p fakecdrv -c '-O2 -DX=1 -g -o out.o -I inc -c' sub/b.c", 0,
+         "knrify: compiling `sub/b.c'\n", "-DX=1 -I inc -aux-info sub/b.cX -S -o /dev/null sub/b.c\n",
+         {}, {"sub/b.cX", "out.o"}},
+        {"a later -c replaces an earlier one, in any order with -p",
+         {{"a.c", "", middle_time}}, "knrify -c -DX -c -DY -p fakecdrv a.c", 0,
+         "knrify: compiling `a.c'\n", "-DY " + compile_a, {}, {}},
+    });
+}
+
+TEST(Listings, ABrokenListingEndsTheRunBeforeAnythingIsEdited) {
+    const File a = {"a.c", "int f(int a) { return a; }\n", middle_time};
+    const File b = {"b.c", "", middle_time};
+    const File h = {"h.h", "", old_time};
+    run_cases({
+        {"corrupted second listing",
+         {a, b, {"a.cX", a_listing, new_time},
+          {"b.cX", std::string(header) + "/* b.c:1:NC */ extern int g (int)\n", new_time}},
+         "knrify -p fakecdrv a.c b.c", 33,
+         "\nknrify: fatal error: aux info file corrupted at line 2\n", "",
+         {"a.cX", "b.cX"}, {"a.sav"}},
+        {"one declaration, two texts",
+         {a, b, h,
+          {"a.c.listing", std::string(header) + "/* h.h:3:NC */ extern int g (int);\n", 0},
+          {"b.c.listing", std::string(header) + "/* h.h:3:NC */ extern int g (long);\n", 0}},
+         "knrify -q -p fakecdrv a.c b.c", 33,
+         "{dir}/h.h:3: declaration of function `g' takes different forms\n",
+         compile_a + "-aux-info b.cX -S -o /dev/null b.c\n", {}, {"a.cX", "b.cX"}},
+        {"the same declaration from two sources",
+         {a, b, h,
+          {"a.c.listing", std::string(header) + "/* h.h:3:NC */ extern int g (int);\n", 0},
+          {"b.c.listing", std::string(header) + "/* h.h:3:NC */ extern int g (int);\n", 0}},
+         "knrify -q -p fakecdrv a.c b.c", 0, "knrify: converting file `h.h'\n",
+         compile_a + "-aux-info b.cX -S -o /dev/null b.c\n", {}, {}},
+    });
+}
+
+TEST(Listings, AnsifyReadsTheLibraryListingLastAndKeepsIt) {
+    const File a = {"a.c", "int f(int a) { return a; }\n", middle_time};
+    const File library = {"lib/SYSCALLS.cX",
+                          "/* compiled from: /usr/src/lib */\n"
+                          "/* /usr/include/stdio.h:40:NC */ extern int puts (const char *);\n",
+                          old_time};
+    run_cases({
+        {"present: read, not made, not deleted", {a, library, {"a.c.listing", a_listing, 0}},
+         "ansify -B lib -p fakecdrv a.c", 0, "ansify: compiling `a.c'\n", compile_a,
+         {"lib/SYSCALLS.cX"}, {"a.cX"}},
+        {"corrupted: read after the input files",
+         {a, {"lib/SYSCALLS.cX", std::string(header) + "/* x.h:1:QC */ extern int p (int);\n",
+              old_time}},
+         "ansify -q -B lib -p fakecdrv a.c", 33,
+         "\nansify: fatal error: aux info file corrupted at line 2\n", compile_a, {}, {}},
+        {"missing under the environment's prefix", {},
+         "CDRV_EXEC_PREFIX=/opt/cdrv/ ansify", 0,
+         "ansify: warning: missing SYSCALLS file `/opt/cdrv/dpmix/3.02/SYSCALLS.cX'\n", "", {},
+         {}},
+        {"missing under the built-in prefix", {}, "unset CDRV_EXEC_PREFIX; ansify", 0,
+         "ansify: warning: missing SYSCALLS file "
+         "`/dev/env/PXROOT/lib/cdrv-lib/dpmix/3.02/SYSCALLS.cX'\n",
+         "", {}, {}},
+        {"-B wins over the environment", {library}, "CDRV_EXEC_PREFIX=/opt/cdrv/ ansify -B lib/",
+         0, "", "", {"lib/SYSCALLS.cX"}, {}},
+    });
+}
+
+TEST(Listings, AnsifyRenamesTheListedCSourcesUnderC) {
+    const File a = {"a.c", "#include \"inc.c\"\n", middle_time};
+    const File inc = {"inc.c", "int g(int b) { return b; }\n", old_time};
+    const File recipe = {"a.c.listing",
+                         std::string(header) +
+                             "/* inc.c:1:NF */ extern int g (int b); /* (b) int b; */\n"
+                             "/* a.c:3:NC */ extern int f (int);\n",
+                         0};
+    const File library = {"lib/SYSCALLS.cX",
+                          "/* compiled from: . */\n"
+                          "/* SYSCALLS.c:2:NC */ extern int puts (const char *);\n",
+                          old_time};
+    const File syscalls_source = {"lib/SYSCALLS.c", "", old_time};
+    run_cases({
+        {"-C renames every listed .c file but the library source",
+         {a, inc, recipe, library, syscalls_source}, "ansify -q -C -B lib -p fakecdrv a.c", 0, "",
+         compile_a, {"a.cc", "inc.cc", "lib/SYSCALLS.c"}, {"a.c", "inc.c"}},
+        {"-C -n renames nothing", {a, inc, recipe, library},
+         "ansify -q -C -n -B lib -p fakecdrv a.c", 0, "", compile_a, {"a.c", "inc.c"},
+         {"a.cc", "inc.cc"}},
+        {"a failed rename is counted",
+         {a, recipe, library}, "ansify -q -C -B lib -p fakecdrv a.c", 33,
+         "ansify: inc.c: can't get status: No such file or directory\n"
+         "ansify: warning: can't rename file `inc.c' to `inc.cc': No such file or directory\n",
+         compile_a, {"a.cc"}, {"a.c"}},
+    });
+}
+
+TEST(Listings, RealCompilerWritesAListingTheProgramsRead) {
+    Sandbox sandbox;
+    sandbox.write("a.c",
+                  "#include <stdio.h>\n"
+                  "int f(int a, char *b) { return a + (b != 0); }\n"
+                  "int (*h(int a))(double) { return 0; }\n"
+                  "static int s() { return 1; }\n"
+                  "int main(void) { return f(s(), 0) + puts(\"x\"); }\n");
+    RunResult knrify = sandbox.run("knrify -n -p cc a.c");
+    EXPECT_EQ(knrify.status, 0);
+    EXPECT_EQ(knrify.errors, "knrify: compiling `a.c'\nknrify: would convert file `a.c'\n");
+    std::string listing = sandbox.read("a.cX");
+    EXPECT_NE(listing.find("/* a.c:3:NF */ extern int (*h (int a)) (double); /* (a) int a; */\n"),
+              std::string::npos)
+        << listing;
+
+    // The kept listing is fresh now: a second run reads it without compiling.
+    RunResult again = sandbox.run("ansify -n -B lib -p cc a.c");
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.errors,
+              "ansify: warning: missing SYSCALLS file `lib/SYSCALLS.cX'\n"
+              "ansify: would convert file `a.c'\n");
+    EXPECT_TRUE(sandbox.exists("a.cX"));
+}
+
+}  // namespace
