@@ -38,7 +38,13 @@ TEST(MemoryDeathTest, ExhaustionEndsWithStatusOne) {
     EXPECT_EXIT(alloc_or_exit(SIZE_MAX / 2), testing::ExitedWithCode(1),
                 "\nCannot allocate [0-9]+ bytes after allocating [0-9]+ bytes\n$");
     EXPECT_EXIT(realloc_or_exit(nullptr, SIZE_MAX / 2), testing::ExitedWithCode(1),
-                "^\nCannot allocate");
+                "\nCannot allocate");
+}
+
+// AddressSanitizer brings its own operator new, which ends the process on a
+// huge request without consulting the new-handler.
+#ifndef __SANITIZE_ADDRESS__
+TEST(MemoryDeathTest, OperatorNewFailureEndsWithStatusOne) {
     EXPECT_EXIT(
         {
             install_out_of_memory_handler();
@@ -47,5 +53,6 @@ TEST(MemoryDeathTest, ExhaustionEndsWithStatusOne) {
         },
         testing::ExitedWithCode(1), "\nCannot allocate");
 }
+#endif
 
 }  // namespace
