@@ -15,6 +15,7 @@
 #include "common/edit_file.h"
 #include "common/memory.h"
 #include "common/name_table.h"
+#include "common/process_files.h"
 #include "common/records.h"
 #include "common/settings.h"
 
@@ -48,14 +49,7 @@ static NameEntry* generate(const std::string& dir, long lines) {
     }
     std::ofstream(path, std::ios::binary) << text;
     // Line order, as the driver leaves the lists.
-    DeclRecord* ascending = nullptr;
-    for (DeclRecord* r = file->decls; r;) {
-        DeclRecord* next = r->next_in_file;
-        r->next_in_file = ascending;
-        ascending = r;
-        r = next;
-    }
-    file->decls = ascending;
+    reverse_file_records(file->entry);
     return file->entry;
 }
 

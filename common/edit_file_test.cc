@@ -20,6 +20,7 @@
 #include "common/memory.h"
 #include "common/name_table.h"
 #include "common/output.h"
+#include "common/process_files.h"
 #include "common/records.h"
 #include "common/settings.h"
 #include "knrify/knrify_program.h"
@@ -114,14 +115,7 @@ protected:
             file_decl(r);
         }
         // The driver puts the records in line order before editing.
-        DeclRecord* ascending = nullptr;
-        for (DeclRecord* r = file->decls; r;) {
-            DeclRecord* next = r->next_in_file;
-            r->next_in_file = ascending;
-            ascending = r;
-            r = next;
-        }
-        file->decls = ascending;
+        reverse_file_records(file->entry);
         return file->entry;
     }
 
