@@ -101,10 +101,16 @@ const char* real_compiler_name() {
 
 std::vector<std::string> compiler_arguments(const std::vector<std::string>& arguments) {
     CommandLineShape shape = shape_of(arguments);
-    if (shape.dash_s.empty() || shape.compiles_otherwise || shape.output_count != 1 ||
-        shape.output != "/dev/null")
-        return arguments;
     std::vector<std::string> result;
+    // The compiler records no implicit declaration for a built-in function
+    // (exit, strcpy, ...) that a file calls without declaring it, since it
+    // knows its type; the listing must show those calls like any other.
+    if (!shape.aux_info.empty()) result.push_back("-fno-builtin");
+    if (shape.dash_s.empty() || shape.compiles_otherwise || shape.output_count != 1 ||
+        shape.output != "/dev/null") {
+        result.insert(result.end(), arguments.begin(), arguments.end());
+        return result;
+    }
     for (size_t i = 0; i < arguments.size(); i++) {
         if (i == shape.dash_s.front()) {
             result.push_back("-fsyntax-only");

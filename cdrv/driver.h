@@ -11,7 +11,9 @@ const char* real_compiler_name();
 
 // The compiler's arguments (argv[0] left out) for cdrv's arguments: the
 // same, except that "-S" with "-o /dev/null" becomes "-fsyntax-only", which
-// writes the same listing without generating code that is thrown away.
+// writes the same listing without generating code that is thrown away, and
+// that a listing asked for gets "-fno-builtin" in front, so that it shows
+// undeclared calls of built-in functions too.
 std::vector<std::string> compiler_arguments(const std::vector<std::string>& arguments);
 
 // The file named by the last -aux-info option ("-aux-info FILE" or

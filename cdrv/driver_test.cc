@@ -14,7 +14,9 @@ TEST(Driver, SyntaxOnlyReplacesCodeThrownAway) {
         Words expected;
     } cases[] = {
         {{"-aux-info", "a.cX", "-S", "-o", "/dev/null", "a.c"},
-         {"-aux-info", "a.cX", "-fsyntax-only", "a.c"}},
+         {"-fno-builtin", "-aux-info", "a.cX", "-fsyntax-only", "a.c"}},
+        // A listing asked for with output kept: built-ins are listed all the same.
+        {{"-aux-info=a.cX", "-S", "a.c"}, {"-fno-builtin", "-aux-info=a.cX", "-S", "a.c"}},
         {{"-DX", "-o/dev/null", "a.c", "-S"}, {"-DX", "a.c", "-fsyntax-only"}},
         // Output that is kept, or another kind of output: unchanged.
         {{"-S", "-o", "a.s", "a.c"}, {"-S", "-o", "a.s", "a.c"}},
@@ -28,7 +30,7 @@ TEST(Driver, SyntaxOnlyReplacesCodeThrownAway) {
         // Option arguments are not options.
         {{"-D", "-S", "-o", "/dev/null", "a.c"}, {"-D", "-S", "-o", "/dev/null", "a.c"}},
         {{"-S", "-aux-info", "-o", "/dev/null", "a.c"},
-         {"-S", "-aux-info", "-o", "/dev/null", "a.c"}},
+         {"-fno-builtin", "-S", "-aux-info", "-o", "/dev/null", "a.c"}},
         {{"-S", "-o"}, {"-S", "-o"}},
         {{}, {}},
     };

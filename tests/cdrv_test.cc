@@ -188,7 +188,7 @@ TEST(Cdrv, RunsTheNamedCompilerAndReportsItsEnd) {
         "chmod +x args killed && CDRV_CC=./args cdrv -DX -aux-info a.cX "
         "-S -o /dev/null a.c");
     EXPECT_EQ(args.status, 0) << args.errors;
-    EXPECT_EQ(sandbox.read("seen"), "./args\n-DX\n-aux-info\na.cX\n-fsyntax-only\na.c\n");
+    EXPECT_EQ(sandbox.read("seen"), "./args\n-fno-builtin\n-DX\n-aux-info\na.cX\n-fsyntax-only\na.c\n");
 
     RunResult killed = sandbox.run("CDRV_CC=./killed cdrv -S a.c");
     EXPECT_EQ(killed.status, 128 + 15);
@@ -242,6 +242,10 @@ TEST(Cdrv, ExampleListing) {
               "/* wc.c:16:OC */ extern void print_counts (/* ??? */);\n"
               "/* wc.c:20:OF */ extern int main (int argc, char **argv); /* (argc, argv) int "
               "argc; char **argv; */\n"
+              // Built-in functions called undeclared are listed too, at the line
+              // of the block that holds the call.
+              "/* wc.c:28:IC */ extern int strcmp (/* ??? */);\n"
+              "/* wc.c:22:IC */ extern int exit (/* ??? */);\n"
               "/* wc.c:49:OF */ extern int count (FILE *fp, char *name); /* (fp, name) FILE *fp; "
               "char *name; */\n"
               "/* wc.c:75:OF */ extern void print_counts (long int lines, long int words, long "
