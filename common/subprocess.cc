@@ -13,6 +13,7 @@ struct RunnerState {
     int last_child_id = 0;
     int last_status = 0;
     int last_collected_id = 0;
+    int last_wait_error = 0;  // errno of a wait for the last child that failed, or 0
 };
 
 RunnerState runner;
@@ -39,16 +40,13 @@ int spawn_child(const char* program, char* const argv[], const char** error_form
         errno = error;
         return -1;
     }
-    int wait_status;
+    int wait_status = 0;
     pid_t ended;
     do {
         ended = waitpid(pid, &wait_status, 0);
     } while (ended < 0 && errno == EINTR);
-    if (ended < 0) {
-        *error_format = "installation problem, cannot exec `%s'";
-        *error_argument = program;
-        return -1;
-    }
+    // The program did start; a failed wait is wait_child's to report.
+    runner.last_wait_error = ended < 0 ? errno : 0;
     runner.last_status = encode_status(wait_status);
     return runner.last_child_id;
 }
@@ -58,7 +56,11 @@ int wait_child(int child_id, int* status) {
         errno = ECHILD;
         return -1;
     }
-    *status = runner.last_status;
     runner.last_collected_id = child_id;
+    if (runner.last_wait_error) {
+        errno = runner.last_wait_error;
+        return -1;
+    }
+    *status = runner.last_status;
     return child_id;
 }

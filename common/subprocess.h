@@ -10,5 +10,6 @@ int spawn_child(const char* program, char* const argv[], const char** error_form
 
 // Hands out the termination status of the child with this id, once: the exit
 // code in bits 0-7, or the signal number in bits 8-17. Returns the id, or -1
-// with errno ECHILD for an id that is not the last child or was collected.
+// with errno ECHILD for an id that is not the last child or was collected,
+// or with the error of the failed wait for it.
 int wait_child(int child_id, int* status);
