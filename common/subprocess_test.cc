@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cerrno>
 
 namespace {
@@ -46,6 +48,22 @@ TEST(Subprocess, MissingProgramIsReported) {
     EXPECT_EQ(errno, ENOENT);
     EXPECT_STREQ(format, "installation problem, cannot exec `%s'");
     EXPECT_STREQ(argument, "no-such-program-here");
+}
+
+TEST(Subprocess, FailedWaitIsHandedToTheWaiter) {
+    // With SIGCHLD ignored the system reaps the child itself and the wait fails.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction saved;
+    ASSERT_EQ(sigaction(SIGCHLD, &ignore, &saved), 0);
+    int child = run("exit 0");
+    ASSERT_EQ(sigaction(SIGCHLD, &saved, nullptr), 0);
+    ASSERT_GT(child, 0);
+    int status = -1;
+    errno = 0;
+    EXPECT_EQ(wait_child(child, &status), -1);
+    EXPECT_EQ(errno, ECHILD);
+    EXPECT_EQ(status, -1);
 }
 
 }  // namespace
