@@ -23,7 +23,7 @@ bool has_varargs_marker(const char* text) {
 
 // The '(' after the rightmost occurrence of name, as a whole identifier
 // followed by a parenthesis, at or before last. The search may go back to
-// earlier lines but never reaches clean_mark.
+// earlier lines but never past clean_mark.
 static const char* find_declared_name(const char* last, const char* name) {
     const size_t length = strlen(name);
     const char* p = last;
@@ -34,9 +34,11 @@ static const char* find_declared_name(const char* last, const char* name) {
             expect_sane(p > clean_mark);
         }
         const char* ident_end = p + 1;
+        // The name may start right after the mark (at the start of the
+        // file): the character before it is looked at, never copied.
         while (is_ident_char(*p)) {
             p--;
-            expect_sane(p > clean_mark);
+            expect_sane(p >= clean_mark);
         }
         const char* ident = p + 1;
         if (static_cast<size_t>(ident_end - ident) != length || memcmp(ident, name, length) != 0)

@@ -65,6 +65,7 @@ TEST(DeclarationConversion, Cases) {
          "extern int f(int a), fx, f;\n", ""},
         {"the name on an earlier line than the recorded one", "extern int\nf\n(\n);\n", 3,
          {"int a"}, "extern int\nf\n(int a);\n", ""},
+        {"the name at the start of the file", "f();\n", 1, {"int a"}, "f(int a);\n", ""},
         {"the last line without a newline", "int f();", 1, {"void"}, "int f(void);", ""},
         {"too many lists", "int (*f())();\n", 1, {"int a"}, "int (*f())();\n",
          "prog: warning: too many parameter lists in declaration of `f'\n"

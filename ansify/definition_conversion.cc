@@ -68,7 +68,12 @@ int rewrite_header_lists(const char* close, int count, const DeclRecord* record)
     const char* p = step_back(lists.front().first);
     while (is_white_space(*p)) p = step_back(p);
     const char* ident_end = p + 1;
-    while (is_ident_char(*p)) p = step_back(p);
+    // The name may start right after the mark (at the start of the file):
+    // the character before it is looked at, never copied.
+    while (is_ident_char(*p)) {
+        expect_sane(p - 1 >= clean_mark, p);
+        p--;
+    }
     const char* ident = p + 1;
     expect_sane(ident < ident_end, ident_end);
     std::string found(ident, ident_end);
