@@ -1,7 +1,10 @@
 #include "ansify/ansify_program.h"
 
 #include "ansify/cplusplus_rename.h"
+#include "ansify/declaration_conversion.h"
+#include "ansify/definition_conversion.h"
 #include "ansify/definition_lookup.h"
+#include "ansify/implicit_declarations.h"
 #include "ansify/library_listing.h"
 #include "ansify/record_tail.h"
 #include "common/file_selection.h"
@@ -68,9 +71,22 @@ AnsifyPlan plan_conversion(const DeclRecord* record, bool first_definition) {
     return plan;
 }
 
-static void convert_record(DeclRecord* record, const char*, bool first_definition) {
-    // No converter is plugged in yet: whatever the plan, the record keeps its text.
-    (void)plan_conversion(record, first_definition);
+static void convert_record(DeclRecord* record, const char* line_start, bool first_definition) {
+    AnsifyPlan plan = plan_conversion(record, first_definition);
+    if (plan.insert_globals_first) insert_global_declarations(record->file, line_start);
+    switch (plan.conversion) {
+        case AnsifyConversion::none:
+            break;
+        case AnsifyConversion::definition:
+            convert_definition(record, line_start);
+            break;
+        case AnsifyConversion::local_insertion:
+            insert_local_declaration(record, line_start);
+            break;
+        case AnsifyConversion::declaration:
+            convert_declaration(record, line_start);
+            break;
+    }
 }
 
 const ProgramVariant ansify_program = {

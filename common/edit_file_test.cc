@@ -169,7 +169,8 @@ TEST_F(EditFile, ConversionsAreExactOrRefused) {
 }
 
 TEST_F(EditFile, UnchangedTextIsRewrittenByteForByte) {
-    // ansify with its own conversions, which change nothing yet.
+    // ansify with its own conversions, which refuse the record: its listed
+    // text has no parameter list to put in the header.
     running_program = &ansify_program;
     const std::string content = "int f(a)\r\nint a;\r\n{ return \"\\\"\"; }\n\n#if 0\n";
     // The definition is listed at the line of its parameter declaration.
@@ -177,7 +178,10 @@ TEST_F(EditFile, UnchangedTextIsRewrittenByteForByte) {
     ASSERT_EQ(chmod(path("same.c").c_str(), 0640), 0);
     struct stat before, after;
     ASSERT_EQ(stat(path("same.c").c_str(), &before), 0);
-    EXPECT_EQ(edit(entry), "prog: converting file `same.c'\n");
+    EXPECT_EQ(edit(entry),
+              "prog: converting file `same.c'\n"
+              "same.c: 1: warning: source too confusing\n"
+              "prog: definition of function `fn2' not converted\n");
     ASSERT_EQ(stat(path("same.c").c_str(), &after), 0);
     EXPECT_EQ(read_all(path("same.c")), content);
     EXPECT_NE(after.st_ino, before.st_ino);  // rewritten

@@ -31,19 +31,6 @@ struct EditCase {
     bool files_in_any_order = false;
 };
 
-// The lines of a text, sorted.
-std::vector<std::string> sorted_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(at, end + 1 - at));
-        at = end + 1;
-    }
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
-
 const char source[] =
     "#include \"sub/b.h\"\n"
     "int f(int a)\n"

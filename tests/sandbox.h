@@ -37,5 +37,9 @@ private:
 std::string built_program_dir();
 std::string test_tools_dir();
 
+// The lines of a text, sorted: for comparing messages whose order does not
+// matter, such as those of files visited in hash order.
+std::vector<std::string> sorted_lines(const std::string& text);
+
 // Reads a whole file; an empty string when it cannot be read.
 std::string read_file(const std::string& path);

@@ -1,0 +1,112 @@
+#include "ansify/declaration_conversion.h"
+
+#include <cstring>
+
+#include "ansify/list_rewrite.h"
+#include "common/diagnostics.h"
+#include "common/name_table.h"
+#include "common/output.h"
+#include "common/paths.h"
+#include "common/records.h"
+#include "common/scanning.h"
+#include "common/settings.h"
+#include "common/text.h"
+
+bool has_varargs_marker(const char* text) {
+    const size_t length = strlen(varargs_marker);
+    for (const char* at = strstr(text, varargs_marker); at; at = strstr(at + 1, varargs_marker)) {
+        bool joined_before = at > text && is_ident_char(at[-1]);
+        if (!joined_before && !is_ident_char(at[length])) return true;
+    }
+    return false;
+}
+
+// The '(' after the rightmost occurrence of name, as a whole identifier
+// followed by a parenthesis, at or before last. The search may go back to
+// earlier lines but never past clean_mark.
+static const char* find_declared_name(const char* last, const char* name) {
+    const size_t length = strlen(name);
+    const char* p = last;
+    expect_sane(p > clean_mark);
+    for (;;) {
+        while (!is_ident_char(*p)) {
+            p--;
+            expect_sane(p > clean_mark);
+        }
+        const char* ident_end = p + 1;
+        // The name may start right after the mark (at the start of the
+        // file): the character before it is looked at, never copied.
+        while (is_ident_char(*p)) {
+            p--;
+            expect_sane(p >= clean_mark);
+        }
+        const char* ident = p + 1;
+        if (static_cast<size_t>(ident_end - ident) != length || memcmp(ident, name, length) != 0)
+            continue;
+        const char* open = skip_blanks_after(ident_end - 1);
+        if (*open == '(') return open;
+    }
+}
+
+// The ')' that closes the list opened at open, found walking forward.
+static const char* match_close_paren(const char* open) {
+    int depth = 1;
+    const char* p = open;
+    for (;;) {
+        p++;
+        expect_sane(p < clean_end);
+        if (*p == '(') {
+            depth++;
+        } else if (*p == ')' && --depth == 0) {
+            return p;
+        }
+    }
+}
+
+// The scan and the edit, under the recovery point of convert_declaration.
+static void fill_lists(const DeclRecord* record, const char* line_start) {
+    const char* name = record->func->key;
+    const char* open = find_declared_name(end_of_line(line_start) - 1, name);
+    const FormalsList* formals = record->definition->formals;
+    for (;;) {
+        const char* close = match_close_paren(open);
+        if (!formals) {
+            if (!opt_quiet)
+                report("%s: warning: too many parameter lists in declaration of `%s'\n",
+                       program_name, name);
+            give_up_confused(close);
+        }
+        replace_list_contents(open, close, formals->text);
+        formals = formals->next;
+        // A function returning a pointer to a function, (*f())(), has its
+        // next list behind a doubled closing parenthesis.
+        const char* after = skip_blanks_after(close);
+        const char* next = *after == ')' ? skip_blanks_after(after) : nullptr;
+        if (next && *next == '(') {
+            open = next;
+            continue;
+        }
+        if (formals) {
+            if (!opt_quiet)
+                report("\n%s: warning: too few parameter lists in declaration of `%s'\n",
+                       program_name, name);
+            give_up_confused(next ? next : open);
+        }
+        return;
+    }
+}
+
+void convert_declaration(const DeclRecord* record, const char* line_start) {
+    const DeclRecord* definition = record->definition;
+    if (!definition) return;
+    if (has_varargs_marker(definition->text)) {
+        if (!opt_quiet)
+            report("%s: %d: warning: varargs function declaration not converted\n",
+                   shorten_name(record->file->entry->key), record->line);
+        return;
+    }
+    run_conversion("%s: declaration of function `%s' not converted\n", record->func->key, [&] {
+        fill_lists(record, line_start);
+        return true;
+    });
+}

@@ -1,0 +1,143 @@
+#include "ansify/declaration_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ansify/conversion_test_support.h"
+#include "common/settings.h"
+
+namespace {
+
+TEST(DeclarationConversion, VarargsMarkerStandsAlone) {
+    const struct {
+        const char* text;
+        bool marked;
+    } cases[] = {
+        {"extern int f (va_alist);", true},
+        {"va_alist", true},
+        {"extern int f (my_va_alist, va_alist_x, $va_alist);", false},
+        {"extern int f (va_alistx, va_alist);", true},
+        {"extern int f (int);", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(has_varargs_marker(c.text), c.marked) << c.text;
+}
+
+struct DeclarationCase {
+    const char* title;
+    std::string source;
+    int line;                          // the declaration's recorded line
+    std::vector<std::string> formals;  // the linked record's lists
+    std::string expected;
+    std::string errors;
+};
+
+// Converts the declaration of f at the case's line, linked to a definition
+// in another file with the case's lists.
+Converted convert_case(const DeclarationCase& c, bool quiet = false) {
+    LoadedText loaded(c.source);
+    opt_quiet = quiet;
+    DeclRecord* definition = make_record("/edit/def.c", "f", 1, "extern int f (...);", c.formals);
+    DeclRecord* record = make_record("/edit/t.c", "f", c.line, "extern int f ();");
+    record->definition = definition;
+    Converted result = run_on(loaded, [&] { convert_declaration(record, start_of_line(c.line)); });
+    opt_quiet = 0;
+    return result;
+}
+
+const std::string not_converted = "prog: declaration of function `f' not converted\n";
+
+TEST(DeclarationConversion, Cases) {
+    const DeclarationCase cases[] = {
+        {"lists filled, the rest of the line kept", "static x;\nextern int f(); /* f */\n", 2,
+         {"int a, char *b"}, "static x;\nextern int f(int a, char *b); /* f */\n", ""},
+        {"blanks between the parentheses go", "int f( );\n", 1, {"int, ..."},
+         "int f(int, ...);\n", ""},
+        {"a comment between the parentheses stays behind the formals",
+         "int f(/* count */);\n", 1, {"int count"}, "int f(int count/* count */);\n", ""},
+        {"a function returning a pointer to a function", "int (*f())();\n", 1,
+         {"int a", "double"}, "int (*f(int a))(double);\n", ""},
+        {"blanks around the doubled parenthesis", "int (*f( ) ) ( );\n", 1, {"int a", "double"},
+         "int (*f(int a) ) (double);\n", ""},
+        {"the rightmost whole name followed by '('", "extern int f(), fx, f;\n", 1, {"int a"},
+         "extern int f(int a), fx, f;\n", ""},
+        {"the name on an earlier line than the recorded one", "extern int\nf\n(\n);\n", 3,
+         {"int a"}, "extern int\nf\n(int a);\n", ""},
+        {"the name at the start of the file", "f();\n", 1, {"int a"}, "f(int a);\n", ""},
+        {"the last line without a newline", "int f();", 1, {"void"}, "int f(void);", ""},
+        {"too many lists", "int (*f())();\n", 1, {"int a"}, "int (*f())();\n",
+         "prog: warning: too many parameter lists in declaration of `f'\n"
+         "t.c: 1: warning: source too confusing\n" +
+             not_converted},
+        {"too few lists", "int (*f())();\n", 1, {"int a", "int b", "int c"}, "int (*f())();\n",
+         "\nprog: warning: too few parameter lists in declaration of `f'\n"
+         "t.c: 1: warning: source too confusing\n" +
+             not_converted},
+        {"the search never looks past the recorded line", "extern int\nf();\n", 1, {"int a"},
+         "extern int\nf();\n", "t.c: 1: warning: source too confusing\n" + not_converted},
+        {"unbalanced parentheses", "int f(;\n", 1, {"int a"}, "int f(;\n",
+         "t.c: 1: warning: source too confusing\n" + not_converted},
+        {"a preprocessing line between the parentheses", "int f(\n#define X\n);\n", 3, {"int a"},
+         "int f(\n#define X\n);\n", "t.c: 2: warning: source too confusing\n" + not_converted},
+    };
+    for (const DeclarationCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        Converted result = convert_case(c);
+        EXPECT_EQ(result.text, c.expected);
+        EXPECT_EQ(result.errors, c.errors);
+    }
+}
+
+TEST(DeclarationConversion, QuietKeepsOnlyTheNotConvertedLine) {
+    DeclarationCase too_few = {"", "int (*f())();\n", 1, {"int a", "int b", "int c"}, "", ""};
+    Converted result = convert_case(too_few, true);
+    EXPECT_EQ(result.text, too_few.source);
+    EXPECT_EQ(result.errors, not_converted);
+}
+
+TEST(DeclarationConversion, TwoOnOneLineOnlyInRecordOrder) {
+    const std::string line = "extern int f(), g();\n";
+    for (bool f_first : {true, false}) {
+        SCOPED_TRACE(f_first ? "f first" : "g first");
+        LoadedText loaded(line);
+        DeclRecord* f = make_record("/edit/t.c", "f", 1, "extern int f ();");
+        DeclRecord* g = make_record("/edit/t.c", "g", 1, "extern int g ();");
+        f->definition = make_record("/edit/d.c", "f", 1, "extern int f (int a);", {"int a"});
+        g->definition = make_record("/edit/d.c", "g", 1, "extern int g (long b);", {"long b"});
+        Converted result = run_on(loaded, [&] {
+            convert_declaration(f_first ? f : g, clean_begin);
+            convert_declaration(f_first ? g : f, clean_begin);
+        });
+        if (f_first) {
+            EXPECT_EQ(result.text, "extern int f(int a), g(long b);\n");
+            EXPECT_EQ(result.errors, "");
+        } else {
+            // f's search would have to pass g's converted list.
+            EXPECT_EQ(result.text, "extern int f(), g(long b);\n");
+            EXPECT_EQ(result.errors, "t.c: 1: warning: source too confusing\n" + not_converted);
+        }
+    }
+}
+
+TEST(DeclarationConversion, NoLinkOrAVarargsLinkLeavesItAlone) {
+    for (bool quiet : {false, true}) {
+        LoadedText loaded("extern int f();\n");
+        opt_quiet = quiet;
+        DeclRecord* unlinked = make_record("/edit/t.c", "f", 1, "extern int f ();");
+        DeclRecord* varargs = make_record("/edit/t.c", "f", 1, "extern int f ();");
+        varargs->definition =
+            make_record("/edit/d.c", "f", 4, "extern int f (va_alist);", {"va_alist"});
+        Converted result = run_on(loaded, [&] {
+            convert_declaration(unlinked, clean_begin);
+            convert_declaration(varargs, clean_begin);
+        });
+        opt_quiet = 0;
+        EXPECT_EQ(result.text, "extern int f();\n");
+        EXPECT_EQ(result.errors,
+                  quiet ? "" : "t.c: 1: warning: varargs function declaration not converted\n");
+    }
+}
+
+}  // namespace

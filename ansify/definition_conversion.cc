@@ -1,0 +1,138 @@
+#include "ansify/definition_conversion.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ansify/declaration_conversion.h"
+#include "ansify/list_rewrite.h"
+#include "common/diagnostics.h"
+#include "common/name_table.h"
+#include "common/output.h"
+#include "common/paths.h"
+#include "common/records.h"
+#include "common/scanning.h"
+#include "common/settings.h"
+#include "common/text.h"
+
+// Steps back from position, never reaching clean_mark.
+static const char* step_back(const char* position) {
+    expect_sane(position - 1 > clean_mark, position);
+    return position - 1;
+}
+
+const char* find_header_close(const char* line_start) {
+    const char* p = end_of_line(line_start) - 1;
+    expect_sane(p > clean_mark, p);
+    for (;;) {
+        while (*p != ')') p = step_back(p);
+        const char* next = skip_blanks_after(p);
+        if (*next == '{' || is_letter(*next)) return p;
+        p = step_back(p);
+    }
+}
+
+// The '(' matching the ')' at close, found walking back no further than
+// clean_mark.
+static const char* match_open_after_mark(const char* close) {
+    int depth = 1;
+    const char* p = close;
+    for (;;) {
+        p = step_back(p);
+        if (*p == ')') {
+            depth++;
+        } else if (*p == '(' && --depth == 0) {
+            return p;
+        }
+    }
+}
+
+int rewrite_header_lists(const char* close, int count, const DeclRecord* record) {
+    expect_sane(count >= 1, close);
+    // The lists from right to left; a function returning a pointer to a
+    // function reads (*name(list1))(list2), blanks allowed only before list2.
+    std::vector<std::pair<const char*, const char*>> lists;
+    for (;;) {
+        const char* open = match_open_after_mark(close);
+        lists.insert(lists.begin(), {open, close});
+        if (static_cast<int>(lists.size()) == count) break;
+        const char* p = step_back(open);
+        while (is_white_space(*p)) p = step_back(p);
+        expect_sane(*p == ')', p);
+        p = step_back(p);
+        expect_sane(*p == ')', p);
+        close = p;
+    }
+
+    const char* name = record->func->key;
+    const char* p = step_back(lists.front().first);
+    while (is_white_space(*p)) p = step_back(p);
+    const char* ident_end = p + 1;
+    // The name may start right after the mark (at the start of the file):
+    // the character before it is looked at, never copied.
+    while (is_ident_char(*p)) {
+        expect_sane(p - 1 >= clean_mark, p);
+        p--;
+    }
+    const char* ident = p + 1;
+    expect_sane(ident < ident_end, ident_end);
+    std::string found(ident, ident_end);
+    if (found != name) {
+        report("%s: %d: warning: found `%s' but expected `%s'\n",
+               shorten_name(record->file->entry->key), line_number_at(ident), found.c_str(),
+               name);
+        return 1;
+    }
+
+    const FormalsList* formals = record->formals;
+    for (const auto& [open, list_close] : lists) {
+        expect_sane(formals != nullptr, open);
+        replace_list_contents(open, list_close, formals->text);
+        formals = formals->next;
+    }
+    return 0;
+}
+
+// Emits what takes the place of the old parameter declarations strictly
+// between the header's end and the body's '{'.
+static void replace_parameter_declarations(const char* header_close, const char* body_open) {
+    const char* from = header_close + 1;
+    // Declarations end in ';'. Anything else before the '{' (a structure
+    // declared in a parameter declaration, whose '{' this is) cannot be
+    // dropped.
+    const char* last = body_open - 1;
+    while (last >= from && is_white_space(*last)) last--;
+    expect_sane(last < from || *last == ';', last);
+    const void* newline = memchr(from, '\n', body_open - from);
+    if (!holds_only_code(from, body_open)) {
+        emit_comments_of(from, body_open);
+    } else if (newline) {
+        emit_text(line_break_at(static_cast<const char*>(newline)));
+    } else {
+        emit_text(" ");
+    }
+}
+
+void convert_definition(const DeclRecord* record, const char* line_start) {
+    const char* name = record->func->key;
+    run_conversion("%s: definition of function `%s' not converted\n", name, [&] {
+        const char* close = find_header_close(line_start);
+        if (has_varargs_marker(record->text)) {
+            if (!opt_quiet)
+                report("%s: %d: warning: definition of %s not converted\n",
+                       shorten_name(record->file->entry->key), line_number_at(close), "varargs");
+            emit_through(close);
+            return true;
+        }
+        if (rewrite_header_lists(close, record->formals_count, record) != 0) return false;
+        emit_through(close);
+        const char* body_open = close;
+        do {
+            body_open++;
+            expect_sane(body_open < clean_end);
+        } while (*body_open != '{');
+        replace_parameter_declarations(close, body_open);
+        clean_mark = body_open - 1;
+        return true;
+    });
+}

@@ -1,0 +1,117 @@
+#include "ansify/implicit_declarations.h"
+
+#include <cstring>
+
+#include "ansify/definition_conversion.h"
+#include "ansify/list_rewrite.h"
+#include "common/diagnostics.h"
+#include "common/name_table.h"
+#include "common/output.h"
+#include "common/paths.h"
+#include "common/records.h"
+#include "common/scanning.h"
+#include "common/settings.h"
+#include "common/text.h"
+
+std::string inserted_text(const DeclRecord* record) {
+    const DeclRecord* definition = record->definition;
+    const char* text = definition->text;
+    // The text starts "extern " or "static ".
+    if (text[0] == 'e' && definition->file == record->file) text += 7;
+    return text;
+}
+
+// The position before which the block of global declarations goes: the
+// first token after the last ';' before the header of the definition whose
+// line starts at line_start, or the file's first token when no ';' is there.
+static const char* global_insertion_point(const char* line_start) {
+    const char* header_close = find_header_close(line_start);
+    const char* start = clean_begin;
+    for (const char* p = header_close - 1; p >= clean_begin; p--) {
+        expect_sane(p > clean_mark, p);
+        if (*p == ';') {
+            start = p + 1;
+            break;
+        }
+        // A brace there belongs to a structure declared in the return type,
+        // whose members' ';' is not the end of a declaration.
+        expect_sane(*p != '{' && *p != '}', p);
+    }
+    const char* first = start;
+    while (is_white_space(*first)) {
+        first++;
+        expect_sane(first < clean_end);
+    }
+    return first;
+}
+
+// The line break the file uses: the one of its first line.
+static const char* file_line_break() {
+    const void* newline = memchr(clean_begin, '\n', clean_end + 1 - clean_begin);
+    return line_break_at(static_cast<const char*>(newline));
+}
+
+// Emits, each after a line break, the declarations of file's implicitly
+// declared functions that have a link, once per linked record, and a blank
+// line after them.
+static void emit_global_block(SourceFile* file, const char* line_break) {
+    bool emitted_any = false;
+    for (DeclRecord* r = file->decls; r; r = r->next_in_file) {
+        if (!r->is_implicit || !r->definition || r->definition->emitted) continue;
+        emit_text(line_break);
+        emit_text(inserted_text(r).c_str());
+        r->definition->emitted = 1;
+        emitted_any = true;
+    }
+    if (emitted_any) {
+        emit_text(line_break);
+        emit_text(line_break);
+    }
+    for (DeclRecord* r = file->decls; r; r = r->next_in_file)
+        if (r->definition) r->definition->emitted = 0;
+}
+
+void insert_local_declaration(const DeclRecord* record, const char* line_start) {
+    if (!opt_local) return;
+    const char* name = record->func->key;
+    run_conversion("%s: local declaration for function `%s' not inserted\n", name, [&] {
+        const char* brace = line_start;
+        while (*brace != '{' && *brace != '\n') {
+            brace++;
+            expect_sane(brace < clean_end);
+        }
+        if (*brace == '\n') {
+            // The call came from a macro's expansion: its block is elsewhere.
+            if (!opt_quiet)
+                report("\n%s: %d: warning: can't add declaration of `%s' into macro call\n",
+                       record->file->entry->key, record->line, name);
+            return true;
+        }
+        // The white space after the brace, through last_blank, is copied; the
+        // declaration follows, then the part of that white space from its
+        // last newline on (all of it when it has none), from the clean copy,
+        // so that the next token keeps its line and indentation.
+        const char* last_blank = skip_blanks_after(brace) - 1;
+        const char* indent = brace + 1;
+        for (const char* p = last_blank; p > brace; p--) {
+            if (*p == '\n') {
+                // The declaration's line ends as the brace's does.
+                indent = p > brace + 1 && p[-1] == '\r' ? p - 1 : p;
+                break;
+            }
+        }
+        emit_through(last_blank);
+        emit_text(inserted_text(record).c_str());
+        emit_bytes(indent, last_blank + 1 - indent);
+        return true;
+    });
+}
+
+void insert_global_declarations(SourceFile* file, const char* line_start) {
+    run_conversion("%s: global declarations for file `%s' not inserted\n",
+                   shorten_name(file->entry->key), [&] {
+                       emit_through(global_insertion_point(line_start) - 1);
+                       emit_global_block(file, file_line_break());
+                       return true;
+                   });
+}

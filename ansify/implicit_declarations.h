@@ -1,0 +1,24 @@
+// Declaring the functions a file calls without a declaration in scope, from
+// the prototype linked to each implicit declaration: at the start of the
+// calling block (-l) or before the file's first definition (-g).
+#pragma once
+
+#include <string>
+
+struct DeclRecord;
+struct SourceFile;
+
+// The declaration written for the implicit record: the linked prototype
+// text, without its "extern " when the function is defined in the record's
+// own file.
+std::string inserted_text(const DeclRecord* record);
+
+// Under -l, inserts the declaration of the implicit record, which has a
+// definition link, after the first '{' of its line (which starts at
+// line_start), on a line of its own indented like the next one.
+void insert_local_declaration(const DeclRecord* record, const char* line_start);
+
+// Under -g, inserts the declarations of all of file's implicitly declared
+// functions, once each, before the first token of its first definition,
+// whose line starts at line_start.
+void insert_global_declarations(SourceFile* file, const char* line_start);

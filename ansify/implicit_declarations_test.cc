@@ -1,0 +1,192 @@
+#include "ansify/implicit_declarations.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ansify/conversion_test_support.h"
+#include "common/settings.h"
+
+namespace {
+
+// An implicit record of name at line of /edit/t.c, linked to a record of
+// linked_file with the prototype text.
+DeclRecord* implicit_record(const std::string& name, int line, const char* linked_file,
+                            const std::string& text) {
+    DeclRecord* record = make_record("/edit/t.c", name, line, "extern int " + name + " ();");
+    record->is_implicit = 1;
+    record->definition = make_record(linked_file, name, 1, text);
+    return record;
+}
+
+TEST(ImplicitDeclarations, InsertedTextDropsExternOnlyForTheSameFile) {
+    LoadedText loaded("");
+    EXPECT_EQ(inserted_text(implicit_record("g", 1, "/edit/t.c", "extern int g (int);")),
+              "int g (int);");
+    EXPECT_EQ(inserted_text(implicit_record("g", 1, "/edit/u.c", "extern int g (int);")),
+              "extern int g (int);");
+    EXPECT_EQ(inserted_text(implicit_record("g", 1, "/edit/t.c", "static int g (int);")),
+              "static int g (int);");
+}
+
+struct LocalCase {
+    const char* title;
+    std::string source;
+    int line;
+    std::string expected;
+};
+
+TEST(ImplicitDeclarations, LocalDeclarationOpensTheBlock) {
+    const LocalCase cases[] = {
+        {"brace on its own line", "f()\n{\n    x = g(1);\n}\n", 2,
+         "f()\n{\n    extern int g (int);\n    x = g(1);\n}\n"},
+        {"statement on the brace's line", "f() { x = g(1); }\n", 1,
+         "f() { extern int g (int); x = g(1); }\n"},
+        {"statement right behind the brace", "f() {x = g(1);}\n", 1,
+         "f() {extern int g (int);x = g(1);}\n"},
+        {"a comment in the indentation comes out blank", "{\n /* c */ x = g(1);\n}\n", 1,
+         "{\n /* c */ extern int g (int);\n         x = g(1);\n}\n"},
+        {"carriage returns", "{\r\n  x = g(1);\r\n}\r\n", 1,
+         "{\r\n  extern int g (int);\r\n  x = g(1);\r\n}\r\n"},
+    };
+    opt_local = 1;
+    for (const LocalCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        LoadedText loaded(c.source);
+        DeclRecord* record = implicit_record("g", c.line, "/edit/lib.c", "extern int g (int);");
+        Converted result =
+            run_on(loaded, [&] { insert_local_declaration(record, start_of_line(c.line)); });
+        EXPECT_EQ(result.text, c.expected);
+        EXPECT_EQ(result.errors, "");
+    }
+    opt_local = 0;
+}
+
+TEST(ImplicitDeclarations, LocalDeclarationsOfOneBraceComeInRecordOrder) {
+    LoadedText loaded("{\n  g(h());\n}\n");
+    DeclRecord* g = implicit_record("g", 1, "/edit/t.c", "extern int g (int);");
+    DeclRecord* h = implicit_record("h", 1, "/edit/lib.c", "extern int h (void);");
+    opt_local = 1;
+    Converted result = run_on(loaded, [&] {
+        insert_local_declaration(g, clean_begin);
+        insert_local_declaration(h, clean_begin);
+    });
+    opt_local = 0;
+    EXPECT_EQ(result.text, "{\n  int g (int);\n  extern int h (void);\n  g(h());\n}\n");
+}
+
+TEST(ImplicitDeclarations, LocalDeclarationNeedsOptionAndBrace) {
+    const struct {
+        const char* title;
+        int local, quiet;
+        std::string source, errors;
+    } cases[] = {
+        {"without -l", 0, 0, "{ g(1); }\n", ""},
+        {"macro call", 1, 0, "CALL_G(1);\n",
+         "\n/edit/t.c: 1: warning: can't add declaration of `g' into macro call\n"},
+        {"macro call, -q", 1, 1, "CALL_G(1);\n", ""},
+        {"the text ends behind the brace", 1, 0, "{",
+         "t.c: 1: warning: source too confusing\n"
+         "prog: local declaration for function `g' not inserted\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        LoadedText loaded(c.source);
+        opt_local = c.local;
+        opt_quiet = c.quiet;
+        DeclRecord* record = implicit_record("g", 1, "/edit/lib.c", "extern int g (int);");
+        Converted result = run_on(loaded, [&] { insert_local_declaration(record, clean_begin); });
+        opt_local = opt_quiet = 0;
+        EXPECT_EQ(result.text, c.source);
+        EXPECT_EQ(result.errors, c.errors);
+    }
+}
+
+// Files the records of /edit/t.c in line order and returns the file.
+SourceFile* file_in_order(const std::vector<DeclRecord*>& records) {
+    SourceFile* file = records.front()->file;
+    file->decls = nullptr;
+    for (auto r = records.rbegin(); r != records.rend(); ++r) {
+        (*r)->next_in_file = file->decls;
+        file->decls = *r;
+    }
+    return file;
+}
+
+struct GlobalCase {
+    const char* title;
+    std::string source;
+    int line;  // of the first definition
+    std::string expected;
+    std::string errors;
+};
+
+TEST(ImplicitDeclarations, GlobalBlockGoesBeforeTheFirstDefinition) {
+    const std::string not_inserted = "prog: global declarations for file `t.c' not inserted\n";
+    const GlobalCase cases[] = {
+        {"after the includes and the last declaration",
+         "#include <stdio.h>\nint n;\n\nint\nmain()\n{\n}\n", 6,
+         "#include <stdio.h>\nint n;\n\n\nint g (int);\nextern int h (void);\n\nint\nmain()\n{\n}\n",
+         ""},
+        {"no semicolon: before the first token, after comments and directives",
+         "/* lead; */\n#include \"x.h\"\nmain(a) int a; {\n}\n", 3,
+         "/* lead; */\n#include \"x.h\"\n\nint g (int);\nextern int h (void);\n\nmain(a) int a; "
+         "{\n}\n",
+         ""},
+        {"carriage returns", "int n;\r\nmain()\r\n{\r\n}\r\n", 3,
+         "int n;\r\n\r\nint g (int);\r\nextern int h (void);\r\n\r\nmain()\r\n{\r\n}\r\n", ""},
+        {"a structure in the return type", "int n;\nstruct s { int x; } f(a) int a; {\n}\n", 2,
+         "int n;\nstruct s { int x; } f(a) int a; {\n}\n",
+         "t.c: 2: warning: source too confusing\n" + not_inserted},
+        {"a definition hidden by preprocessing comes first",
+         "#if 0\nold() { return 1; }\n#endif\nmain() {\n}\n", 4,
+         "#if 0\nold() { return 1; }\n#endif\nmain() {\n}\n",
+         "t.c: 2: warning: source too confusing\n" + not_inserted},
+    };
+    for (const GlobalCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        LoadedText loaded(c.source);
+        // g twice, linked to one definition in this file; h from elsewhere;
+        // k without a link; an old-style declaration of u.
+        DeclRecord* g = implicit_record("g", 1, "/edit/t.c", "extern int g (int);");
+        DeclRecord* g_again = implicit_record("g", 2, "/edit/t.c", "");
+        g_again->definition = g->definition;
+        DeclRecord* h = implicit_record("h", 3, "/edit/lib.c", "extern int h (void);");
+        DeclRecord* k = implicit_record("k", 3, "/edit/lib.c", "");
+        k->definition = nullptr;
+        DeclRecord* u = make_record("/edit/t.c", "u", 4, "extern int u ();");
+        u->definition = make_record("/edit/lib.c", "u", 1, "extern int u (char);");
+        SourceFile* file = file_in_order({g, g_again, h, k, u});
+        Converted result = run_on(
+            loaded, [&] { insert_global_declarations(file, start_of_line(c.line)); });
+        EXPECT_EQ(result.text, c.expected);
+        EXPECT_EQ(result.errors, c.errors);
+        for (const DeclRecord* r : {g, h, u}) EXPECT_FALSE(r->definition->emitted);
+    }
+}
+
+TEST(ImplicitDeclarations, NoImplicitRecordNoBlock) {
+    const std::string source = "int n;\nmain() {}\n";
+    LoadedText loaded(source);
+    DeclRecord* u = make_record("/edit/t.c", "u", 1, "extern int u ();");
+    u->definition = make_record("/edit/lib.c", "u", 1, "extern int u (char);");
+    SourceFile* file = file_in_order({u});
+    Converted result = run_on(loaded, [&] { insert_global_declarations(file, start_of_line(2)); });
+    EXPECT_EQ(result.text, source);
+    EXPECT_EQ(result.errors, "");
+}
+
+TEST(ImplicitDeclarations, GlobalScanStopsAtTheEditMark) {
+    LoadedText loaded("int n; main() {}\n");
+    DeclRecord* g = implicit_record("g", 1, "/edit/lib.c", "extern int g (int);");
+    SourceFile* file = file_in_order({g});
+    emit_through(loaded.find("in() {"));
+    Converted result = run_on(loaded, [&] { insert_global_declarations(file, clean_begin); });
+    EXPECT_EQ(result.text, "int n; main() {}\n");
+    EXPECT_EQ(result.errors,
+              "t.c: 1: warning: source too confusing\n"
+              "prog: global declarations for file `t.c' not inserted\n");
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+// ansify's conversions end to end: through the fake compiler driver
+// (tests/bin/fakecdrv, which writes the listing from <source>.listing) for
+// exact control of the listing, and through cdrv and the system compiler,
+// whose converted files must compile.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/sandbox.h"
+
+namespace {
+
+struct File {
+    std::string name;
+    std::string content;
+};
+
+struct ConversionCase {
+    const char* title;
+    std::vector<File> files;
+    std::string command;
+    std::string errors;          // exact
+    std::vector<File> expected;  // files and their exact contents afterwards
+    // Files are visited in the order of their names' hash slots, which
+    // shifts with the sandbox's name: compare the lines in any order.
+    bool files_in_any_order = false;
+};
+
+const File library = {"lib/SYSCALLS.cX",
+                      "/* compiled from: /usr/lib/cdrv */\n"
+                      "/* SYSCALLS.c:7:NC */ extern int puts (const char *);\n"};
+
+void run_cases(const std::vector<ConversionCase>& cases) {
+    for (const ConversionCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        Sandbox sandbox;
+        sandbox.write(library.name, library.content);
+        for (const File& file : c.files) sandbox.write(file.name, file.content);
+        RunResult result = sandbox.run(c.command);
+        EXPECT_EQ(result.status, 0);
+        if (c.files_in_any_order) {
+            EXPECT_EQ(sorted_lines(result.errors), sorted_lines(c.errors));
+        } else {
+            EXPECT_EQ(result.errors, c.errors);
+        }
+        for (const File& file : c.expected) EXPECT_EQ(sandbox.read(file.name), file.content);
+    }
+}
+
+const char header[] = "/* compiled from: . */\n";
+
+TEST(Ansify, DeclarationsAndDefinitionsThroughAListing) {
+    const std::string definition =
+        "int f(a, b)\n"
+        "int a;\n"
+        "char *b; /* the name */\n"
+        "{\n"
+        "    return a + (b != 0);\n"
+        "}\n";
+    // The declarations blank, the comment in its place.
+    const std::string converted =
+        "int f(int a, char *b)\n"
+        "      \n"
+        "         /* the name */\n"
+        "{\n"
+        "    return a + (b != 0);\n"
+        "}\n";
+    const File source = {"a.c", "int f();\n" + definition};
+    const File listing = {"a.c.listing",
+                          std::string(header) +
+                              "/* a.c:1:OC */ extern int f ();\n"
+                              "/* a.c:3:OF */ extern int f (int a, char *b); "
+                              "/* (a, b) int a; char *b; */\n"};
+    const File including = {"a.c", "#include \"inc/h.h\"\n" + definition};
+    const File header_file = {"inc/h.h", "extern int f(), puts();\n"};
+    const File header_listing = {"a.c.listing",
+                                 std::string(header) +
+                                     "/* inc/h.h:1:OC */ extern int f ();\n"
+                                     "/* inc/h.h:1:OC */ extern int puts ();\n"
+                                     "/* a.c:3:OF */ extern int f (int a, char *b); "
+                                     "/* (a, b) int a; char *b; */\n"};
+    run_cases({
+        {"declaration and definition", {source, listing}, "ansify -B lib -p fakecdrv a.c",
+         "ansify: compiling `a.c'\nansify: converting file `a.c'\n",
+         {{"a.c", "int f(int a, char *b);\n" + converted}, {"a.sav", source.content}}},
+        {"-n changes nothing", {source, listing}, "ansify -n -B lib -p fakecdrv a.c",
+         "ansify: compiling `a.c'\nansify: would convert file `a.c'\n", {source}},
+        {"a header outside the listed directories stays",
+         {including, header_listing, header_file}, "ansify -q -N -B lib -p fakecdrv a.c",
+         "ansify: converting file `a.c'\n",
+         {{"a.c", "#include \"inc/h.h\"\n" + converted}, header_file}},
+        {"a header in a -d directory is converted, a library function too",
+         {including, header_listing, header_file}, "ansify -q -N -d inc -B lib -p fakecdrv a.c",
+         "ansify: converting file `inc/h.h'\nansify: converting file `a.c'\n",
+         {{"a.c", "#include \"inc/h.h\"\n" + converted},
+          {"inc/h.h", "extern int f(int a, char *b), puts(const char *);\n"}},
+         true},
+    });
+}
+
+TEST(Ansify, RefusalsLeaveTheTextAsItWas) {
+    const File varargs = {"v.c",
+                          "int v();\n"
+                          "int v(va_alist)\n"
+                          "va_dcl\n"
+                          "{\n"
+                          "}\n"};
+    const File varargs_listing = {"v.c.listing",
+                                  std::string(header) +
+                                      "/* v.c:1:OC */ extern int v ();\n"
+                                      "/* v.c:3:OF */ extern int v (va_alist); "
+                                      "/* (va_alist) int va_alist; */\n"};
+    const File macro = {"m.c",
+                        "#define NAME m\n"
+                        "int NAME(a)\n"
+                        "int a;\n"
+                        "{\n"
+                        "}\n"};
+    const File macro_listing = {
+        "m.c.listing",
+        std::string(header) + "/* m.c:3:OF */ extern int m (int a); /* (a) int a; */\n"};
+    run_cases({
+        {"va_alist", {varargs, varargs_listing}, "ansify -N -B lib -p fakecdrv v.c",
+         "ansify: compiling `v.c'\n"
+         "ansify: converting file `v.c'\n"
+         "v.c: 1: warning: varargs function declaration not converted\n"
+         "v.c: 2: warning: definition of varargs not converted\n",
+         {varargs}},
+        {"va_alist, -q", {varargs, varargs_listing}, "ansify -q -N -B lib -p fakecdrv v.c",
+         "ansify: converting file `v.c'\n", {varargs}},
+        {"a macro-made name, -q", {macro, macro_listing}, "ansify -q -N -B lib -p fakecdrv m.c",
+         "ansify: converting file `m.c'\n"
+         "m.c: 2: warning: found `NAME' but expected `m'\n"
+         "ansify: definition of function `m' not converted\n",
+         {macro}},
+    });
+}
+
+TEST(Ansify, ImplicitDeclarationsThroughAListing) {
+    const File source = {"a.c",
+                         "#include <stdio.h>\n"
+                         "int n;\n"
+                         "main()\n"
+                         "{\n"
+                         "    puts(\"x\");\n"
+                         "    return g(1) + g(2);\n"
+                         "}\n"
+                         "int g(a) int a; { return a; }\n"};
+    const File listing = {"a.c.listing",
+                          std::string(header) +
+                              "/* a.c:4:OF */ extern int main (void); /* () */\n"
+                              "/* a.c:4:IC */ extern int puts ();\n"
+                              "/* a.c:4:IC */ extern int g ();\n"
+                              "/* a.c:8:OF */ extern int g (int a); /* (a) int a; */\n"};
+    const std::string head = "#include <stdio.h>\nint n;\n";
+    const std::string block = "\nextern int puts (const char *);\nint g (int a);\n\n";
+    const std::string local = "    extern int puts (const char *);\n    int g (int a);\n";
+    const std::string body =
+        "    puts(\"x\");\n"
+        "    return g(1) + g(2);\n"
+        "}\n"
+        "int g(int a) { return a; }\n";
+    const std::string converting = "ansify: converting file `a.c'\n";
+    run_cases({
+        {"neither", {source, listing}, "ansify -q -N -B lib -p fakecdrv a.c", converting,
+         {{"a.c", head + "main(void)\n{\n" + body}}},
+        {"-g", {source, listing}, "ansify -q -N -g -B lib -p fakecdrv a.c", converting,
+         {{"a.c", head + block + "main(void)\n{\n" + body}}},
+        {"-l", {source, listing}, "ansify -q -N -l -B lib -p fakecdrv a.c", converting,
+         {{"a.c", head + "main(void)\n{\n" + local + body}}},
+        {"-g -l", {source, listing}, "ansify -q -N -g -l -B lib -p fakecdrv a.c", converting,
+         {{"a.c", head + block + "main(void)\n{\n" + local + body}}},
+    });
+}
+
+// Runs the real compiler driver with the built library listing.
+const std::string cdrv_prefix = "CDRV_EXEC_PREFIX='" BINARY_DIR "/lib/cdrv-lib/' ";
+
+// wc.c with the replacements made, in order; each must be found.
+std::string replaced(std::string text, const std::vector<std::pair<std::string, std::string>>& edits) {
+    for (const auto& [from, to] : edits) {
+        size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+TEST(Ansify, ConvertsTheExampleWordCountSoThatItCompiles) {
+    const std::string wc = read_file(SOURCE_DIR "/examples/wc.c");
+    ASSERT_FALSE(wc.empty());
+    const std::vector<std::pair<std::string, std::string>> headers = {
+        {"int count();", "int count(FILE *fp, char *name);"},
+        {"void print_counts();",
+         "void print_counts(long int lines, long int words, long int chars, char *name);"},
+        {"main(argc, argv)\n    int argc;\n    char *argv[];\n{", "main(int argc, char **argv)\n{"},
+        {"count(fp, name)\n    FILE *fp;\n    char *name;\n{", "count(FILE *fp, char *name)\n{"},
+        {"print_counts(lines, words, chars, name)\n    long lines, words, chars;\n    char "
+         "*name;\n{",
+         "print_counts(long int lines, long int words, long int chars, char *name)\n{"},
+    };
+    {
+        Sandbox sandbox;
+        sandbox.write("wc.c", wc);
+        RunResult result = sandbox.run(cdrv_prefix + "ansify -q wc.c 2>&1 >/dev/null | grep ansify");
+        EXPECT_EQ(result.output, "ansify: converting file `wc.c'\n");
+        EXPECT_EQ(sandbox.read("wc.c"), replaced(wc, headers));
+        EXPECT_EQ(sandbox.read("wc.sav"), wc);
+        EXPECT_EQ(sandbox.run("cc -c -Wall -o wc.o wc.c").status, 0);
+    }
+    // The compiler lists implicit declarations of its built-in functions
+    // (strcmp, exit) only when they are not built in.
+    {
+        Sandbox sandbox;
+        sandbox.write("wc.c", wc);
+        RunResult result = sandbox.run(cdrv_prefix + "ansify -q -g -l -c -fno-builtin wc.c");
+        EXPECT_EQ(result.status, 0);
+        std::vector<std::pair<std::string, std::string>> edits = headers;
+        edits.insert(edits.begin() + 2,
+                     {"\nint\nmain", "\n\nextern void exit (int);\n"
+                                     "extern int strcmp (const char *, const char *);\n\nint\nmain"});
+        edits.push_back({"char **argv)\n{\n", "char **argv)\n{\n    extern void exit (int);\n"});
+        edits.push_back({"i++) {\n", "i++) {\n        extern int strcmp (const char *, const char *);\n"});
+        EXPECT_EQ(sandbox.read("wc.c"), replaced(wc, edits));
+        RunResult compiled =
+            sandbox.run("cc -c -Wall -Werror=implicit-function-declaration -o wc.o wc.c");
+        EXPECT_EQ(compiled.status, 0) << compiled.errors;
+    }
+}
+
+TEST(Ansify, RealCompilerListingsOfHarderShapes) {
+    Sandbox sandbox;
+    const std::string source =
+        "#include <stdio.h>\n"
+        "static int twice();\n"
+        "double scale(x) double x; { return x * 2; }\n"
+        "double (*pick(n))()\n"
+        "    int n;\n"
+        "{\n"
+        "    return scale;\n"
+        "}\n"
+        "static int twice(s)\n"
+        "    char *s; /* printed twice */\n"
+        "{\n"
+        "    return printf(\"%s%s\", s, s);\n"
+        "}\n"
+        "int main()\n"
+        "{\n"
+        "    return twice(\"x\") + (int) pick(1)(2.0);\n"
+        "}\n";
+    sandbox.write("a.c", source);
+    RunResult result = sandbox.run(cdrv_prefix + "ansify -q -N a.c");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(sandbox.read("a.c"),
+              "#include <stdio.h>\n"
+              "static int twice(char *s);\n"
+              "double scale(double x) { return x * 2; }\n"
+              // The compiler writes the list of an old-style function type so.
+              "double (*pick(int n))(/* ??? */)\n"
+              "{\n"
+              "    return scale;\n"
+              "}\n"
+              "static int twice(char *s)\n"
+              "             /* printed twice */\n"
+              "{\n"
+              "    return printf(\"%s%s\", s, s);\n"
+              "}\n"
+              "int main(void)\n"
+              "{\n"
+              "    return twice(\"x\") + (int) pick(1)(2.0);\n"
+              "}\n");
+    RunResult compiled = sandbox.run("cc -c -Wall -Werror -o a.o a.c");
+    EXPECT_EQ(compiled.status, 0) << compiled.errors;
+}
+
+}  // namespace
