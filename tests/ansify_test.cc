@@ -209,12 +209,12 @@ TEST(Ansify, ConvertsTheExampleWordCountSoThatItCompiles) {
         EXPECT_EQ(sandbox.read("wc.sav"), wc);
         EXPECT_EQ(sandbox.run("cc -c -Wall -o wc.o wc.c").status, 0);
     }
-    // The compiler lists implicit declarations of its built-in functions
-    // (strcmp, exit) only when they are not built in.
+    // Library functions called without their headers (strcmp, exit) get
+    // declarations from the library listing, globally and locally.
     {
         Sandbox sandbox;
         sandbox.write("wc.c", wc);
-        RunResult result = sandbox.run(cdrv_prefix + "ansify -q -g -l -c -fno-builtin wc.c");
+        RunResult result = sandbox.run(cdrv_prefix + "ansify -q -g -l wc.c");
         EXPECT_EQ(result.status, 0);
         std::vector<std::pair<std::string, std::string>> edits = headers;
         edits.insert(edits.begin() + 2,
