@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/diagnostics.h"
 #include "common/name_table.h"
 #include "common/output.h"
+#include "common/paths.h"
 #include "common/records.h"
 #include "common/scanning.h"
+#include "common/settings.h"
 #include "common/text.h"
+#include "knrify/definition_conversion.h"
 
 const char* last_of_line(const char* line_start) {
     // The byte at clean_end holds the newline appended to a file that lacks
@@ -65,6 +69,14 @@ const char* empty_list(const char* open) {
 }  // namespace
 
 void unprototype_declaration(DeclRecord* record, const char* line_start) {
+    // A variadic definition keeps its prototype, and an empty list does not
+    // match one with an ellipsis: the file would no longer compile.
+    if (has_ellipsis(record->text)) {
+        if (!opt_quiet)
+            report("%s: %d: warning: declaration of %s not converted\n",
+                   shorten_name(record->file->entry->key), record->line, "stdarg");
+        return;
+    }
     const char* name = record->func->key;
     run_conversion("%s: declaration of function `%s' not converted\n", name, [&] {
         // The search stays on the record's line: text before it belongs to

@@ -10,5 +10,6 @@ const char* last_of_line(const char* line_start);
 
 // Empties the parameter lists of the declaration of record's function on the
 // line that starts at line_start. When the declaration cannot be found
-// exactly once on that line, it stays as it was and the refusal is reported.
+// exactly once on that line, it stays as it was and the refusal is reported;
+// a variadic one stays as it was with a warning.
 void unprototype_declaration(DeclRecord* record, const char* line_start);

@@ -101,10 +101,12 @@ TEST(UnprototypeDefinition, IndentIsUsedVerbatim) {
 }
 
 TEST(UnprototypeDefinition, RefusesWhatItCannotConvertExactly) {
-    const Defined variadic = {"f", 1,     "extern int f (const char *fmt, ...);",
-                              1,   "fmt", "const char *fmt;"};
-    const Defined f_struct = {"f", 1,   "extern int f (struct {int x; int y;} s);",
-                              1,   "s", "struct {int x; int y;} s;"};
+    // clang-format off
+    const Defined variadic = {"f", 1, "extern int f (const char *fmt, ...);", 1, "fmt",
+                              "const char *fmt;"};
+    const Defined f_struct = {"f", 1, "extern int f (struct {int x; int y;} s);", 1, "s",
+                              "struct {int x; int y;} s;"};
+    // clang-format on
     const Defined f_unended = {"f", 1, "extern int f (int a);", 1, "a", "int a"};
     const std::string unchanged_f_a = "int f(int a) {\n}\n";
     const Case cases[] = {
