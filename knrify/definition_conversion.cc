@@ -34,6 +34,48 @@ const char* locate_header_close(const char* line_start) {
     return p;
 }
 
+// True when text holds word as a whole identifier.
+static bool holds_word(const char* text, std::string_view word) {
+    std::string_view all(text);
+    for (size_t at = all.find(word); at != std::string_view::npos; at = all.find(word, at + 1)) {
+        bool starts = at == 0 || !is_ident_char(all[at - 1]);
+        bool ends = at + word.size() == all.size() || !is_ident_char(all[at + word.size()]);
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
+// The first identifier of the function's own list, from open to close, that
+// the compiler's declarations do not hold (a macro it expanded, a qualifier
+// it dropped), or an empty view when they hold every one. The parameter lists
+// of function pointers inside the list are left out: an old-style definition
+// has none. A list that is just "void" has nothing to keep.
+static std::string_view lost_word(const char* open, const char* close, const char* declarations) {
+    const char* first = skip_blanks_after(open);
+    if (close - first >= 4 && memcmp(first, "void", 4) == 0 &&
+        skip_blanks_after(first + 3) == close)
+        return {};
+    const char* before = open;  // the last non-blank character seen
+    for (const char* p = open + 1; p < close; p++) {
+        if (*p == '(' && *before == ')') {
+            // The list is balanced, so the inner one closes before close.
+            for (int depth = 1; depth > 0;) {
+                p++;
+                if (*p == '(') depth++;
+                if (*p == ')') depth--;
+            }
+        } else if (is_ident_char(*p) && !is_ident_char(p[-1])) {
+            const char* end = p;
+            while (is_ident_char(*end)) end++;
+            std::string_view word(p, end - p);
+            if (!is_digit(*p) && !holds_word(declarations, word)) return word;
+            p = end - 1;
+        }
+        if (!is_white_space(*p)) before = p;
+    }
+    return {};
+}
+
 int reduce_header_lists(const char* close, int lists_left, const DeclRecord* record) {
     const char* open = close;
     for (int depth = 1; depth > 0;) {
@@ -68,6 +110,14 @@ int reduce_header_lists(const char* close, int lists_left, const DeclRecord* rec
             report("%s: %d: warning: found `%s' but expected `%s'\n",
                    shorten_name(record->file->entry->key), line_number_at(first),
                    std::string(found).c_str(), name);
+            return 1;
+        }
+        std::string_view lost = lost_word(open, close, record->formal_decls);
+        if (!lost.empty()) {
+            if (!opt_quiet)
+                report("%s: %d: warning: `%s' would be lost\n",
+                       shorten_name(record->file->entry->key), line_number_at(lost.data()),
+                       std::string(lost).c_str());
             return 1;
         }
     }

@@ -18,7 +18,9 @@ const char* locate_header_close(const char* line_start);
 // close leftwards, lists_left of them: the function's own (leftmost) list
 // receives the names, the others are emptied. Returns 0 when done, 1 (after
 // a warning) when the identifier before the function's own list is not the
-// function's name; nothing is emitted then.
+// function's name, or when an identifier of that list (a type macro, a
+// qualifier) is missing from the compiler's declarations; nothing is emitted
+// then.
 int reduce_header_lists(const char* close, int lists_left, const DeclRecord* record);
 
 // Converts the definition of record, whose line starts at line_start. A

@@ -86,6 +86,20 @@ TEST(UnprototypeDefinition, Converts) {
          "static int\nf (a, b)\n     int a;\n     char *b; /* body: */\n{\n}\n", ""},
         {"body on the header's line", "int f(int a) { return a; }\n", f_a,
          "int f(a)\n     int a;\n { return a; }\n", ""},
+        // The compiler's declarations may spell the types differently, and
+        // leave out the parameter types of function pointers.
+        {"types spelled differently",
+         "int f(long n, char *argv[], int a[10]) {\n}\n",
+         {"f", 1, "extern int f (long int n, char **argv, int *a);", 1, "n, argv, a",
+          "long int n; char **argv; int *a;"},
+         "int f(n, argv, a)\n     long int n;\n     char **argv;\n     int *a;\n {\n}\n",
+         ""},
+        {"function pointer parameter",
+         "int f(int (*cmp)(const void *, const void *)) {\n}\n",
+         {"f", 1, "extern int f (int (*cmp) (const void *, const void *));", 1, "cmp",
+          "int (*cmp)();"},
+         "int f(cmp)\n     int (*cmp)();\n {\n}\n",
+         ""},
         {"name at the start of the file", "f(int a) {\n}\n", f_a, "f(a)\n     int a;\n {\n}\n", ""},
     };
     opt_quiet = 0;
@@ -132,6 +146,23 @@ TEST(UnprototypeDefinition, RefusesWhatItCannotConvertExactly) {
         {"structure body among the declarations", "int f(struct {int x; int y;} s) {\n}\n",
          f_struct, "int f(struct {int x; int y;} s) {\n}\n", not_converted_f},
         {"declaration without its ';'", unchanged_f_a, f_unended, unchanged_f_a, not_converted_f},
+        // What the compiler's declarations do not hold would vanish from the
+        // file: a type macro, an array size macro, a qualifier it drops.
+        {"type macro",
+         "int f(WORD x) {\n}\n",
+         {"f", 1, "extern int f (short unsigned int x);", 1, "x", "short unsigned int x;"},
+         "int f(WORD x) {\n}\n",
+         "t.c: 1: warning: `WORD' would be lost\n" + std::string(not_converted_f)},
+        {"array size macro",
+         "int f(int n,\n      char buf[BUFSZ]) {\n}\n",
+         {"f", 2, "extern int f (int n, char *buf);", 1, "n, buf", "int n; char *buf;"},
+         "int f(int n,\n      char buf[BUFSZ]) {\n}\n",
+         "t.c: 2: warning: `BUFSZ' would be lost\n" + std::string(not_converted_f)},
+        {"restrict",
+         "int f(char *restrict p) {\n}\n",
+         {"f", 1, "extern int f (char *p);", 1, "p", "char *p;"},
+         "int f(char *restrict p) {\n}\n",
+         "t.c: 1: warning: `restrict' would be lost\n" + std::string(not_converted_f)},
     };
     opt_quiet = 0;
     for (const Case& c : cases) check(c);
@@ -145,6 +176,7 @@ TEST(UnprototypeDefinition, QuietKeepsTheMismatchAndTheRefusal) {
            not_converted_f});
     check({"mismatch", "int NAME(int a) {\n}\n", f_a, "int NAME(int a) {\n}\n",
            "t.c: 1: warning: found `NAME' but expected `f'\n" + std::string(not_converted_f)});
+    check({"lost word", "int f(WORD a) {\n}\n", f_a, "int f(WORD a) {\n}\n", not_converted_f});
     opt_quiet = 0;
 }
 

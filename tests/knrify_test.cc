@@ -169,15 +169,20 @@ TEST(Knrify, RealCompilerResultStillBuildsAndRuns) {
     EXPECT_EQ(build_and_run(sandbox), "18\n");
 }
 
-// What knrify cannot convert exactly it leaves as it was: a header whose end
-// is hidden by a one-line body, a name made by a macro, a declaration beside
-// a call of the same function, a declaration made by a macro (the call before
-// it must not be taken for it).
+// What knrify cannot convert exactly it leaves as it was: a parameter type
+// made by a macro, a header whose end is hidden by a one-line body, a name
+// made by a macro, a declaration beside a call of the same function, a
+// declaration made by a macro (the call before it must not be taken for it).
 TEST(Knrify, RealCompilerRefusalsKeepTheProgramWorking) {
     const std::string before =
         "#include <stdio.h>\n"
         "#define DECLARE(n) extern int n(int)\n"
         "#define NAME triple\n"
+        "#define WORD unsigned short\n"
+        "int widen(WORD w)\n"
+        "{\n"
+        "    return w;\n"
+        "}\n"
         "int twice(int x) { return (x) * 2; }\n"
         "int NAME(int x)\n"
         "{\n"
@@ -190,7 +195,7 @@ TEST(Knrify, RealCompilerRefusalsKeepTheProgramWorking) {
         "DECLARE(twice);\n"
         "int main(void)\n"
         "{\n"
-        "    printf(\"%d\\n\", apply(2));\n"
+        "    printf(\"%d\\n\", apply(2) + widen(1));\n"
         "    return 0;\n"
         "}\n";
     const std::string after =
@@ -200,7 +205,7 @@ TEST(Knrify, RealCompilerRefusalsKeepTheProgramWorking) {
                            });
     Sandbox sandbox;
     sandbox.write("prog.c", before);
-    EXPECT_EQ(build_and_run(sandbox), "10\n");
+    EXPECT_EQ(build_and_run(sandbox), "11\n");
     RunResult result = sandbox.run("knrify prog.c");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.errors,
@@ -209,18 +214,20 @@ TEST(Knrify, RealCompilerRefusalsKeepTheProgramWorking) {
               // The listing places the macro-named definition at its header,
               // not at its brace, and the scan for hidden definitions takes
               // it for one.
-              "prog.c: 5: warning: `NAME' excluded by preprocessing\n"
+              "prog.c: 10: warning: `NAME' excluded by preprocessing\n"
               "knrify: function definition not converted\n"
-              "prog.c: 4: warning: source too confusing\n"
+              "prog.c: 5: warning: `WORD' would be lost\n"
+              "knrify: definition of function `widen' not converted\n"
+              "prog.c: 9: warning: source too confusing\n"
               "knrify: definition of function `twice' not converted\n"
-              "prog.c: 5: warning: found `NAME' but expected `triple'\n"
+              "prog.c: 10: warning: found `NAME' but expected `triple'\n"
               "knrify: definition of function `triple' not converted\n"
-              "prog.c: 11: warning: source too confusing\n"
+              "prog.c: 16: warning: source too confusing\n"
               "knrify: declaration of function `triple' not converted\n"
-              "prog.c: 13: warning: source too confusing\n"
+              "prog.c: 18: warning: source too confusing\n"
               "knrify: declaration of function `twice' not converted\n");
     EXPECT_EQ(sandbox.read("prog.c"), after);
-    EXPECT_EQ(build_and_run(sandbox), "10\n");
+    EXPECT_EQ(build_and_run(sandbox), "11\n");
 }
 
 }  // namespace
