@@ -2,6 +2,8 @@
 
 #include "common/records.h"
 #include "common/settings.h"
+#include "knrify/declaration_conversion.h"
+#include "knrify/definition_conversion.h"
 #include "knrify/record_tail.h"
 
 static const struct option long_options[] = {
@@ -33,9 +35,14 @@ static bool knrify_needs_conversion(const SourceFile* file) {
 }
 
 // Every record knrify files is one it converts: definitions and declarations
-// each go to their own converter. None is plugged in yet, so the record keeps
-// its text.
-static void convert_record(DeclRecord*, const char*, bool) {}
+// each go to their own converter.
+static void convert_record(DeclRecord* record, const char* line_start, bool) {
+    if (record->is_definition) {
+        unprototype_definition(record, line_start);
+    } else {
+        unprototype_declaration(record, line_start);
+    }
+}
 
 const ProgramVariant knrify_program = {
     .short_options = "c:d:i:knNp:qvVx:",

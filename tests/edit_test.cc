@@ -1,8 +1,8 @@
 // Editing files end to end: which files are rewritten, the save copy, -n and
 // -N, the mode, the final newline, and the warning about definitions that
 // preprocessing hid. The fake driver (tests/bin/fakecdrv) writes the
-// listing from <source>.listing. No conversion changes text yet, so every
-// rewritten file must equal its old contents byte for byte.
+// listing from <source>.listing. knrify's conversions rewrite the prototype
+// definitions and declarations; the save copy holds the old contents.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,10 +42,18 @@ const char listing[] =
     "/* sub/b.h:1:NC */ extern int g (int);\n"
     "/* a.c:3:NF */ extern int f (int a); /* (a) int a; */\n";
 const char header[] = "int g(int);\n";
+const char converted[] =
+    "#include \"sub/b.h\"\n"
+    "int f(a)\n"
+    "     int a;\n"
+    "{\n"
+    "    return a; /* (x) */\n"
+    "}\n";
 
 const File a_c = {"a.c", source};
 const File a_listing = {"a.c.listing", listing};
 const File b_h = {"sub/b.h", header};
+const File a_c_converted = {"a.c", converted};
 
 const std::string compiling = "knrify: compiling `a.c'\n";
 const std::string converting = "knrify: converting file `a.c'\n";
@@ -74,25 +82,27 @@ void run_cases(const std::vector<EditCase>& cases) {
 TEST(Edit, SaveCopiesAndOptions) {
     run_cases({
         {"rewritten with a save copy", {a_c, a_listing, b_h}, "knrify -p fakecdrv a.c",
-         compiling + outside + converting, "", {a_c, b_h, {"a.sav", source}}, {"sub/b.sav"}, true},
+         compiling + outside + converting, "", {a_c_converted, b_h, {"a.sav", source}},
+         {"sub/b.sav"}, true},
         {"an older save copy stays", {a_c, a_listing, b_h, {"a.sav", "older"}},
          "knrify -p fakecdrv a.c",
          compiling + outside + converting +
              "knrify: warning: file `a.c' already saved in `a.sav'\n",
-         "", {a_c, {"a.sav", "older"}}, {}, true},
+         "", {a_c_converted, {"a.sav", "older"}}, {}, true},
         {"-N makes no save copy", {a_c, a_listing, b_h}, "knrify -N -p fakecdrv a.c",
-         compiling + outside + converting, "", {a_c}, {"a.sav"}, true},
+         compiling + outside + converting, "", {a_c_converted}, {"a.sav"}, true},
         {"-n only tells", {a_c, a_listing, b_h}, "knrify -n -p fakecdrv a.c",
          compiling + outside + "knrify: would convert file `a.c'\n", "", {a_c}, {"a.sav"}, true},
         {"-d lets the header be converted", {a_c, a_listing, b_h},
          "knrify -d sub -p fakecdrv a.c",
          compiling + "knrify: converting file `sub/b.h'\n" + converting, "",
-         {a_c, b_h, {"a.sav", source}, {"sub/b.sav", header}}, {}, true},
+         {a_c_converted, {"sub/b.h", "int g();\n"}, {"a.sav", source}, {"sub/b.sav", header}},
+         {}, true},
         {"-x excludes a file", {a_c, a_listing, b_h}, "knrify -x a.c -p fakecdrv a.c",
          compiling + outside + "knrify: `a.c' not converted\n", "", {a_c}, {"a.sav"}, true},
         {"the mode is kept", {a_c, a_listing, b_h},
          "chmod 640 a.c && knrify -p fakecdrv a.c && stat -c %a a.c a.sav",
-         compiling + outside + converting, "640\n640\n", {a_c}, {}, true},
+         compiling + outside + converting, "640\n640\n", {a_c_converted}, {}, true},
     });
 }
 
@@ -109,20 +119,22 @@ TEST(Edit, FinalNewlineAndHiddenDefinitions) {
     const char one_definition[] =
         "/* compiled from: . */\n"
         "/* c.c:1:NF */ extern int f (int a); /* (a) int a; */\n";
+    const std::string hidden_converted =
+        hidden.substr(0, hidden.rfind("int f")) + "int f(a)\n     int a;\n { return a; }\n";
     const char one_definition_at_7[] =
         "/* compiled from: . */\n"
         "/* c.c:7:NF */ extern int f (int a); /* (a) int a; */\n";
     run_cases({
         {"no final newline", {{"c.c", no_newline}, {"c.c.listing", one_definition}},
          "knrify -N -p fakecdrv c.c",
-         "knrify: compiling `c.c'\nknrify: converting file `c.c'\n", "", {{"c.c", no_newline}},
-         {}},
+         "knrify: compiling `c.c'\nknrify: converting file `c.c'\n", "",
+         {{"c.c", "int f(a)\n     int a;\n { return a; }"}}, {}},
         {"definition inside #if 0", {{"c.c", hidden}, {"c.c.listing", one_definition_at_7}},
          "knrify -N -q -p fakecdrv c.c",
          "knrify: converting file `c.c'\n"
          "c.c: 2: warning: `old' excluded by preprocessing\n"
          "knrify: function definition not converted\n",
-         "", {{"c.c", hidden}}, {}},
+         "", {{"c.c", hidden_converted}}, {}},
     });
 }
 

@@ -1,0 +1,146 @@
+#include "knrify/declaration_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/edit_test_support.h"
+#include "common/name_table.h"
+#include "common/records.h"
+
+namespace {
+
+struct Declared {
+    const char* name;
+    int line;
+    const char* text = "extern int f (int);";  // the prototype as listed
+};
+
+// A prototype declaration record of /edit/t.c.
+DeclRecord* declaration(const Declared& d) {
+    DeclRecord* record = new_decl();
+    record->file = find_source_file("/edit/t.c", 1);
+    record->func = lookup_or_add(function_table, d.name);
+    record->line = d.line;
+    record->text = const_cast<char*>(d.text);
+    record->is_prototyped = 1;
+    return record;
+}
+
+// Converts the declarations, in order, in text; returns the new text and
+// sets *errors to what was printed.
+std::string convert(const std::string& text, const std::vector<Declared>& records,
+                    std::string* errors) {
+    LoadedText loaded(text);
+    testing::internal::CaptureStderr();
+    for (const Declared& d : records)
+        unprototype_declaration(declaration(d), advance_to_line(d.line));
+    emit_through(clean_end - 1);
+    *errors = testing::internal::GetCapturedStderr();
+    return loaded.output();
+}
+
+const std::string not_converted_f = "prog: declaration of function `f' not converted\n";
+const std::string confused_1 = "t.c: 1: warning: source too confusing\n";
+
+struct Case {
+    const char* what;
+    std::string text;
+    std::vector<Declared> records;
+    std::string output;
+    std::string errors;
+};
+
+void check(const Case& c) {
+    std::string errors;
+    EXPECT_EQ(convert(c.text, c.records, &errors), c.output) << c.what;
+    EXPECT_EQ(errors, c.errors) << c.what;
+}
+
+TEST(UnprototypeDeclaration, EmptiesTheLists) {
+    // clang-format off
+    const Case cases[] = {
+        {"named parameters", "extern int f (int a, char *b);\n", {{"f", 1}},
+         "extern int f ();\n", ""},
+        {"void", "int f(void);\n", {{"f", 1}}, "int f();\n", ""},
+        {"returning a pointer to a function", "int (*f(int a))(double);\n", {{"f", 1}},
+         "int (*f())();\n", ""},
+        {"nested lists", "void (*f(int sig, void (*h)(int)))(int);\n", {{"f", 1}},
+         "void (*f())();\n", ""},
+        {"comments before and inside the list", "int f /* c( */ (int a /* count */);\n",
+         {{"f", 1}}, "int f /* c( */ ();\n", ""},
+        {"list on the next lines", "int x;\nextern int f\n  (int a,\n   char *b);\nint y;\n",
+         {{"f", 2}}, "int x;\nextern int f\n  ();\nint y;\n", ""},
+        {"name at the start of its line", "extern int\nf(int a);\n", {{"f", 2}},
+         "extern int\nf();\n", ""},
+        {"name at the start of the file", "f(int a);\n", {{"f", 1}}, "f();\n", ""},
+        {"a longer name is not the name", "int ff(int), f(char);\n", {{"f", 1}},
+         "int ff(int), f();\n", ""},
+        {"two on one line, in order", "int g(int), f(char);\n", {{"g", 1}, {"f", 1}},
+         "int g(), f();\n", ""},
+        {"last line without a newline", "int f(int a);", {{"f", 1}}, "int f();", ""},
+    };
+    // clang-format on
+    opt_quiet = 0;
+    for (const Case& c : cases) check(c);
+}
+
+TEST(UnprototypeDeclaration, RefusesWhatItCannotFindExactly) {
+    // clang-format off
+    const Case cases[] = {
+        {"two on one line, the later first", "int g(int), f(char);\n", {{"f", 1}, {"g", 1}},
+         "int g(int), f();\n", confused_1 + "prog: declaration of function `g' not converted\n"},
+        {"name only in a comment or a string", "int g(int); /* f(int) */ char *s = \"f(x)\";\n",
+         {{"f", 1}}, "int g(int); /* f(int) */ char *s = \"f(x)\";\n",
+         confused_1 + not_converted_f},
+        {"name not followed by a list", "int (f)(int);\n", {{"f", 1}}, "int (f)(int);\n",
+         confused_1 + not_converted_f},
+        // The name must stand on the record's line: a call on an earlier line
+        // is not the declaration.
+        {"declared through a macro after a call",
+         "int h(a) int a; { return f(a); }\nDECLARE(f);\n", {{"f", 2}},
+         "int h(a) int a; { return f(a); }\nDECLARE(f);\n",
+         "t.c: 2: warning: source too confusing\n" + not_converted_f},
+        // Nor may it be one of two on the line.
+        {"block-scope declaration and a call on one line",
+         "int main(void) { extern int f(int); return f(3); }\n", {{"f", 1}},
+         "int main(void) { extern int f(int); return f(3); }\n", confused_1 + not_converted_f},
+        {"list that never closes", "int f(int a,\n", {{"f", 1}}, "int f(int a,\n",
+         confused_1 + not_converted_f},
+    };
+    // clang-format on
+    opt_quiet = 0;
+    for (const Case& c : cases) check(c);
+}
+
+TEST(UnprototypeDeclaration, QuietKeepsOnlyTheRefusal) {
+    opt_quiet = 1;
+    check({"quiet", "int g(int);\n", {{"f", 1}}, "int g(int);\n", not_converted_f});
+    opt_quiet = 0;
+}
+
+// Emptying the list of a variadic prototype would put it in conflict with the
+// definition, which keeps its prototype.
+TEST(UnprototypeDeclaration, VariadicStaysWithAWarning) {
+    const char text[] = "int f(const char *fmt, ...);\n";
+    const Declared variadic = {"f", 1, "extern int f (const char *, ...);"};
+    opt_quiet = 0;
+    check({"variadic",
+           text,
+           {variadic},
+           text,
+           "t.c: 1: warning: declaration of stdarg not converted\n"});
+    opt_quiet = 1;
+    check({"variadic, quiet", text, {variadic}, text, ""});
+    opt_quiet = 0;
+}
+
+TEST(LastOfLine, StopsAtTheNewlineOrTheEndOfTheText) {
+    LoadedText loaded("ab\n\ncd");
+    EXPECT_EQ(last_of_line(clean_begin), loaded.find("b"));
+    EXPECT_EQ(last_of_line(loaded.find("\n\n") + 1), loaded.find("\n\n"));
+    EXPECT_EQ(last_of_line(loaded.find("cd")), loaded.find("d"));
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+#include "knrify/definition_conversion.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/diagnostics.h"
+#include "common/name_table.h"
+#include "common/output.h"
+#include "common/paths.h"
+#include "common/records.h"
+#include "common/scanning.h"
+#include "common/settings.h"
+#include "common/text.h"
+#include "knrify/declaration_conversion.h"
+
+bool has_ellipsis(const char* text) {
+    return strstr(text, "...") != nullptr;
+}
+
+// One step back from p, to a position that has not been dealt with yet.
+static const char* step_back(const char* p) {
+    expect_sane(p - 1 > clean_mark);
+    return p - 1;
+}
+
+const char* locate_header_close(const char* line_start) {
+    const char* p = last_of_line(line_start);
+    expect_sane(p > clean_mark);
+    while (*p != ')') p = step_back(p);
+    const char* brace = skip_blanks_after(p);
+    expect_sane(*brace == '{', brace);
+    return p;
+}
+
+// True when text holds word as a whole identifier.
+static bool holds_word(const char* text, std::string_view word) {
+    std::string_view all(text);
+    for (size_t at = all.find(word); at != std::string_view::npos; at = all.find(word, at + 1)) {
+        bool starts = at == 0 || !is_ident_char(all[at - 1]);
+        bool ends = at + word.size() == all.size() || !is_ident_char(all[at + word.size()]);
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
+// The first identifier of the function's own list, from open to close, that
+// the compiler's declarations do not hold (a macro it expanded, a qualifier
+// it dropped), or an empty view when they hold every one. The parameter lists
+// of function pointers inside the list are left out: an old-style definition
+// has none. A list that is just "void" has nothing to keep.
+static std::string_view lost_word(const char* open, const char* close, const char* declarations) {
+    const char* first = skip_blanks_after(open);
+    if (close - first >= 4 && memcmp(first, "void", 4) == 0 &&
+        skip_blanks_after(first + 3) == close)
+        return {};
+    const char* before = open;  // the last non-blank character seen
+    for (const char* p = open + 1; p < close; p++) {
+        if (*p == '(' && *before == ')') {
+            // The list is balanced, so the inner one closes before close.
+            for (int depth = 1; depth > 0;) {
+                p++;
+                if (*p == '(') depth++;
+                if (*p == ')') depth--;
+            }
+        } else if (is_ident_char(*p) && !is_ident_char(p[-1])) {
+            const char* end = p;
+            while (is_ident_char(*end)) end++;
+            std::string_view word(p, end - p);
+            if (!is_digit(*p) && !holds_word(declarations, word)) return word;
+            p = end - 1;
+        }
+        if (!is_white_space(*p)) before = p;
+    }
+    return {};
+}
+
+int reduce_header_lists(const char* close, int lists_left, const DeclRecord* record) {
+    const char* open = close;
+    for (int depth = 1; depth > 0;) {
+        open = step_back(open);
+        if (*open == ')') {
+            depth++;
+        } else if (*open == '(') {
+            depth--;
+        }
+    }
+    lists_left--;
+
+    const char* p = step_back(open);
+    while (is_white_space(*p)) p = step_back(p);
+    if (lists_left > 0) {
+        // The list is preceded by "(*name(list))": the inner ')' closes the
+        // list to the left.
+        expect_sane(*p == ')', p);
+        const char* inner = step_back(p);
+        expect_sane(*inner == ')', inner);
+        if (reduce_header_lists(inner, lists_left, record)) return 1;
+    } else {
+        expect_sane(is_ident_char(*p), p);
+        const char* first = p;
+        while (first - 1 > clean_mark && is_ident_char(first[-1])) first--;
+        // Text already dealt with may end just before the identifier, but not
+        // inside it.
+        expect_sane(!is_ident_char(first[-1]), first);
+        std::string_view found(first, p + 1 - first);
+        const char* name = record->func->key;
+        if (found != name) {
+            report("%s: %d: warning: found `%s' but expected `%s'\n",
+                   shorten_name(record->file->entry->key), line_number_at(first),
+                   std::string(found).c_str(), name);
+            return 1;
+        }
+        std::string_view lost = lost_word(open, close, record->formal_decls);
+        if (!lost.empty()) {
+            if (!opt_quiet)
+                report("%s: %d: warning: `%s' would be lost\n",
+                       shorten_name(record->file->entry->key), line_number_at(lost.data()),
+                       std::string(lost).c_str());
+            return 1;
+        }
+    }
+
+    emit_through(open);
+    if (lists_left == 0) emit_text(record->formal_names);
+    clean_mark = close - 1;
+    return 0;
+}
+
+// The compiler's parameter declarations, one per element: "int a; char *b;"
+// gives "int a;" and "char *b;". False when the text is not a run of
+// declarations each ended by ';' and separated by one space, or holds a
+// structure body (whose own ';' would be taken for ends of declarations):
+// such a text cannot be placed line by line without changing it.
+static bool split_declarations(const char* text, std::vector<std::string_view>* declarations) {
+    if (strchr(text, '{')) return false;
+    const char* d = text;
+    while (*d) {
+        const char* end = strchr(d, ';');
+        if (!end || (end[1] != ' ' && end[1] != '\0')) return false;
+        declarations->emplace_back(d, end + 1 - d);
+        d = end[1] ? end + 2 : end + 1;
+    }
+    return true;
+}
+
+void unprototype_definition(DeclRecord* record, const char* line_start) {
+    const char* name = record->func->key;
+    run_conversion("%s: definition of function `%s' not converted\n", name, [&] {
+        const char* close = locate_header_close(line_start);
+        if (has_ellipsis(record->text)) {
+            if (!opt_quiet)
+                report("%s: %d: warning: definition of %s not converted\n",
+                       shorten_name(record->file->entry->key), line_number_at(close), "stdarg");
+            emit_through(close);
+            return true;
+        }
+        std::vector<std::string_view> declarations;
+        if (!split_declarations(record->formal_decls, &declarations)) return false;
+        if (reduce_header_lists(close, record->formals_count, record)) return false;
+        emit_through(close);
+        for (std::string_view declaration : declarations) {
+            emit_text("\n");
+            emit_text(indent_string);
+            emit_bytes(declaration.data(), declaration.size());
+        }
+        // A brace on the header's line goes to a line of its own, after the
+        // declarations, with the blanks that stood before it.
+        const char* p = close + 1;
+        while (*p != '{' && *p != '\n') {
+            p++;
+            expect_sane(p < clean_end);
+        }
+        if (*p == '{') emit_text("\n");
+        return true;
+    });
+}

@@ -1,0 +1,29 @@
+// Turning a prototype definition into an old-style one: the parameter names
+// go into the header's list, and one declaration per parameter goes on a line
+// of its own between the header and the body. The names and declarations are
+// the compiler's, from the record.
+#pragma once
+
+struct DeclRecord;
+
+// True when text contains "..." anywhere.
+bool has_ellipsis(const char* text);
+
+// The ')' that ends the header of the definition whose body's '{' stands on
+// the line that starts at line_start: the last ')' at or before the end of
+// that line, which the '{' must follow.
+const char* locate_header_close(const char* line_start);
+
+// Rewrites the parameter lists of record's header from the one that ends at
+// close leftwards, lists_left of them: the function's own (leftmost) list
+// receives the names, the others are emptied. Returns 0 when done, 1 (after
+// a warning) when the identifier before the function's own list is not the
+// function's name, or when an identifier of that list (a type macro, a
+// qualifier) is missing from the compiler's declarations; nothing is emitted
+// then.
+int reduce_header_lists(const char* close, int lists_left, const DeclRecord* record);
+
+// Converts the definition of record, whose line starts at line_start. A
+// variadic definition is left as it is, with a warning; a definition that
+// cannot be converted exactly stays as it was and the refusal is reported.
+void unprototype_definition(DeclRecord* record, const char* line_start);

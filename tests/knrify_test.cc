@@ -1,0 +1,233 @@
+// knrify end to end: prototype declarations lose their parameter lists and
+// prototype definitions become old-style ones, through the fake driver
+// (tests/bin/fakecdrv, which writes the listing from <source>.listing) for
+// exact control, and through the real compiler, whose result must still
+// compile and behave as before.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/sandbox.h"
+
+namespace {
+
+const char source[] =
+    "int log_all(const char *fmt, ...);\n"
+    "int twice(int x);\n"
+    "#define NAME thrice\n"
+    "int NAME(int x)\n"
+    "{\n"
+    "    return 3 * x;\n"
+    "}\n"
+    "int twice(int x) {\n"
+    "    return 2 * x;\n"
+    "}\n"
+    "int log_all(const char *fmt, ...)\n"
+    "{\n"
+    "    return fmt != 0;\n"
+    "}\n";
+// Definitions at the line of their body's brace, as the driver lists them.
+const char listing[] =
+    "/* compiled from: . */\n"
+    "/* c.c:1:NC */ extern int log_all (const char *, ...);\n"
+    "/* c.c:2:NC */ extern int twice (int);\n"
+    "/* c.c:5:NF */ extern int thrice (int x); /* (x) int x; */\n"
+    "/* c.c:8:NF */ extern int twice (int x); /* (x) int x; */\n"
+    "/* c.c:12:NF */ extern int log_all (const char *fmt, ...); /* (fmt) const char *fmt; */\n";
+
+// text with each of the edits (old text, new text) made at the first place
+// that holds the old text.
+std::string with_edits(std::string text,
+                       const std::vector<std::pair<std::string, std::string>>& edits) {
+    for (const auto& [from, to] : edits) {
+        size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// source converted with the indent text.
+std::string converted(const std::string& indent) {
+    return with_edits(source, {
+                                  {"int twice(int x);", "int twice();"},
+                                  {"int twice(int x) {", "int twice(x)\n" + indent + "int x;\n {"},
+                              });
+}
+
+TEST(Knrify, ConvertsWhatItCanAndSaysWhatItLeaves) {
+    const std::string mismatch =
+        "c.c: 4: warning: found `NAME' but expected `thrice'\n"
+        "knrify: definition of function `thrice' not converted\n";
+    struct Case {
+        const char* title;
+        std::string command;
+        std::string errors;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"default indent", "knrify -p fakecdrv c.c",
+         "knrify: compiling `c.c'\nknrify: converting file `c.c'\n"
+         "c.c: 1: warning: declaration of stdarg not converted\n" +
+             mismatch + "c.c: 11: warning: definition of stdarg not converted\n",
+         converted("     ")},
+        {"-q keeps only the refusal", "knrify -q -p fakecdrv c.c",
+         "knrify: converting file `c.c'\n" + mismatch, converted("     ")},
+        {"-i with a tab", "knrify -i \"$(printf '\\t')\" -q -p fakecdrv c.c",
+         "knrify: converting file `c.c'\n" + mismatch, converted("\t")},
+        {"-n changes nothing", "knrify -n -q -p fakecdrv c.c",
+         "knrify: would convert file `c.c'\n" + mismatch, source},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Sandbox sandbox;
+        sandbox.write("c.c", source);
+        sandbox.write("c.c.listing", listing);
+        RunResult result = sandbox.run(c.command);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.errors, c.errors);
+        EXPECT_EQ(sandbox.read("c.c"), c.result);
+        EXPECT_EQ(sandbox.exists("c.sav"), c.result != source);
+    }
+}
+
+// Builds and runs prog.c with the system compiler; returns what it printed
+// (with the compiler's complaints, if any).
+std::string build_and_run(const Sandbox& sandbox) {
+    RunResult result = sandbox.run("cc -Wall -Werror -o prog prog.c 2>&1 && ./prog");
+    EXPECT_EQ(result.status, 0) << result.output;
+    return result.output;
+}
+
+TEST(Knrify, RealCompilerResultStillBuildsAndRuns) {
+    const std::string before =
+        "#include <stdarg.h>\n"
+        "#include <stdio.h>\n"
+        "\n"
+        "extern int add (int a, int b);\n"
+        "static int (*pick(int which))(int);\n"
+        "static int twice(int x);\n"
+        "int sum(int count, ...);\n"
+        "\n"
+        "int add(int a, int b)\n"
+        "{\n"
+        "    return a + b;\n"
+        "}\n"
+        "\n"
+        "static int twice(int x) {\n"
+        "    return 2 * x;\n"
+        "}\n"
+        "\n"
+        "static int (*pick(int which))(int)\n"
+        "{\n"
+        "    if (which)\n"
+        "        return twice;\n"
+        "    return 0;\n"
+        "}\n"
+        "\n"
+        "int sum(int count, ...)\n"
+        "{\n"
+        "    va_list ap;\n"
+        "    int total = 0;\n"
+        "    va_start(ap, count);\n"
+        "    while (count-- > 0)\n"
+        "        total += va_arg(ap, int);\n"
+        "    va_end(ap);\n"
+        "    return total;\n"
+        "}\n"
+        "\n"
+        "int main(void)\n"
+        "{\n"
+        "    printf(\"%d\\n\", add(1, 2) + pick(1)(3) + sum(2, 4, 5));\n"
+        "    return 0;\n"
+        "}\n";
+    const std::string after = with_edits(
+        before, {
+                    {"extern int add (int a, int b);", "extern int add ();"},
+                    {"static int (*pick(int which))(int);", "static int (*pick())();"},
+                    {"static int twice(int x);", "static int twice();"},
+                    {"int add(int a, int b)\n", "int add(a, b)\n     int a;\n     int b;\n"},
+                    {"static int twice(int x) {", "static int twice(x)\n     int x;\n {"},
+                    {"static int (*pick(int which))(int)\n",
+                     "static int (*pick(which))()\n     int which;\n"},
+                    {"int main(void)", "int main()"},
+                });
+    Sandbox sandbox;
+    sandbox.write("prog.c", before);
+    EXPECT_EQ(build_and_run(sandbox), "18\n");
+    RunResult result = sandbox.run("knrify prog.c");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.errors,
+              "knrify: compiling `prog.c'\n"
+              "knrify: converting file `prog.c'\n"
+              "prog.c: 7: warning: declaration of stdarg not converted\n"
+              "prog.c: 25: warning: definition of stdarg not converted\n");
+    EXPECT_EQ(sandbox.read("prog.c"), after);
+    EXPECT_EQ(sandbox.read("prog.sav"), before);
+    EXPECT_EQ(build_and_run(sandbox), "18\n");
+}
+
+// What knrify cannot convert exactly it leaves as it was: a parameter type
+// made by a macro, a header whose end is hidden by a one-line body, a name
+// made by a macro, a declaration beside a call of the same function, a
+// declaration made by a macro (the call before it must not be taken for it).
+TEST(Knrify, RealCompilerRefusalsKeepTheProgramWorking) {
+    const std::string before =
+        "#include <stdio.h>\n"
+        "#define DECLARE(n) extern int n(int)\n"
+        "#define NAME triple\n"
+        "#define WORD unsigned short\n"
+        "int widen(WORD w)\n"
+        "{\n"
+        "    return w;\n"
+        "}\n"
+        "int twice(int x) { return (x) * 2; }\n"
+        "int NAME(int x)\n"
+        "{\n"
+        "    return 3 * x;\n"
+        "}\n"
+        "int apply(int a)\n"
+        "{\n"
+        "    extern int triple(int); return triple(a) + twice(a);\n"
+        "}\n"
+        "DECLARE(twice);\n"
+        "int main(void)\n"
+        "{\n"
+        "    printf(\"%d\\n\", apply(2) + widen(1));\n"
+        "    return 0;\n"
+        "}\n";
+    const std::string after =
+        with_edits(before, {
+                               {"int apply(int a)\n", "int apply(a)\n     int a;\n"},
+                               {"int main(void)", "int main()"},
+                           });
+    Sandbox sandbox;
+    sandbox.write("prog.c", before);
+    EXPECT_EQ(build_and_run(sandbox), "11\n");
+    RunResult result = sandbox.run("knrify prog.c");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.errors,
+              "knrify: compiling `prog.c'\n"
+              "knrify: converting file `prog.c'\n"
+              // The listing places the macro-named definition at its header,
+              // not at its brace, and the scan for hidden definitions takes
+              // it for one.
+              "prog.c: 10: warning: `NAME' excluded by preprocessing\n"
+              "knrify: function definition not converted\n"
+              "prog.c: 5: warning: `WORD' would be lost\n"
+              "knrify: definition of function `widen' not converted\n"
+              "prog.c: 9: warning: source too confusing\n"
+              "knrify: definition of function `twice' not converted\n"
+              "prog.c: 10: warning: found `NAME' but expected `triple'\n"
+              "knrify: definition of function `triple' not converted\n"
+              "prog.c: 16: warning: source too confusing\n"
+              "knrify: declaration of function `triple' not converted\n"
+              "prog.c: 18: warning: source too confusing\n"
+              "knrify: declaration of function `twice' not converted\n");
+    EXPECT_EQ(sandbox.read("prog.c"), after);
+    EXPECT_EQ(build_and_run(sandbox), "11\n");
+}
+
+}  // namespace
