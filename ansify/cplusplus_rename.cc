@@ -1,5 +1,6 @@
 #include "ansify/cplusplus_rename.h"
 
+#include <fcntl.h>
 #include <strings.h>
 
 #include <cerrno>
@@ -24,7 +25,9 @@ void rename_to_cplusplus(NameEntry* entry) {
 
     std::string new_name(name, length - 1);
     new_name += cplusplus_suffix;
-    if (rename(name, new_name.c_str()) != 0) {
+    // A file that already has the new name is never replaced: the rename
+    // fails like any other.
+    if (renameat2(AT_FDCWD, name, AT_FDCWD, new_name.c_str(), RENAME_NOREPLACE) != 0) {
         int error = errno;
         const char* old_short = shorten_name(name);
         report("%s: warning: can't rename file `%s' to `%s': %s\n", program_name, old_short,

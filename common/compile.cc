@@ -64,9 +64,22 @@ void build_compile_argv(const char* options) {
     memcpy(compile_argv, argv.data(), argv.size() * sizeof(char*));
 }
 
+// The source name the driver is given: the short name, which is valid in
+// the current directory where the driver runs, unless it names another file
+// on this case-sensitive system (the short form ignores letter case) or
+// looks like an option.
+static char* driver_source_name(const char* source_name) {
+    const char* shortened = shorten_name(source_name);
+    char* resolved = absolutize_name(nullptr, shortened);
+    bool same_file = strcmp(resolved, source_name) == 0;
+    free(resolved);
+    if (!same_file) return dup_string(source_name);
+    if (shortened[0] == '-') return join_strings({"./", shortened});
+    return dup_string(shortened);
+}
+
 int make_aux_info(const char* source_name) {
-    // The driver runs in the current directory, where the short name is valid.
-    char* source = dup_string(shorten_name(source_name));
+    char* source = driver_source_name(source_name);
     compile_argv[source_name_slot] = source;
     compile_argv[aux_name_slot] = join_strings({source, aux_suffix});
     if (!opt_quiet) report("%s: compiling `%s'\n", program_name, source);

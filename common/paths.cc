@@ -14,14 +14,30 @@
 #include "common/settings.h"
 #include "common/text.h"
 
+// True for an absolute name without empty, "." or ".." components and
+// without a separator at its end: the form absolutize_name gives.
+static bool is_normal_form(const char* name) {
+    for (const char* p = name; *p; p++) {
+        if (!is_separator(*p)) continue;
+        const char* component = p + 1;
+        size_t length = strcspn(component, "/\\");
+        if (length == 0 || strncmp(component, ".", length) == 0 ||
+            strncmp(component, "..", length) == 0)
+            return false;
+    }
+    return true;
+}
+
 const char* read_working_dir() {
     // PWD keeps the name the user reached the directory by (through a
-    // symbolic link, say); trust it only when it is that very directory.
+    // symbolic link, say); trust it only when it is that very directory, and
+    // written in the normal form every other name is compared in.
     const char* pwd = getenv("PWD");
     struct stat named, current;
     if (pwd && pwd[0] == '/' && stat(pwd, &named) == 0 && stat(".", &current) == 0 &&
-        named.st_dev == current.st_dev && named.st_ino == current.st_ino)
-        return pwd;
+        named.st_dev == current.st_dev && named.st_ino == current.st_ino) {
+        if (is_normal_form(pwd)) return pwd;
+    }
     for (size_t size = 513;; size *= 2) {
         char* buffer = static_cast<char*>(alloc_or_exit(size));
         if (getcwd(buffer, size)) return buffer;

@@ -136,6 +136,10 @@ TEST(ReadWorkingDir, TrustsPwdOnlyForTheSameDirectory) {
     in_directory(real, link.c_str(), [&] { EXPECT_EQ(read_working_dir(), link); });
     in_directory(real, temp.path.c_str(), [&] { EXPECT_EQ(read_working_dir(), real); });
     in_directory(real, "link", [&] { EXPECT_EQ(read_working_dir(), real); });
+    // The same directory, but not written in normal form: the system's name.
+    for (const std::string& untidy : {link + "/", temp.path + "//link", temp.path + "/./link",
+                                      temp.path + "/real/../link"})
+        in_directory(real, untidy.c_str(), [&] { EXPECT_EQ(read_working_dir(), real) << untidy; });
     in_directory(real, nullptr, [&] { EXPECT_EQ(read_working_dir(), real); });
 }
 

@@ -1,5 +1,6 @@
 #include "common/safe_rewrite.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,19 +24,73 @@ char* save_name_of(const char* path) {
     return name;
 }
 
+// True for the errors of link on a file system that cannot give a file a
+// second name.
+static bool links_unsupported(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == EMLINK;
+}
+
+int copy_to_new_file(const char* from, const char* to) {
+    int in = open(from, O_RDONLY);
+    if (in < 0) return errno;
+    struct stat status;
+    if (fstat(in, &status) != 0) {
+        int error = errno;
+        (void)close(in);
+        return error;
+    }
+    int out = open(to, O_WRONLY | O_CREAT | O_EXCL, status.st_mode & 07777);
+    if (out < 0) {
+        int error = errno;
+        (void)close(in);
+        return error;
+    }
+    int error = 0;
+    char buffer[65536];
+    for (;;) {
+        long got = read_fully(in, buffer, sizeof buffer);
+        if (got < 0) {
+            error = errno;
+            break;
+        }
+        if (got == 0) break;
+        for (const char* p = buffer; got > 0;) {
+            ssize_t put = write(out, p, got);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) {
+                error = put < 0 ? errno : ENOSPC;
+                break;
+            }
+            p += put;
+            got -= put;
+        }
+        if (error) break;
+    }
+    if (!error && fsync(out) != 0) error = errno;
+    if (close(out) != 0 && !error) error = errno;
+    // The input was only read: a failing close loses nothing.
+    (void)close(in);
+    // A partial copy is no save copy.
+    if (error) (void)unlink(to);
+    return error;
+}
+
 bool make_save_copy(const char* path) {
     char* save_name = save_name_of(path);
     bool saved = true;
     // link refuses a taken name, so the test for an earlier save copy and
-    // the making of this one are a single step.
-    if (link(path, save_name) != 0) {
-        if (errno == EEXIST) {
+    // the making of this one are a single step. Where the file system has
+    // no second names for a file, an exact copy takes the save name.
+    int error = link(path, save_name) == 0 ? 0 : errno;
+    if (links_unsupported(error)) error = copy_to_new_file(path, save_name);
+    if (error) {
+        if (error == EEXIST) {
             if (!opt_quiet)
                 report("%s: warning: file `%s' already saved in `%s'\n", program_name,
                        shorten_name(path), shorten_name(save_name));
         } else {
             report("%s: can't link file `%s' to `%s': %s\n", program_name, shorten_name(path),
-                   shorten_name(save_name), error_text(errno));
+                   shorten_name(save_name), error_text(error));
             saved = false;
         }
     }

@@ -11,10 +11,16 @@
 // "sav" (name.c is saved as name.sav). A fresh text.
 char* save_name_of(const char* path);
 
-// Gives the file a second name, its save name, holding the old contents.
+// Gives the file a second name, its save name, holding the old contents (a
+// copy where the file system has no second names).
 // When the save name is taken already, warns (unless -q) and leaves it
 // alone. Returns false, after reporting, when no copy could be made.
 bool make_save_copy(const char* path);
+
+// Copies the file from into a new file to (which must not exist yet) with
+// the same permission bits, flushed to disk. Returns 0, or the error number
+// of the step that failed, after removing a partial copy.
+int copy_to_new_file(const char* from, const char* to);
 
 // Replaces the contents of path with count bytes from data, the file
 // getting mode. The bytes go to a temporary file in the same directory that

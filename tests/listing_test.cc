@@ -180,7 +180,23 @@ TEST(Listings, DriverGetsTheKeptOptionsAndShortNames) {
         {"a later -c replaces an earlier one, in any order with -p",
          {{"a.c", "", middle_time}}, "knrify -c -DX -c -DY -p fakecdrv a.c", 0,
          "knrify: compiling `a.c'\n", "-DY " + compile_a, {}, {}},
+        {"a source name that looks like an option",
+         {{"-x.c", "", middle_time}}, "knrify -p fakecdrv -- -x.c", 0,
+         "knrify: compiling `./-x.c'\n", "-aux-info ./-x.cX -S -o /dev/null ./-x.c\n", {}, {}},
     });
+}
+
+// Short names ignore letter case; the driver must still get the file meant.
+TEST(Listings, DriverGetsTheFileMeantWhenShortNamesFoldCase) {
+    Sandbox sandbox;
+    sandbox.write("Work/a.c", "");
+    sandbox.write("work/a.c", "");
+    RunResult result = sandbox.run("cd Work && PWD=\"$PWD\" knrify -p fakecdrv ../work/a.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(sandbox.read("Work/fakecdrv.log"), "-aux-info " + sandbox.dir() +
+                                                     "/work/a.cX -S -o /dev/null " +
+                                                     sandbox.dir() + "/work/a.c\n");
+    EXPECT_FALSE(sandbox.exists("Work/a.cX"));
 }
 
 TEST(Listings, ABrokenListingEndsTheRunBeforeAnythingIsEdited) {
@@ -258,6 +274,11 @@ TEST(Listings, AnsifyRenamesTheListedCSourcesUnderC) {
         {"-C -n renames nothing", {a, inc, recipe, library},
          "ansify -q -C -n -B lib -p fakecdrv a.c", 0, "", compile_a, {"a.c", "inc.c"},
          {"a.cc", "inc.cc"}},
+        {"an existing .cc file is never replaced",
+         {a, inc, recipe, library, syscalls_source, {"a.cc", "keep me\n", 0}},
+         "ansify -q -C -B lib -p fakecdrv a.c", 33,
+         "ansify: warning: can't rename file `a.c' to `a.cc': File exists\n", compile_a,
+         {"a.c", "inc.cc"}, {"inc.c"}},
         {"a failed rename is counted",
          {a, recipe, library}, "ansify -q -C -B lib -p fakecdrv a.c", 33,
          "ansify: inc.c: can't get status: No such file or directory\n"
