@@ -73,7 +73,7 @@ AnsifyPlan plan_conversion(const DeclRecord* record, bool first_definition) {
 
 static void convert_record(DeclRecord* record, const char* line_start, bool first_definition) {
     AnsifyPlan plan = plan_conversion(record, first_definition);
-    if (plan.insert_globals_first) insert_global_declarations(record->file, line_start);
+    if (plan.insert_globals_first) insert_global_declarations(record, line_start);
     switch (plan.conversion) {
         case AnsifyConversion::none:
             break;

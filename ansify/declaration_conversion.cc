@@ -1,5 +1,6 @@
 #include "ansify/declaration_conversion.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ansify/list_rewrite.h"
@@ -21,31 +22,35 @@ bool has_varargs_marker(const char* text) {
     return false;
 }
 
-// The '(' after the rightmost occurrence of name, as a whole identifier
-// followed by a parenthesis, at or before last. The search may go back to
-// earlier lines but never past clean_mark.
-static const char* find_declared_name(const char* last, const char* name) {
+// The '(' after the one occurrence of name, as a whole identifier followed
+// by a parenthesis, on the line that starts at line_start, behind
+// clean_mark. Gives up when there is none, or more than one: a call or a
+// second declarator there could be taken for the declaration, and the
+// declaration the compiler listed may well stand on another line, made by a
+// macro.
+static const char* find_declared_name(const char* line_start, const char* name) {
     const size_t length = strlen(name);
-    const char* p = last;
-    expect_sane(p > clean_mark);
-    for (;;) {
-        while (!is_ident_char(*p)) {
-            p--;
-            expect_sane(p > clean_mark);
-        }
-        const char* ident_end = p + 1;
-        // The name may start right after the mark (at the start of the
-        // file): the character before it is looked at, never copied.
-        while (is_ident_char(*p)) {
-            p--;
-            expect_sane(p >= clean_mark);
-        }
-        const char* ident = p + 1;
-        if (static_cast<size_t>(ident_end - ident) != length || memcmp(ident, name, length) != 0)
+    const char* line_end = end_of_line(line_start);
+    const char* open = nullptr;
+    for (const char* p = std::max(line_start, clean_mark + 1); p < line_end;) {
+        if (!is_ident_char(*p)) {
+            p++;
             continue;
-        const char* open = skip_blanks_after(ident_end - 1);
-        if (*open == '(') return open;
+        }
+        const char* ident = p;
+        while (is_ident_char(*p)) p++;
+        // The character before the line, or before the mark, is looked at,
+        // never copied.
+        if (static_cast<size_t>(p - ident) != length || memcmp(ident, name, length) != 0 ||
+            is_ident_char(ident[-1]))
+            continue;
+        const char* after = skip_blanks_after(p - 1);
+        if (*after != '(') continue;
+        expect_sane(open == nullptr, ident);
+        open = after;
     }
+    expect_sane(open != nullptr, line_start);
+    return open;
 }
 
 // The ')' that closes the list opened at open, found walking forward.
@@ -66,7 +71,7 @@ static const char* match_close_paren(const char* open) {
 // The scan and the edit, under the recovery point of convert_declaration.
 static void fill_lists(const DeclRecord* record, const char* line_start) {
     const char* name = record->func->key;
-    const char* open = find_declared_name(end_of_line(line_start) - 1, name);
+    const char* open = find_declared_name(line_start, name);
     const FormalsList* formals = record->definition->formals;
     for (;;) {
         const char* close = match_close_paren(open);
@@ -76,6 +81,9 @@ static void fill_lists(const DeclRecord* record, const char* line_start) {
                        program_name, name);
             give_up_confused(close);
         }
+        // The lists of an old-style declaration hold nothing but comments:
+        // anything else is a call's arguments or a definition's names.
+        for (const char* p = open + 1; p < close; p++) expect_sane(is_white_space(*p), p);
         replace_list_contents(open, close, formals->text);
         formals = formals->next;
         // A function returning a pointer to a function, (*f())(), has its

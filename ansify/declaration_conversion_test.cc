@@ -47,10 +47,20 @@ Converted convert_case(const DeclarationCase& c, bool quiet = false) {
     return result;
 }
 
+// Converts each case and compares the text and the messages.
+void check_cases(const std::vector<DeclarationCase>& cases) {
+    for (const DeclarationCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        Converted result = convert_case(c);
+        EXPECT_EQ(result.text, c.expected);
+        EXPECT_EQ(result.errors, c.errors);
+    }
+}
+
 const std::string not_converted = "prog: declaration of function `f' not converted\n";
 
 TEST(DeclarationConversion, Cases) {
-    const DeclarationCase cases[] = {
+    check_cases({
         {"lists filled, the rest of the line kept", "static x;\nextern int f(); /* f */\n", 2,
          {"int a, char *b"}, "static x;\nextern int f(int a, char *b); /* f */\n", ""},
         {"blanks between the parentheses go", "int f( );\n", 1, {"int, ..."},
@@ -63,7 +73,7 @@ TEST(DeclarationConversion, Cases) {
          "int (*f(int a) ) (double);\n", ""},
         {"the rightmost whole name followed by '('", "extern int f(), fx, f;\n", 1, {"int a"},
          "extern int f(int a), fx, f;\n", ""},
-        {"the name on an earlier line than the recorded one", "extern int\nf\n(\n);\n", 3,
+        {"the name on the recorded line, its list on later ones", "extern int\nf\n(\n);\n", 2,
          {"int a"}, "extern int\nf\n(int a);\n", ""},
         {"the name at the start of the file", "f();\n", 1, {"int a"}, "f(int a);\n", ""},
         {"the last line without a newline", "int f();", 1, {"void"}, "int f(void);", ""},
@@ -77,14 +87,60 @@ TEST(DeclarationConversion, Cases) {
              not_converted},
         {"the search never looks past the recorded line", "extern int\nf();\n", 1, {"int a"},
          "extern int\nf();\n", "t.c: 1: warning: source too confusing\n" + not_converted},
+        {"the search never looks before the recorded line", "extern int\nf\n(\n);\n", 3,
+         {"int a"}, "extern int\nf\n(\n);\n",
+         "t.c: 3: warning: source too confusing\n" + not_converted},
         {"unbalanced parentheses", "int f(;\n", 1, {"int a"}, "int f(;\n",
          "t.c: 1: warning: source too confusing\n" + not_converted},
-        {"a preprocessing line between the parentheses", "int f(\n#define X\n);\n", 3, {"int a"},
+        {"a preprocessing line between the parentheses", "int f(\n#define X\n);\n", 1, {"int a"},
          "int f(\n#define X\n);\n", "t.c: 2: warning: source too confusing\n" + not_converted},
+    });
+}
+
+// The declaration the compiler listed may be one a macro made, or share its
+// line with calls: a call's parentheses must never receive parameters.
+TEST(DeclarationConversion, CallsAreNeverTakenForTheDeclaration) {
+    const std::string confusing = "warning: source too confusing\n" + not_converted;
+    check_cases({
+        {"a call behind the declaration", "{\n    int f(); return f(x) + 1;\n}\n", 2, {"int a"},
+         "{\n    int f(); return f(x) + 1;\n}\n", "t.c: 2: " + confusing},
+        {"a call without arguments behind the declaration", "{ int f(); return f(); }\n", 1,
+         {"int a"}, "{ int f(); return f(); }\n", "t.c: 1: " + confusing},
+        {"a call before the declaration", "x = f(); extern int f();\n", 1, {"int a"},
+         "x = f(); extern int f();\n", "t.c: 1: " + confusing},
+        {"a declaration made by a macro, a call on an earlier line",
+         "int g(x) int x; { return f(x); }\nDECL(f);\n", 2, {"int a"},
+         "int g(x) int x; { return f(x); }\nDECL(f);\n", "t.c: 2: " + confusing},
+        {"a call alone on the recorded line", "    return f(n);\n", 1, {"int a"},
+         "    return f(n);\n", "t.c: 1: " + confusing},
+        {"a call with a comment and an argument", "    return f(/* n */ n);\n", 1, {"int a"},
+         "    return f(/* n */ n);\n", "t.c: 1: " + confusing},
+        {"a call in the second list", "int (*f())(x);\n", 1, {"int a", "double"},
+         "int (*f())(x);\n", "t.c: 1: " + confusing},
+    });
+}
+
+TEST(DeclarationConversion, OnlyOccurrencesBehindTheMarkCount) {
+    const std::string line = "int f(a) int a; { return a; } extern int f();\n";
+    const std::string converted = "int f(a) int a; { return a; } extern int f(int a);\n";
+    const struct {
+        const char* mark;  // the text is copied up to it first; null: nothing
+        std::string expected, errors;
+    } cases[] = {
+        // As after the conversion of the definition's header.
+        {" { return", converted, ""},
+        {"return", converted, ""},
+        {nullptr, line, "t.c: 1: warning: source too confusing\n" + not_converted},
     };
-    for (const DeclarationCase& c : cases) {
-        SCOPED_TRACE(c.title);
-        Converted result = convert_case(c);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mark ? c.mark : "no mark");
+        LoadedText loaded(line);
+        DeclRecord* record = make_record("/edit/t.c", "f", 1, "extern int f ();");
+        record->definition = make_record("/edit/d.c", "f", 1, "extern int f (int a);", {"int a"});
+        Converted result = run_on(loaded, [&] {
+            if (c.mark) emit_through(loaded.find(c.mark));
+            convert_declaration(record, clean_begin);
+        });
         EXPECT_EQ(result.text, c.expected);
         EXPECT_EQ(result.errors, c.errors);
     }

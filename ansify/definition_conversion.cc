@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "ansify/declaration_conversion.h"
 #include "ansify/list_rewrite.h"
@@ -47,15 +46,15 @@ static const char* match_open_after_mark(const char* close) {
     }
 }
 
-int rewrite_header_lists(const char* close, int count, const DeclRecord* record) {
+HeaderLists locate_header_lists(const char* close, int count) {
     expect_sane(count >= 1, close);
     // The lists from right to left; a function returning a pointer to a
     // function reads (*name(list1))(list2), blanks allowed only before list2.
-    std::vector<std::pair<const char*, const char*>> lists;
+    HeaderLists header;
     for (;;) {
         const char* open = match_open_after_mark(close);
-        lists.insert(lists.begin(), {open, close});
-        if (static_cast<int>(lists.size()) == count) break;
+        header.lists.insert(header.lists.begin(), {open, close});
+        if (static_cast<int>(header.lists.size()) == count) break;
         const char* p = step_back(open);
         while (is_white_space(*p)) p = step_back(p);
         expect_sane(*p == ')', p);
@@ -64,8 +63,7 @@ int rewrite_header_lists(const char* close, int count, const DeclRecord* record)
         close = p;
     }
 
-    const char* name = record->func->key;
-    const char* p = step_back(lists.front().first);
+    const char* p = step_back(header.lists.front().first);
     while (is_white_space(*p)) p = step_back(p);
     const char* ident_end = p + 1;
     // The name may start right after the mark (at the start of the file):
@@ -76,16 +74,22 @@ int rewrite_header_lists(const char* close, int count, const DeclRecord* record)
     }
     const char* ident = p + 1;
     expect_sane(ident < ident_end, ident_end);
-    std::string found(ident, ident_end);
-    if (found != name) {
+    header.name = std::string_view(ident, ident_end - ident);
+    return header;
+}
+
+int rewrite_header_lists(const char* close, int count, const DeclRecord* record) {
+    const char* name = record->func->key;
+    HeaderLists header = locate_header_lists(close, count);
+    if (header.name != name) {
         report("%s: %d: warning: found `%s' but expected `%s'\n",
-               shorten_name(record->file->entry->key), line_number_at(ident), found.c_str(),
-               name);
+               shorten_name(record->file->entry->key), line_number_at(header.name.data()),
+               std::string(header.name).c_str(), name);
         return 1;
     }
 
     const FormalsList* formals = record->formals;
-    for (const auto& [open, list_close] : lists) {
+    for (const auto& [open, list_close] : header.lists) {
         expect_sane(formals != nullptr, open);
         replace_list_contents(open, list_close, formals->text);
         formals = formals->next;

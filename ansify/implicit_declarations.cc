@@ -1,9 +1,11 @@
 #include "ansify/implicit_declarations.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "ansify/definition_conversion.h"
 #include "ansify/list_rewrite.h"
+#include "common/block_brace.h"
 #include "common/diagnostics.h"
 #include "common/name_table.h"
 #include "common/output.h"
@@ -22,10 +24,14 @@ std::string inserted_text(const DeclRecord* record) {
 }
 
 // The position before which the block of global declarations goes: the
-// first token after the last ';' before the header of the definition whose
+// first token after the last ';' before the header of definition, whose
 // line starts at line_start, or the file's first token when no ';' is there.
-static const char* global_insertion_point(const char* line_start) {
+static const char* global_insertion_point(const DeclRecord* definition, const char* line_start) {
     const char* header_close = find_header_close(line_start);
+    // The rightmost ')' before a '{' or a letter may also close a loop's
+    // head or a condition in a body on the header's line.
+    HeaderLists header = locate_header_lists(header_close, definition->formals_count);
+    expect_sane(header.name == definition->func->key, header.name.data());
     const char* start = clean_begin;
     for (const char* p = header_close - 1; p >= clean_begin; p--) {
         expect_sane(p > clean_mark, p);
@@ -87,6 +93,10 @@ void insert_local_declaration(const DeclRecord* record, const char* line_start) 
                        record->file->entry->key, record->line, name);
             return true;
         }
+        // The first brace of the line may open an initializer or a compound
+        // literal when the call came from a macro's expansion.
+        std::string_view clean(clean_begin, clean_end - clean_begin);
+        expect_sane(opens_block(clean, brace - clean_begin), brace);
         // The white space after the brace, through last_blank, is copied; the
         // declaration follows, then the part of that white space from its
         // last newline on (all of it when it has none), from the clean copy,
@@ -107,10 +117,11 @@ void insert_local_declaration(const DeclRecord* record, const char* line_start) 
     });
 }
 
-void insert_global_declarations(SourceFile* file, const char* line_start) {
+void insert_global_declarations(const DeclRecord* first_definition, const char* line_start) {
+    SourceFile* file = first_definition->file;
     run_conversion("%s: global declarations for file `%s' not inserted\n",
                    shorten_name(file->entry->key), [&] {
-                       emit_through(global_insertion_point(line_start) - 1);
+                       emit_through(global_insertion_point(first_definition, line_start) - 1);
                        emit_global_block(file, file_line_break());
                        return true;
                    });

@@ -6,7 +6,6 @@
 #include <string>
 
 struct DeclRecord;
-struct SourceFile;
 
 // The declaration written for the implicit record: the linked prototype
 // text, without its "extern " when the function is defined in the record's
@@ -16,9 +15,11 @@ std::string inserted_text(const DeclRecord* record);
 // Under -l, inserts the declaration of the implicit record, which has a
 // definition link, after the first '{' of its line (which starts at
 // line_start), on a line of its own indented like the next one.
+// Refuses when that brace does not open a block.
 void insert_local_declaration(const DeclRecord* record, const char* line_start);
 
-// Under -g, inserts the declarations of all of file's implicitly declared
-// functions, once each, before the first token of its first definition,
-// whose line starts at line_start.
-void insert_global_declarations(SourceFile* file, const char* line_start);
+// Under -g, inserts the declarations of all implicitly declared functions
+// of the file of first_definition, once each, before the first token of that
+// definition, whose line starts at line_start. Refuses when the header found
+// there does not name the definition's function.
+void insert_global_declarations(const DeclRecord* first_definition, const char* line_start);

@@ -45,10 +45,12 @@ TEST(ImplicitDeclarations, LocalDeclarationOpensTheBlock) {
          "f() { extern int g (int); x = g(1); }\n"},
         {"statement right behind the brace", "f() {x = g(1);}\n", 1,
          "f() {extern int g (int);x = g(1);}\n"},
-        {"a comment in the indentation comes out blank", "{\n /* c */ x = g(1);\n}\n", 1,
-         "{\n /* c */ extern int g (int);\n         x = g(1);\n}\n"},
-        {"carriage returns", "{\r\n  x = g(1);\r\n}\r\n", 1,
-         "{\r\n  extern int g (int);\r\n  x = g(1);\r\n}\r\n"},
+        {"a comment in the indentation comes out blank", "f()\n{\n /* c */ x = g(1);\n}\n", 2,
+         "f()\n{\n /* c */ extern int g (int);\n         x = g(1);\n}\n"},
+        {"carriage returns", "f()\r\n{\r\n  x = g(1);\r\n}\r\n", 2,
+         "f()\r\n{\r\n  extern int g (int);\r\n  x = g(1);\r\n}\r\n"},
+        {"a block inside the body", "f()\n{\n  if (x) {\n    x = g(1);\n  }\n}\n", 3,
+         "f()\n{\n  if (x) {\n    extern int g (int);\n    x = g(1);\n  }\n}\n"},
     };
     opt_local = 1;
     for (const LocalCase& c : cases) {
@@ -64,7 +66,7 @@ TEST(ImplicitDeclarations, LocalDeclarationOpensTheBlock) {
 }
 
 TEST(ImplicitDeclarations, LocalDeclarationsOfOneBraceComeInRecordOrder) {
-    LoadedText loaded("{\n  g(h());\n}\n");
+    LoadedText loaded("f() {\n  g(h());\n}\n");
     DeclRecord* g = implicit_record("g", 1, "/edit/t.c", "extern int g (int);");
     DeclRecord* h = implicit_record("h", 1, "/edit/lib.c", "extern int h (void);");
     opt_local = 1;
@@ -73,7 +75,7 @@ TEST(ImplicitDeclarations, LocalDeclarationsOfOneBraceComeInRecordOrder) {
         insert_local_declaration(h, clean_begin);
     });
     opt_local = 0;
-    EXPECT_EQ(result.text, "{\n  int g (int);\n  extern int h (void);\n  g(h());\n}\n");
+    EXPECT_EQ(result.text, "f() {\n  int g (int);\n  extern int h (void);\n  g(h());\n}\n");
 }
 
 TEST(ImplicitDeclarations, LocalDeclarationNeedsOptionAndBrace) {
@@ -86,7 +88,7 @@ TEST(ImplicitDeclarations, LocalDeclarationNeedsOptionAndBrace) {
         {"macro call", 1, 0, "CALL_G(1);\n",
          "\n/edit/t.c: 1: warning: can't add declaration of `g' into macro call\n"},
         {"macro call, -q", 1, 1, "CALL_G(1);\n", ""},
-        {"the text ends behind the brace", 1, 0, "{",
+        {"the text ends behind the brace", 1, 0, "f() {",
          "t.c: 1: warning: source too confusing\n"
          "prog: local declaration for function `g' not inserted\n"},
     };
@@ -99,6 +101,43 @@ TEST(ImplicitDeclarations, LocalDeclarationNeedsOptionAndBrace) {
         Converted result = run_on(loaded, [&] { insert_local_declaration(record, clean_begin); });
         opt_local = opt_quiet = 0;
         EXPECT_EQ(result.text, c.source);
+        EXPECT_EQ(result.errors, c.errors);
+    }
+}
+
+// The first brace of the line opens no block when the call came from a
+// macro used in an initializer or the like: a declaration there would break
+// the code.
+TEST(ImplicitDeclarations, LocalDeclarationNeedsABlock) {
+    const std::string not_inserted = "prog: local declaration for function `g' not inserted\n";
+    const std::string head = "int f(x)\nint x;\n{\n";
+    const struct {
+        const char* title;
+        std::string line;  // the record's line, the body's second
+        int quiet;
+        std::string errors;
+    } cases[] = {
+        {"an initializer", "    int b[] = { CALLG(x), 2 };\n", 0,
+         "t.c: 4: warning: source too confusing\n" + not_inserted},
+        {"an initializer, -q", "    int b[] = { CALLG(x), 2 };\n", 1, not_inserted},
+        {"nested initializers", "    int b[][1] = { { CALLG(x) } };\n", 0,
+         "t.c: 4: warning: source too confusing\n" + not_inserted},
+        {"a compound literal", "    p = (struct s){ CALLG(x) };\n", 0,
+         "t.c: 4: warning: source too confusing\n" + not_inserted},
+        {"a statement expression", "    x = ({ CALLG(x); });\n", 0,
+         "t.c: 4: warning: source too confusing\n" + not_inserted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string source = head + c.line + "}\n";
+        LoadedText loaded(source);
+        opt_local = 1;
+        opt_quiet = c.quiet;
+        DeclRecord* record = implicit_record("g", 4, "/edit/lib.c", "extern int g (int);");
+        Converted result =
+            run_on(loaded, [&] { insert_local_declaration(record, start_of_line(4)); });
+        opt_local = opt_quiet = 0;
+        EXPECT_EQ(result.text, source);
         EXPECT_EQ(result.errors, c.errors);
     }
 }
@@ -120,7 +159,18 @@ struct GlobalCase {
     int line;  // of the first definition
     std::string expected;
     std::string errors;
+    const char* name = "main";  // the first definition's function
+    int lists = 1;              // and the parameter lists of its declarator
 };
+
+// The record of the first definition, of name at line of /edit/t.c.
+DeclRecord* definition_record(const char* name, int line, int lists = 1) {
+    DeclRecord* record =
+        make_record("/edit/t.c", name, line, "extern int " + std::string(name) + " ();",
+                    std::vector<std::string>(lists, ""));
+    record->is_definition = 1;
+    return record;
+}
 
 TEST(ImplicitDeclarations, GlobalBlockGoesBeforeTheFirstDefinition) {
     const std::string not_inserted = "prog: global declarations for file `t.c' not inserted\n";
@@ -138,7 +188,18 @@ TEST(ImplicitDeclarations, GlobalBlockGoesBeforeTheFirstDefinition) {
          "int n;\r\n\r\nint g (int);\r\nextern int h (void);\r\n\r\nmain()\r\n{\r\n}\r\n", ""},
         {"a structure in the return type", "int n;\nstruct s { int x; } f(a) int a; {\n}\n", 2,
          "int n;\nstruct s { int x; } f(a) int a; {\n}\n",
-         "t.c: 2: warning: source too confusing\n" + not_inserted},
+         "t.c: 2: warning: source too confusing\n" + not_inserted, "f"},
+        {"a function returning a pointer to a function", "int n;\nint (*f(a))()\nint a;\n{\n}\n",
+         3, "int n;\n\nint g (int);\nextern int h (void);\n\nint (*f(a))()\nint a;\n{\n}\n", "",
+         "f", 2},
+        // The header's end is searched for backwards from the end of the line.
+        {"a loop's head on the header's line",
+         "int f(n) int n; { int i; for (i = 0; i < n; i++) g(); return 0; }\n", 1,
+         "int f(n) int n; { int i; for (i = 0; i < n; i++) g(); return 0; }\n",
+         "t.c: 1: warning: source too confusing\n" + not_inserted, "f"},
+        {"a macro's parentheses before the body", "int n;\nint f(n) int n; CHECK(n) {\n}\n", 2,
+         "int n;\nint f(n) int n; CHECK(n) {\n}\n",
+         "t.c: 2: warning: source too confusing\n" + not_inserted, "f"},
         {"a definition hidden by preprocessing comes first",
          "#if 0\nold() { return 1; }\n#endif\nmain() {\n}\n", 4,
          "#if 0\nold() { return 1; }\n#endif\nmain() {\n}\n",
@@ -157,9 +218,10 @@ TEST(ImplicitDeclarations, GlobalBlockGoesBeforeTheFirstDefinition) {
         k->definition = nullptr;
         DeclRecord* u = make_record("/edit/t.c", "u", 4, "extern int u ();");
         u->definition = make_record("/edit/lib.c", "u", 1, "extern int u (char);");
-        SourceFile* file = file_in_order({g, g_again, h, k, u});
+        file_in_order({g, g_again, h, k, u});
+        DeclRecord* definition = definition_record(c.name, c.line, c.lists);
         Converted result = run_on(
-            loaded, [&] { insert_global_declarations(file, start_of_line(c.line)); });
+            loaded, [&] { insert_global_declarations(definition, start_of_line(c.line)); });
         EXPECT_EQ(result.text, c.expected);
         EXPECT_EQ(result.errors, c.errors);
         for (const DeclRecord* r : {g, h, u}) EXPECT_FALSE(r->definition->emitted);
@@ -171,8 +233,10 @@ TEST(ImplicitDeclarations, NoImplicitRecordNoBlock) {
     LoadedText loaded(source);
     DeclRecord* u = make_record("/edit/t.c", "u", 1, "extern int u ();");
     u->definition = make_record("/edit/lib.c", "u", 1, "extern int u (char);");
-    SourceFile* file = file_in_order({u});
-    Converted result = run_on(loaded, [&] { insert_global_declarations(file, start_of_line(2)); });
+    file_in_order({u});
+    DeclRecord* main_definition = definition_record("main", 2);
+    Converted result =
+        run_on(loaded, [&] { insert_global_declarations(main_definition, start_of_line(2)); });
     EXPECT_EQ(result.text, source);
     EXPECT_EQ(result.errors, "");
 }
@@ -180,9 +244,11 @@ TEST(ImplicitDeclarations, NoImplicitRecordNoBlock) {
 TEST(ImplicitDeclarations, GlobalScanStopsAtTheEditMark) {
     LoadedText loaded("int n; main() {}\n");
     DeclRecord* g = implicit_record("g", 1, "/edit/lib.c", "extern int g (int);");
-    SourceFile* file = file_in_order({g});
+    file_in_order({g});
+    DeclRecord* main_definition = definition_record("main", 1);
     emit_through(loaded.find("in() {"));
-    Converted result = run_on(loaded, [&] { insert_global_declarations(file, clean_begin); });
+    Converted result =
+        run_on(loaded, [&] { insert_global_declarations(main_definition, clean_begin); });
     EXPECT_EQ(result.text, "int n; main() {}\n");
     EXPECT_EQ(result.errors,
               "t.c: 1: warning: source too confusing\n"

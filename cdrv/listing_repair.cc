@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 
+#include "common/block_brace.h"
 #include "common/paths.h"
 #include "common/text.h"
 
@@ -89,30 +90,12 @@ size_t skip_blanks(const std::string& clean, size_t p) {
     return p < clean.size() ? p : npos;
 }
 
-// The last non-blank character before p.
-size_t previous_non_blank(const std::string& clean, size_t p) {
-    while (p > 0) {
-        if (!is_white_space(clean[--p])) return p;
-    }
-    return npos;
-}
-
 // The ')' that matches the '(' at open.
 size_t match_forward(const std::string& clean, size_t open) {
     int depth = 0;
     for (size_t p = open; p < clean.size(); p++) {
         if (clean[p] == '(') depth++;
         if (clean[p] == ')' && --depth == 0) return p;
-    }
-    return npos;
-}
-
-// The '(' that matches the ')' at close.
-size_t match_backward(const std::string& clean, size_t close) {
-    int depth = 0;
-    for (size_t p = close + 1; p-- > 0;) {
-        if (clean[p] == ')') depth++;
-        if (clean[p] == '(' && --depth == 0) return p;
     }
     return npos;
 }
@@ -149,40 +132,6 @@ size_t after_parameter_lists(const std::string& clean, size_t open) {
         if (next == npos || clean[next] != '(') return next;
         open = next;
     }
-}
-
-// The word of identifier characters that ends at end (inclusive).
-std::string_view word_ending_at(const std::string& clean, size_t end) {
-    size_t begin = end + 1;
-    while (begin > 0 && is_ident_char(clean[begin - 1])) begin--;
-    return std::string_view(clean).substr(begin, end + 1 - begin);
-}
-
-// Whether the '{' at brace opens a compound statement, as opposed to an
-// initializer, a compound literal or a statement expression, where a
-// declaration cannot go.
-bool opens_block(const std::string& clean, size_t brace) {
-    size_t before = previous_non_blank(clean, brace);
-    // "{ {": the inner brace is a block when the outer one is.
-    while (before != npos && clean[before] == '{') before = previous_non_blank(clean, before);
-    if (before == npos) return false;
-    char c = clean[before];
-    if (c == ';' || c == '}' || c == ':') return true;
-    if (is_ident_char(c)) {
-        std::string_view word = word_ending_at(clean, before);
-        return word == "else" || word == "do";
-    }
-    if (c != ')') return false;
-    // A condition, a loop head or a function header, but not the type name
-    // of a compound literal: "(struct s){...}".
-    size_t open = match_backward(clean, before);
-    if (open == npos) return false;
-    size_t head = previous_non_blank(clean, open);
-    if (head == npos) return false;
-    if (clean[head] == ')') return true;
-    if (!is_ident_char(clean[head])) return false;
-    std::string_view word = word_ending_at(clean, head);
-    return word != "return" && word != "sizeof";
 }
 
 // Whether no '{' stands before brace on its line.

@@ -274,4 +274,76 @@ TEST(Ansify, RealCompilerListingsOfHarderShapes) {
     EXPECT_EQ(compiled.status, 0) << compiled.errors;
 }
 
+// Shapes where a search for the edit's place could find the wrong one: each
+// file is either converted right or left as it is, and compiles either way.
+TEST(Ansify, RealCompilerRefusesWhatItCannotPlace) {
+    const struct {
+        const char* title;
+        std::string options;
+        std::string source;
+        std::string expected;  // the file afterwards
+        std::string messages;  // ansify's warnings after its converting line
+    } cases[] = {
+        {"a local declaration followed by a call on its line", "",
+         "int\ng(x)\nint x;\n{\n    int f(); return f(x) + 1;\n}\nint f(a) int a; { return a; }\n",
+         "int\ng(int x)\n{\n    int f(); return f(x) + 1;\n}\nint f(int a) { return a; }\n",
+         "a.c: 5: warning: source too confusing\n"
+         "ansify: declaration of function `f' not converted\n"},
+        {"a declaration made by a macro after a call", "",
+         "#define DECL(n) extern int n()\nint f();\nint g(x) int x; { return f(x); }\nDECL(f);\n"
+         "int f(a) int a; { return a; }\n",
+         "#define DECL(n) extern int n()\nint f(int a);\nint g(int x) { return f(x); }\nDECL(f);\n"
+         "int f(int a) { return a; }\n",
+         "a.c: 4: warning: source too confusing\n"
+         "ansify: declaration of function `f' not converted\n"},
+        // The apostrophe opens a character constant for this program, which
+        // knows no // comments, and blanks the declaration.
+        {"a declaration hidden behind a // comment", "",
+         "int a(n) int n; {\n    return f(n);   // it's a call\n}\n"
+         "extern int f();  /* there's more */\nint f(v) int v; { return v; }\n",
+         "int a(int n) {\n    return f(n);   // it's a call\n}\n"
+         "extern int f();  /* there's more */\nint f(int v) { return v; }\n",
+         "a.c: 4: warning: source too confusing\n"
+         "ansify: declaration of function `f' not converted\n"},
+        {"declarations spread over lines", "",
+         "extern int\nf\n(\n);\nextern int g\n(\n);\nint h(a) int a; { return f(a) + g(a); }\n"
+         "int f(a) int a; { return a; }\nint g(a) int a; { return a; }\n",
+         "extern int\nf\n(int a);\nextern int g\n(int a);\nint h(int a) { return f(a) + g(a); }\n"
+         "int f(int a) { return a; }\nint g(int a) { return a; }\n",
+         ""},
+        {"-g with a loop's head on the first definition's line", "-g ",
+         "int f(n) int n; { int i; for (i = 0; i < n; i++) g(); return 0; }\n"
+         "int g() { return 1; }\n",
+         "int f(n) int n; { int i; for (i = 0; i < n; i++) g(); return 0; }\n"
+         "int g(void) { return 1; }\n",
+         "a.c: 1: warning: source too confusing\n"
+         "ansify: global declarations for file `a.c' not inserted\n"
+         "a.c: 1: warning: found `for' but expected `f'\n"
+         "ansify: definition of function `f' not converted\n"},
+        {"-l with a call from a macro in an initializer", "-l ",
+         "#define CALLG(x) g(x)\nint f(x)\nint x;\n{\n    int b[] = { CALLG(x), 2 };\n"
+         "    return b[0];\n}\nint g(y) int y; { return y; }\n",
+         "#define CALLG(x) g(x)\nint f(int x)\n{\n    int b[] = { CALLG(x), 2 };\n"
+         "    return b[0];\n}\nint g(int y) { return y; }\n",
+         "a.c: 5: warning: source too confusing\n"
+         "ansify: local declaration for function `g' not inserted\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Sandbox sandbox;
+        sandbox.write("a.c", c.source);
+        // The compiler's own warnings vary with its version; ansify's begin
+        // with its name or with "a.c: LINE: ".
+        RunResult result =
+            sandbox.run(cdrv_prefix + "ansify -N " + c.options +
+                        "a.c 2>&1 >/dev/null | grep -E '^(ansify|a\\.c: [0-9]+): '");
+        EXPECT_EQ(result.output,
+                  "ansify: compiling `a.c'\nansify: converting file `a.c'\n" + c.messages);
+        EXPECT_EQ(sandbox.read("a.c"), c.expected);
+        // Old code calls functions it has not declared.
+        RunResult compiled = sandbox.run("cc -std=gnu89 -c -o a.o a.c");
+        EXPECT_EQ(compiled.status, 0) << compiled.errors;
+    }
+}
+
 }  // namespace
