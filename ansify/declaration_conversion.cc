@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ansify/list_rewrite.h"
 #include "common/diagnostics.h"
+#include "common/list_rewrite.h"
 #include "common/name_table.h"
 #include "common/output.h"
 #include "common/paths.h"

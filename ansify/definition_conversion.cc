@@ -4,8 +4,8 @@
 #include <string>
 
 #include "ansify/declaration_conversion.h"
-#include "ansify/list_rewrite.h"
 #include "common/diagnostics.h"
+#include "common/list_rewrite.h"
 #include "common/name_table.h"
 #include "common/output.h"
 #include "common/paths.h"

@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "ansify/definition_conversion.h"
-#include "ansify/list_rewrite.h"
 #include "common/block_brace.h"
 #include "common/diagnostics.h"
+#include "common/list_rewrite.h"
 #include "common/name_table.h"
 #include "common/output.h"
 #include "common/paths.h"

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/diagnostics.h"
+#include "common/list_rewrite.h"
 #include "common/name_table.h"
 #include "common/output.h"
 #include "common/paths.h"
@@ -47,9 +51,8 @@ const char* find_name_with_list(const char* from, const char* name, const char* 
     }
 }
 
-// Drops the contents of the list that opens at open, copying the text up to
-// and including the '('. Returns the list's ')'.
-const char* empty_list(const char* open) {
+// The ')' that closes the list opening at open.
+const char* list_close(const char* open) {
     int depth = 1;
     const char* p = open;
     while (depth > 0) {
@@ -61,9 +64,104 @@ const char* empty_list(const char* open) {
             depth--;
         }
     }
-    emit_through(open);
-    clean_mark = p - 1;
     return p;
+}
+
+// Words that may begin a parameter declaration whatever the compiler made of
+// it, and that cannot begin an argument of a call.
+const char* const declaration_keywords[] = {
+    "register", "const",  "volatile", "restrict", "signed",  "unsigned", "short",
+    "long",     "int",    "char",     "float",    "double",  "void",     "_Bool",
+    "_Complex", "struct", "union",    "enum",     "_Atomic",
+};
+
+bool is_declaration_keyword(std::string_view word) {
+    for (const char* keyword : declaration_keywords)
+        if (word == keyword) return true;
+    return false;
+}
+
+// The identifiers of [from, to), in order; numbers are left out.
+std::vector<std::string_view> words_of(const char* from, const char* to) {
+    std::vector<std::string_view> words;
+    for (const char* p = from; p < to; p++) {
+        if (!is_ident_char(*p)) continue;
+        const char* end = p;
+        while (end < to && is_ident_char(*end)) end++;
+        if (!is_digit(*p)) words.emplace_back(p, end - p);
+        p = end - 1;
+    }
+    return words;
+}
+
+// True when words holds word.
+bool holds(const std::vector<std::string_view>& words, std::string_view word) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// The identifiers of the parameter lists in the compiler's text of the
+// declaration of name: those after "name (". Empty when the text holds no
+// such list.
+std::vector<std::string_view> prototype_words(const char* text, const char* name) {
+    size_t length = strlen(name);
+    for (const char* p = text; (p = strstr(p, name)) != nullptr; p++) {
+        if ((p > text && is_ident_char(p[-1])) || is_ident_char(p[length])) continue;
+        const char* open = p + length;
+        while (is_white_space(*open)) open++;
+        if (*open == '(') return words_of(open, open + strlen(open));
+    }
+    return {};
+}
+
+using List = std::pair<const char*, const char*>;  // its '(' and its ')'
+
+// The elements of a list, split at the commas outside parentheses and
+// brackets, without the blanks around them. A list of blanks has none.
+std::vector<std::string_view> elements_of(const List& list) {
+    std::vector<std::string_view> elements;
+    const char* start = list.first + 1;
+    int depth = 0;
+    for (const char* p = start; p <= list.second; p++) {
+        if (*p == '(' || *p == '[') depth++;
+        if (*p == ')' || *p == ']') depth--;
+        if (p < list.second && (depth > 0 || *p != ',')) continue;
+        const char* end = p;
+        while (start < end && is_white_space(*start)) start++;
+        while (end > start && is_white_space(end[-1])) end--;
+        if (!(p == list.second && elements.empty() && start == end))
+            elements.emplace_back(start, end - start);
+        start = p + 1;
+    }
+    return elements;
+}
+
+// True when lists can be the parameter lists of the compiler's declaration
+// text: every element begins with a declaration keyword or a word of the
+// text (a type name), and every word of the text's lists stands in the
+// lists ("int" excepted: the compiler adds it to "unsigned", "long" and the
+// like). A call found where the declaration was expected, because the
+// listing names the wrong line or a macro made the declaration and a call
+// follows on its line, fails both tests: its arguments are expressions,
+// and the types the compiler wrote are not among them. A type made by a
+// macro fails as well, and such a declaration is refused: it cannot be told
+// from a call.
+bool are_parameter_lists(const std::vector<List>& lists, const char* text, const char* name) {
+    std::vector<std::string_view> declared = prototype_words(text, name);
+    if (declared.empty()) return false;
+    std::vector<std::string_view> written;
+    for (const List& list : lists) {
+        for (std::string_view element : elements_of(list)) {
+            std::vector<std::string_view> words =
+                words_of(element.data(), element.data() + element.size());
+            if (words.empty() || words.front().data() != element.data()) return false;
+            if (!is_declaration_keyword(words.front()) && !holds(declared, words.front()))
+                return false;
+            written.insert(written.end(), words.begin(), words.end());
+        }
+    }
+    for (std::string_view word : declared)
+        if (word != "int" && !holds(written, word)) return false;
+    return true;
 }
 
 }  // namespace
@@ -87,15 +185,20 @@ void unprototype_declaration(DeclRecord* record, const char* line_start) {
         // A second occurrence on the line (a block-scope declaration and a
         // call, say) leaves it open which one is the declaration.
         expect_sane(!find_name_with_list(found - 1, name, limit));
+        std::vector<List> lists;
         const char* open = skip_blanks_after(found + strlen(name) - 1);
         for (;;) {
-            const char* close = empty_list(open);
+            const char* close = list_close(open);
+            lists.emplace_back(open, close);
             // A function returning a pointer to a function: "(*f(...))(...)".
             const char* after = skip_blanks_after(close);
             if (*after != ')') break;
             open = skip_blanks_after(after);
             if (*open != '(') break;
         }
+        expect_sane(are_parameter_lists(lists, record->text, name), found);
+        // The comments of a list stay where it was.
+        for (const List& list : lists) replace_list_contents(list.first, list.second, "");
         return true;
     });
 }

@@ -9,7 +9,9 @@ struct DeclRecord;
 const char* last_of_line(const char* line_start);
 
 // Empties the parameter lists of the declaration of record's function on the
-// line that starts at line_start. When the declaration cannot be found
-// exactly once on that line, it stays as it was and the refusal is reported;
-// a variadic one stays as it was with a warning.
+// line that starts at line_start, keeping their comments between the
+// parentheses. When the declaration cannot be found exactly once on that
+// line, or what follows the name there cannot be its parameter lists (a
+// call), it stays as it was and the refusal is reported; a variadic one
+// stays as it was with a warning.
 void unprototype_declaration(DeclRecord* record, const char* line_start);

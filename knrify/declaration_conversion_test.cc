@@ -61,25 +61,45 @@ void check(const Case& c) {
 TEST(UnprototypeDeclaration, EmptiesTheLists) {
     // clang-format off
     const Case cases[] = {
-        {"named parameters", "extern int f (int a, char *b);\n", {{"f", 1}},
+        {"named parameters", "extern int f (int a, char *b);\n",
+         {{"f", 1, "extern int f (int, char *);"}},
          "extern int f ();\n", ""},
-        {"void", "int f(void);\n", {{"f", 1}}, "int f();\n", ""},
-        {"returning a pointer to a function", "int (*f(int a))(double);\n", {{"f", 1}},
+        {"void", "int f(void);\n", {{"f", 1, "extern int f (void);"}}, "int f();\n", ""},
+        {"returning a pointer to a function", "int (*f(int a))(double);\n",
+         {{"f", 1, "extern int (*f (int)) (double);"}},
          "int (*f())();\n", ""},
-        {"nested lists", "void (*f(int sig, void (*h)(int)))(int);\n", {{"f", 1}},
+        {"nested lists", "void (*f(int sig, void (*h)(int)))(int);\n",
+         {{"f", 1, "extern void (*f (int, void (*) (int))) (int);"}},
          "void (*f())();\n", ""},
         {"comments before and inside the list", "int f /* c( */ (int a /* count */);\n",
-         {{"f", 1}}, "int f /* c( */ ();\n", ""},
+         {{"f", 1}}, "int f /* c( */ (      /* count */);\n", ""},
         {"list on the next lines", "int x;\nextern int f\n  (int a,\n   char *b);\nint y;\n",
-         {{"f", 2}}, "int x;\nextern int f\n  ();\nint y;\n", ""},
+         {{"f", 2, "extern int f (int, char *);"}}, "int x;\nextern int f\n  ();\nint y;\n", ""},
         {"name at the start of its line", "extern int\nf(int a);\n", {{"f", 2}},
          "extern int\nf();\n", ""},
         {"name at the start of the file", "f(int a);\n", {{"f", 1}}, "f();\n", ""},
-        {"a longer name is not the name", "int ff(int), f(char);\n", {{"f", 1}},
+        {"a longer name is not the name", "int ff(int), f(char);\n",
+         {{"f", 1, "extern int f (char);"}},
          "int ff(int), f();\n", ""},
-        {"two on one line, in order", "int g(int), f(char);\n", {{"g", 1}, {"f", 1}},
+        {"two on one line, in order", "int g(int), f(char);\n",
+         {{"g", 1, "extern int g (int);"}, {"f", 1, "extern int f (char);"}},
          "int g(), f();\n", ""},
         {"last line without a newline", "int f(int a);", {{"f", 1}}, "int f();", ""},
+        // The compiler respells types, drops qualifiers and storage classes,
+        // adjusts arrays and functions to pointers.
+        {"integer types respelled",
+         "int f(unsigned n, long x, short s, signed char c, register int r, signed t);\n",
+         {{"f", 1, "extern int f (unsigned int, long int, short int, signed char, int, int);"}},
+         "int f();\n", ""},
+        {"type names, tags and qualifiers",
+         "int f(size_t n, FILE *fp, const char *s, struct tm *t, enum e *ep, union u *up);\n",
+         {{"f", 1,
+           "extern int f (size_t, FILE *, const char *, struct tm *, enum e *, union u *);"}},
+         "int f();\n", ""},
+        {"arrays, functions, restrict",
+         "int f(volatile int *v, char buf[10], int g(int), double m[][3], char *restrict p);\n",
+         {{"f", 1, "extern int f (volatile int *, char *, int (*) (int), double (*)[3], char *);"}},
+         "int f();\n", ""},
     };
     // clang-format on
     opt_quiet = 0;
@@ -89,7 +109,8 @@ TEST(UnprototypeDeclaration, EmptiesTheLists) {
 TEST(UnprototypeDeclaration, RefusesWhatItCannotFindExactly) {
     // clang-format off
     const Case cases[] = {
-        {"two on one line, the later first", "int g(int), f(char);\n", {{"f", 1}, {"g", 1}},
+        {"two on one line, the later first", "int g(int), f(char);\n",
+         {{"f", 1, "extern int f (char);"}, {"g", 1, "extern int g (int);"}},
          "int g(int), f();\n", confused_1 + "prog: declaration of function `g' not converted\n"},
         {"name only in a comment or a string", "int g(int); /* f(int) */ char *s = \"f(x)\";\n",
          {{"f", 1}}, "int g(int); /* f(int) */ char *s = \"f(x)\";\n",
@@ -108,6 +129,65 @@ TEST(UnprototypeDeclaration, RefusesWhatItCannotFindExactly) {
          "int main(void) { extern int f(int); return f(3); }\n", confused_1 + not_converted_f},
         {"list that never closes", "int f(int a,\n", {{"f", 1}}, "int f(int a,\n",
          confused_1 + not_converted_f},
+    };
+    // clang-format on
+    opt_quiet = 0;
+    for (const Case& c : cases) check(c);
+}
+
+// A call of the function on the record's line is not its declaration, even
+// when the declaration is nowhere else to be found there: the listing may
+// name the wrong line, or a macro made the declaration.
+TEST(UnprototypeDeclaration, RefusesACallForTheDeclaration) {
+    const char* const int_f = "extern int f (int);";
+    const std::string confused_2 = "t.c: 2: warning: source too confusing\n";
+    // clang-format off
+    const Case cases[] = {
+        {"argument named like no type", "{\n    return f(y) + 1;\n}\n", {{"f", 2, int_f}},
+         "{\n    return f(y) + 1;\n}\n", confused_2 + not_converted_f},
+        {"after a declaration made by a macro", "{\n    DECL(f); return f(x);\n}\n",
+         {{"f", 2, int_f}}, "{\n    DECL(f); return f(x);\n}\n", confused_2 + not_converted_f},
+        {"argument named like a structure tag", "{\n    return f(buf);\n}\n",
+         {{"f", 2, "extern int f (struct buf *);"}}, "{\n    return f(buf);\n}\n",
+         confused_2 + not_converted_f},
+        {"no arguments", "{\n    return f();\n}\n", {{"f", 2, "extern int f (void);"}},
+         "{\n    return f();\n}\n", confused_2 + not_converted_f},
+        {"cast", "{\n    f((int) y);\n}\n", {{"f", 2, int_f}}, "{\n    f((int) y);\n}\n",
+         confused_2 + not_converted_f},
+        {"expression holding the type", "{\n    f(x + (int) y);\n}\n", {{"f", 2, int_f}},
+         "{\n    f(x + (int) y);\n}\n", confused_2 + not_converted_f},
+        {"sizeof", "{\n    f(sizeof (int));\n}\n", {{"f", 2, int_f}},
+         "{\n    f(sizeof (int));\n}\n", confused_2 + not_converted_f},
+        {"number and address", "{\n    f(1, &x);\n}\n", {{"f", 2, "extern int f (int, int *);"}},
+         "{\n    f(1, &x);\n}\n", confused_2 + not_converted_f},
+        // A type made by a macro cannot be told from an argument.
+        {"type made by a macro", "int f(VOID *p);\n", {{"f", 1, "extern int f (void *);"}},
+         "int f(VOID *p);\n", confused_1 + not_converted_f},
+    };
+    // clang-format on
+    opt_quiet = 0;
+    for (const Case& c : cases) check(c);
+}
+
+// The comments of an emptied list stay between its parentheses, line breaks
+// and all; what they cannot be kept without (a preprocessing line) makes
+// the declaration stay as it was.
+TEST(UnprototypeDeclaration, KeepsTheCommentsOfItsLists) {
+    // clang-format off
+    const Case cases[] = {
+        {"after each parameter", "extern int f(int a /* count */, char *b /* name */);\n",
+         {{"f", 1, "extern int f (int, char *);"}},
+         "extern int f(      /* count */          /* name */);\n", ""},
+        {"over two lines", "extern int f(int a, /* count\n   of b */ char *b);\nint y;\n",
+         {{"f", 1, "extern int f (int, char *);"}},
+         "extern int f(       /* count\n   of b */        );\nint y;\n", ""},
+        {"in both lists", "int (*f(int a /* n */))(double /* x */);\n",
+         {{"f", 1, "extern int (*f (int)) (double);"}},
+         "int (*f(      /* n */))(       /* x */);\n", ""},
+        {"preprocessing line", "int f(int a,\n#ifdef WIDE\n  long b\n#else\n  int b\n#endif\n  );\n",
+         {{"f", 1, "extern int f (int, int);"}},
+         "int f(int a,\n#ifdef WIDE\n  long b\n#else\n  int b\n#endif\n  );\n",
+         "t.c: 2: warning: source too confusing\n" + not_converted_f},
     };
     // clang-format on
     opt_quiet = 0;

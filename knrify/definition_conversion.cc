@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/diagnostics.h"
+#include "common/list_rewrite.h"
 #include "common/name_table.h"
 #include "common/output.h"
 #include "common/paths.h"
@@ -122,9 +123,9 @@ int reduce_header_lists(const char* close, int lists_left, const DeclRecord* rec
         }
     }
 
-    emit_through(open);
-    if (lists_left == 0) emit_text(record->formal_names);
-    clean_mark = close - 1;
+    // The comments of the old list follow the names, or stay in the emptied
+    // list, with their line breaks.
+    replace_list_contents(open, close, lists_left == 0 ? record->formal_names : "");
     return 0;
 }
 

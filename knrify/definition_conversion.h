@@ -16,7 +16,8 @@ const char* locate_header_close(const char* line_start);
 
 // Rewrites the parameter lists of record's header from the one that ends at
 // close leftwards, lists_left of them: the function's own (leftmost) list
-// receives the names, the others are emptied. Returns 0 when done, 1 (after
+// receives the names, the others are emptied; the comments of each list
+// stay in it. Returns 0 when done, 1 (after
 // a warning) when the identifier before the function's own list is not the
 // function's name, or when an identifier of that list (a type macro, a
 // qualifier) is missing from the compiler's declarations; nothing is emitted

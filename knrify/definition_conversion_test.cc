@@ -81,9 +81,13 @@ TEST(UnprototypeDefinition, Converts) {
         {"old style without parameters", "int f() {\n}\n", f_void, "int f()\n {\n}\n", ""},
         {"returning a pointer to a function", "int (*g(int a))(double) {\n}\n", g_a,
          "int (*g(a))()\n     int a;\n {\n}\n", ""},
-        {"header over several lines, comments kept outside the lists",
+        {"header over several lines, comments kept in and outside the lists",
          "static int\nf (int a, /* the count */\n   char *b) /* body: */\n{\n}\n", f_a_b_at_4,
-         "static int\nf (a, b)\n     int a;\n     char *b; /* body: */\n{\n}\n", ""},
+         "static int\nf (a, b       /* the count */\n          )\n     int a;\n"
+         "     char *b; /* body: */\n{\n}\n",
+         ""},
+        {"comments in both lists", "int (*g(int a /* n */))(double /* x */) {\n}\n", g_a,
+         "int (*g(a      /* n */))(       /* x */)\n     int a;\n {\n}\n", ""},
         {"body on the header's line", "int f(int a) { return a; }\n", f_a,
          "int f(a)\n     int a;\n { return a; }\n", ""},
         // The compiler's declarations may spell the types differently, and
@@ -158,6 +162,13 @@ TEST(UnprototypeDefinition, RefusesWhatItCannotConvertExactly) {
          {"f", 2, "extern int f (int n, char *buf);", 1, "n, buf", "int n; char *buf;"},
          "int f(int n,\n      char buf[BUFSZ]) {\n}\n",
          "t.c: 2: warning: `BUFSZ' would be lost\n" + std::string(not_converted_f)},
+        // Dropping the code of the list would leave its preprocessing lines
+        // governing nothing.
+        {"preprocessing line in the list",
+         "int f(int a,\n#ifdef WIDE\n      char *b\n#else\n      char *b\n#endif\n      ) {\n}\n",
+         {"f", 7, "extern int f (int a, char *b);", 1, "a, b", "int a; char *b;"},
+         "int f(int a,\n#ifdef WIDE\n      char *b\n#else\n      char *b\n#endif\n      ) {\n}\n",
+         "t.c: 2: warning: source too confusing\n" + std::string(not_converted_f)},
         {"restrict",
          "int f(char *restrict p) {\n}\n",
          {"f", 1, "extern int f (char *p);", 1, "p", "char *p;"},

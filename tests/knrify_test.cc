@@ -93,6 +93,34 @@ TEST(Knrify, ConvertsWhatItCanAndSaysWhatItLeaves) {
     }
 }
 
+// A listing that names the line of a call for a declaration must not make
+// knrify empty the call's arguments: the result would compile and call the
+// function without them.
+TEST(Knrify, CallOnTheListedLineKeepsItsArguments) {
+    const std::string before =
+        "int f(int);\n"
+        "int g(int y)\n"
+        "{\n"
+        "    return f(y) + 1;\n"
+        "}\n";
+    Sandbox sandbox;
+    sandbox.write("k.c", before);
+    sandbox.write("k.c.listing",
+                  "/* compiled from: . */\n"
+                  "/* k.c:1:NC */ extern int f (int);\n"
+                  "/* k.c:4:NC */ extern int f (int);\n");
+    RunResult result = sandbox.run("knrify -p fakecdrv k.c");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.errors,
+              "knrify: compiling `k.c'\n"
+              "knrify: converting file `k.c'\n"
+              "k.c: 2: warning: `g' excluded by preprocessing\n"
+              "knrify: function definition not converted\n"
+              "k.c: 4: warning: source too confusing\n"
+              "knrify: declaration of function `f' not converted\n");
+    EXPECT_EQ(sandbox.read("k.c"), with_edits(before, {{"int f(int);", "int f();"}}));
+}
+
 // Builds and runs prog.c with the system compiler; returns what it printed
 // (with the compiler's complaints, if any).
 std::string build_and_run(const Sandbox& sandbox) {
@@ -228,6 +256,88 @@ TEST(Knrify, RealCompilerRefusalsKeepTheProgramWorking) {
               "knrify: declaration of function `twice' not converted\n");
     EXPECT_EQ(sandbox.read("prog.c"), after);
     EXPECT_EQ(build_and_run(sandbox), "11\n");
+}
+
+// What knrify must make of a program with the real compiler: the converted
+// text, its messages, and what the program prints before and after.
+struct RealCase {
+    const char* title;
+    std::string before;
+    std::vector<std::pair<std::string, std::string>> edits;  // before -> after
+    std::string errors;
+    std::string prints;
+};
+
+TEST(Knrify, RealCompilerKeepsCallArgumentsAndListComments) {
+    const std::string converting = "knrify: compiling `prog.c'\nknrify: converting file `prog.c'\n";
+    const RealCase cases[] = {
+        // The compiler lists the declaration made by the macro at its line,
+        // where the call after it is all knrify finds: its argument stays.
+        {"call beside a declaration made by a macro",
+         "#include <stdio.h>\n"
+         "#define DECL(n) extern int n(int)\n"
+         "int g(int x)\n"
+         "{\n"
+         "    DECL(f); return f(x);\n"
+         "}\n"
+         "int f(int v)\n"
+         "{\n"
+         "    return v + 1;\n"
+         "}\n"
+         "int main(void)\n"
+         "{\n"
+         "    printf(\"%d\\n\", g(41));\n"
+         "    return 0;\n"
+         "}\n",
+         {
+             {"int g(int x)\n", "int g(x)\n     int x;\n"},
+             {"int f(int v)\n", "int f(v)\n     int v;\n"},
+             {"int main(void)", "int main()"},
+         },
+         converting + "prog.c: 5: warning: source too confusing\n"
+                      "knrify: declaration of function `f' not converted\n",
+         "42\n"},
+        // The comments of the lists stay inside the parentheses, after the
+        // names in a definition, with the line breaks they stood between.
+        {"comments in parameter lists",
+         "#include <stdio.h>\n"
+         "extern int f(int a /* count */, char *b /* name */);\n"
+         "int\n"
+         "f(int a,     /* how many */\n"
+         "  char *b)   /* where */\n"
+         "{\n"
+         "    return a + (b != 0);\n"
+         "}\n"
+         "int main(void)\n"
+         "{\n"
+         "    printf(\"%d\\n\", f(2, \"x\"));\n"
+         "    return 0;\n"
+         "}\n",
+         {
+             {"extern int f(int a /* count */, char *b /* name */);",
+              "extern int f(      /* count */          /* name */);"},
+             {"f(int a,     /* how many */\n"
+              "  char *b)   /* where */\n",
+              "f(a, b           /* how many */\n"
+              "         )\n"
+              "     int a;\n"
+              "     char *b;   /* where */\n"},
+             {"int main(void)", "int main()"},
+         },
+         converting,
+         "3\n"},
+    };
+    for (const RealCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        Sandbox sandbox;
+        sandbox.write("prog.c", c.before);
+        EXPECT_EQ(build_and_run(sandbox), c.prints);
+        RunResult result = sandbox.run("knrify prog.c");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.errors, c.errors);
+        EXPECT_EQ(sandbox.read("prog.c"), with_edits(c.before, c.edits));
+        EXPECT_EQ(build_and_run(sandbox), c.prints);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// What ansify's rewrites of declarations and definitions share: the end of
-// a record's line, and parameter texts put in place of old text without
-// losing a comment of the user's.
+// What the rewrites of declarations and definitions share, in both
+// programs: the end of a record's line, and parameter texts put in place of
+// old text without losing a comment of the user's.
 #pragma once
 
 // The newline that ends the line holding position. Every text ends in one,

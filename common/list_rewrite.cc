@@ -1,4 +1,4 @@
-#include "ansify/list_rewrite.h"
+#include "common/list_rewrite.h"
 
 #include <cstring>
 #include <string>
