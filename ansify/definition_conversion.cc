@@ -107,11 +107,17 @@ static void replace_parameter_declarations(const char* header_close, const char*
     const char* last = body_open - 1;
     while (last >= from && is_white_space(*last)) last--;
     expect_sane(last < from || *last == ';', last);
-    const void* newline = memchr(from, '\n', body_open - from);
+    const char* newline = nullptr;
+    for (const char* p = body_open - 1; p >= from && !newline; p--)
+        if (*p == '\n') newline = p;
     if (!holds_only_code(from, body_open)) {
         emit_comments_of(from, body_open);
     } else if (newline) {
-        emit_text(line_break_at(static_cast<const char*>(newline)));
+        // The brace keeps the indentation of its line.
+        emit_text(line_break_at(newline));
+        const char* indent_end = newline + 1;
+        while (*indent_end == ' ' || *indent_end == '\t') indent_end++;
+        emit_bytes(orig_begin + (newline + 1 - clean_begin), indent_end - newline - 1);
     } else {
         emit_text(" ");
     }
