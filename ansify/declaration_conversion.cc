@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "common/defined_macros.h"
 #include "common/diagnostics.h"
 #include "common/list_rewrite.h"
 #include "common/name_table.h"
@@ -68,6 +70,15 @@ static const char* match_close_paren(const char* open) {
     }
 }
 
+bool free_of_macros(const char* text, const DeclRecord* record) {
+    std::string_view macro = first_defined_macro(text);
+    if (macro.empty()) return true;
+    if (!opt_quiet)
+        report("%s: %d: warning: `%s' is a macro in this file\n",
+               shorten_name(record->file->entry->key), record->line, std::string(macro).c_str());
+    return false;
+}
+
 // The scan and the edit, under the recovery point of convert_declaration.
 static void fill_lists(const DeclRecord* record, const char* line_start) {
     const char* name = record->func->key;
@@ -114,6 +125,8 @@ void convert_declaration(const DeclRecord* record, const char* line_start) {
         return;
     }
     run_conversion("%s: declaration of function `%s' not converted\n", record->func->key, [&] {
+        for (const FormalsList* f = definition->formals; f; f = f->next)
+            if (!free_of_macros(f->text, record)) return false;
         fill_lists(record, line_start);
         return true;
     });

@@ -11,6 +11,11 @@ inline constexpr char varargs_marker[] = "va_alist";
 // True when varargs_marker occurs in text as a whole identifier.
 bool has_varargs_marker(const char* text);
 
+// True when no identifier of text, which comes from the listing and is to be
+// written for record, is a macro of the file being edited; otherwise false,
+// after a warning naming the macro at the line of record.
+bool free_of_macros(const char* text, const DeclRecord* record);
+
 // Fills the parameter lists of the declaration of record, whose line starts
 // at line_start, from its definition link, or leaves the declaration as it
 // is with a warning (none when the link is null).

@@ -97,6 +97,23 @@ TEST(DeclarationConversion, Cases) {
     });
 }
 
+// The parameter texts come from another file: a name that is a macro here
+// would be expanded.
+TEST(DeclarationConversion, ParameterNamesThatAreMacrosHereAreRefused) {
+    const std::string macro = "t.c: 2: warning: `size' is a macro in this file\n";
+    check_cases({
+        {"a parameter's name", "#define size 64\nextern int f();\n", 2, {"char *p, int size"},
+         "#define size 64\nextern int f();\n", macro + not_converted},
+        {"a name in the second list", "#define size 64\nint (*f())();\n", 2,
+         {"int a", "int size"}, "#define size 64\nint (*f())();\n", macro + not_converted},
+        {"a type's name", "#define void int\nint f();\n", 2, {"void"},
+         "#define void int\nint f();\n",
+         "t.c: 2: warning: `void' is a macro in this file\n" + not_converted},
+        {"a longer name", "#define size 64\nextern int f();\n", 2, {"int sizes"},
+         "#define size 64\nextern int f(int sizes);\n", ""},
+    });
+}
+
 // The declaration the compiler listed may be one a macro made, or share its
 // line with calls: a call's parentheses must never receive parameters.
 TEST(DeclarationConversion, CallsAreNeverTakenForTheDeclaration) {

@@ -1,8 +1,10 @@
 #include "ansify/implicit_declarations.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
+#include "ansify/declaration_conversion.h"
 #include "ansify/definition_conversion.h"
 #include "common/block_brace.h"
 #include "common/diagnostics.h"
@@ -64,8 +66,15 @@ static void emit_global_block(SourceFile* file, const char* line_break) {
     bool emitted_any = false;
     for (DeclRecord* r = file->decls; r; r = r->next_in_file) {
         if (!r->is_implicit || !r->definition || r->definition->emitted) continue;
+        std::string text = inserted_text(r);
+        if (!free_of_macros(text.c_str(), r)) {
+            report("%s: global declaration for function `%s' not inserted\n", program_name,
+                   r->func->key);
+            r->definition->emitted = 1;
+            continue;
+        }
         emit_text(line_break);
-        emit_text(inserted_text(r).c_str());
+        emit_text(text.c_str());
         r->definition->emitted = 1;
         emitted_any = true;
     }
@@ -81,6 +90,8 @@ void insert_local_declaration(const DeclRecord* record, const char* line_start) 
     if (!opt_local) return;
     const char* name = record->func->key;
     run_conversion("%s: local declaration for function `%s' not inserted\n", name, [&] {
+        std::string text = inserted_text(record);
+        if (!free_of_macros(text.c_str(), record)) return false;
         const char* brace = line_start;
         while (*brace != '{' && *brace != '\n') {
             brace++;
@@ -111,7 +122,7 @@ void insert_local_declaration(const DeclRecord* record, const char* line_start) 
             }
         }
         emit_through(last_blank);
-        emit_text(inserted_text(record).c_str());
+        emit_text(text.c_str());
         emit_bytes(indent, last_blank + 1 - indent);
         return true;
     });

@@ -228,6 +228,31 @@ TEST(ImplicitDeclarations, GlobalBlockGoesBeforeTheFirstDefinition) {
     }
 }
 
+// The inserted declarations come from another file: a name that is a macro
+// here would be expanded.
+TEST(ImplicitDeclarations, DeclarationsNamingAMacroHereAreNotInserted) {
+    LoadedText loaded("#define size 64\nint n;\nmain() {\n  g(1); h(2);\n}\n");
+    DeclRecord* g = implicit_record("g", 3, "/edit/lib.c", "extern int g (int size);");
+    DeclRecord* h = implicit_record("h", 3, "/edit/lib.c", "extern int h (int count);");
+    file_in_order({g, h});
+    DeclRecord* main_definition = definition_record("main", 3);
+    opt_local = 1;
+    Converted result = run_on(loaded, [&] {
+        insert_global_declarations(main_definition, start_of_line(3));
+        insert_local_declaration(g, start_of_line(3));
+        insert_local_declaration(h, start_of_line(3));
+    });
+    opt_local = 0;
+    EXPECT_EQ(result.text,
+              "#define size 64\nint n;\n\nextern int h (int count);\n\n"
+              "main() {\n  extern int h (int count);\n  g(1); h(2);\n}\n");
+    EXPECT_EQ(result.errors,
+              "t.c: 3: warning: `size' is a macro in this file\n"
+              "prog: global declaration for function `g' not inserted\n"
+              "t.c: 3: warning: `size' is a macro in this file\n"
+              "prog: local declaration for function `g' not inserted\n");
+}
+
 TEST(ImplicitDeclarations, NoImplicitRecordNoBlock) {
     const std::string source = "int n;\nmain() {}\n";
     LoadedText loaded(source);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/clean_text.h"
+#include "common/defined_macros.h"
 #include "common/diagnostics.h"
 #include "common/file_io.h"
 #include "common/file_selection.h"
@@ -122,6 +123,7 @@ void edit_source_file(NameEntry* entry) {
     // the conversions see the rest as white space and give up there.
     build_clean_copy(clean, clean + size);
     set_clean_copy(clean, clean + size);
+    collect_defined_macros();
 
     scan_unseen_definitions(file);
     set_clean_copy(clean, clean + size);

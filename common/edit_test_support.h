@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/clean_text.h"
+#include "common/defined_macros.h"
 #include "common/output.h"
 #include "common/scanning.h"
 #include "common/settings.h"
@@ -26,6 +27,7 @@ struct LoadedText {
         set_clean_copy(begin, begin + source.size());
         orig_begin = text.data();
         orig_end = text.data() + text.size();
+        collect_defined_macros();
         start_output(source.size() + 16);
     }
     ~LoadedText() { release_output(); }

@@ -274,6 +274,53 @@ TEST(Ansify, RealCompilerListingsOfHarderShapes) {
     EXPECT_EQ(compiled.status, 0) << compiled.errors;
 }
 
+// The declarations written into a.c come from b.c's listing, where `size'
+// is a parameter's name; in a.c it is a macro.
+TEST(Ansify, RealCompilerKeepsParameterNamesAwayFromMacros) {
+    Sandbox sandbox;
+    sandbox.write("a.c",
+                  "#define size 64\n"
+                  "extern int fill();\n"
+                  "static char buf[size];\n"
+                  "int main()\n"
+                  "{\n"
+                  "    return fill(buf, 3) + other(1) + count(2);\n"
+                  "}\n");
+    sandbox.write("b.c",
+                  "int fill(p, size) char *p; int size; { return p[0] + size; }\n"
+                  "int other(size) int size; { return size; }\n"
+                  "int count(n) int n; { return n; }\n");
+    RunResult result = sandbox.run(cdrv_prefix +
+                                   "ansify -N -g -l a.c b.c 2>&1 >/dev/null"
+                                   " | grep -E '^(ansify|a\\.c: [0-9]+): '");
+    EXPECT_EQ(result.output,
+              "ansify: compiling `a.c'\n"
+              "ansify: compiling `b.c'\n"
+              "ansify: converting file `a.c'\n"
+              "a.c: 2: warning: `size' is a macro in this file\n"
+              "ansify: declaration of function `fill' not converted\n"
+              "a.c: 5: warning: `size' is a macro in this file\n"
+              "ansify: global declaration for function `other' not inserted\n"
+              "a.c: 5: warning: `size' is a macro in this file\n"
+              "ansify: local declaration for function `other' not inserted\n"
+              "ansify: converting file `b.c'\n");
+    // count's declarations go in; the others are left as they were.
+    EXPECT_EQ(sandbox.read("a.c"),
+              "#define size 64\n"
+              "extern int fill();\n"
+              "static char buf[size];\n"
+              "\n"
+              "extern int count (int n);\n"
+              "\n"
+              "int main(void)\n"
+              "{\n"
+              "    extern int count (int n);\n"
+              "    return fill(buf, 3) + other(1) + count(2);\n"
+              "}\n");
+    RunResult compiled = sandbox.run("cc -std=gnu89 -c -o a.o a.c");
+    EXPECT_EQ(compiled.status, 0) << compiled.errors;
+}
+
 // Shapes where a search for the edit's place could find the wrong one: each
 // file is either converted right or left as it is, and compiles either way.
 TEST(Ansify, RealCompilerRefusesWhatItCannotPlace) {
