@@ -25,6 +25,37 @@ std::string inserted_text(const DeclRecord* record) {
     return text;
 }
 
+// Gives up when a preprocessing conditional stands open at first, opened
+// after start or continued there by an #else or #elif: the first token
+// may then be one that is never compiled (#if 0), and a block put before
+// it is lost or holds only in some configurations.
+static void expect_no_open_conditional(const char* start, const char* first) {
+    const char* end = orig_begin + (first - clean_begin);
+    int depth = 0;
+    for (const char* p = orig_begin + (start - clean_begin); p < end;) {
+        const void* newline = memchr(p, '\n', end - p);
+        const char* line_end = newline ? static_cast<const char*>(newline) : end;
+        while (p < line_end && (*p == ' ' || *p == '\t')) p++;
+        if (p < line_end && *p == '#') {
+            p++;
+            while (p < line_end && (*p == ' ' || *p == '\t')) p++;
+            const char* word = p;
+            while (p < line_end && is_ident_char(*p)) p++;
+            std::string_view directive(word, p - word);
+            if (directive.starts_with("if")) {
+                depth++;
+            } else if (directive == "endif") {
+                // The end of a conditional opened before start.
+                if (depth > 0) depth--;
+            } else if (directive == "else" || directive == "elif") {
+                expect_sane(depth > 0, first);
+            }
+        }
+        p = line_end + 1;
+    }
+    expect_sane(depth == 0, first);
+}
+
 // The position before which the block of global declarations goes: the
 // first token after the last ';' before the header of definition, whose
 // line starts at line_start, or the file's first token when no ';' is there.
@@ -50,6 +81,7 @@ static const char* global_insertion_point(const DeclRecord* definition, const ch
         first++;
         expect_sane(first < clean_end);
     }
+    expect_no_open_conditional(start, first);
     return first;
 }
 

@@ -367,6 +367,13 @@ TEST(Ansify, RealCompilerRefusesWhatItCannotPlace) {
          "ansify: global declarations for file `a.c' not inserted\n"
          "a.c: 1: warning: found `for' but expected `f'\n"
          "ansify: definition of function `f' not converted\n"},
+        {"-g with text never compiled before the first definition", "-g ",
+         "int n;\n#if 0\nold notes\n#endif\nint f(x) int x; { return g(x); }\n"
+         "int g(y) int y; { return y; }\n",
+         "int n;\n#if 0\nold notes\n#endif\nint f(int x) { return g(x); }\n"
+         "int g(int y) { return y; }\n",
+         "a.c: 3: warning: source too confusing\n"
+         "ansify: global declarations for file `a.c' not inserted\n"},
         {"-l with a call from a macro in an initializer", "-l ",
          "#define CALLG(x) g(x)\nint f(x)\nint x;\n{\n    int b[] = { CALLG(x), 2 };\n"
          "    return b[0];\n}\nint g(y) int y; { return y; }\n",
