@@ -49,6 +49,12 @@ TEST(ImplicitDeclarations, LocalDeclarationOpensTheBlock) {
          "f()\n{\n /* c */ extern int g (int);\n         x = g(1);\n}\n"},
         {"carriage returns", "f()\r\n{\r\n  x = g(1);\r\n}\r\n", 2,
          "f()\r\n{\r\n  extern int g (int);\r\n  x = g(1);\r\n}\r\n"},
+        {"a conditional after the brace",
+         "f()\n{\n#ifdef DEBUG\n  t();\n#endif\n  x = g(1);\n}\n", 2,
+         "f()\n{ extern int g (int);\n#ifdef DEBUG\n  t();\n#endif\n  x = g(1);\n}\n"},
+        {"never-compiled text after the brace, carriage returns",
+         "f() {\r\n#if 0\r\n  old();\r\n#endif\r\n  x = g(1);\r\n}\r\n", 1,
+         "f() { extern int g (int);\r\n#if 0\r\n  old();\r\n#endif\r\n  x = g(1);\r\n}\r\n"},
         {"a block inside the body", "f()\n{\n  if (x) {\n    x = g(1);\n  }\n}\n", 3,
          "f()\n{\n  if (x) {\n    extern int g (int);\n    x = g(1);\n  }\n}\n"},
     };

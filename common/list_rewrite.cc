@@ -27,10 +27,7 @@ bool holds_only_code(const char* from, const char* to) {
     return memcmp(orig_begin + (from - clean_begin), from, to - from) == 0;
 }
 
-// True when the '#' in the text at position is the first non-blank of its
-// line: a preprocessing line (or, rarely, a comment line that looks like
-// one, which is as well refused).
-static bool starts_directive(const char* position) {
+bool starts_directive(const char* position) {
     if (text_at(position) != '#') return false;
     for (const char* p = position - 1; p >= clean_begin && text_at(p) != '\n'; p--)
         if (!is_white_space(text_at(p))) return false;

@@ -15,6 +15,11 @@ const char* line_break_at(const char* newline);
 // code and white space only, no comment, literal or preprocessing line.
 bool holds_only_code(const char* from, const char* to);
 
+// True when the text at the clean-copy position is a '#' that is the first
+// non-blank of its line: a preprocessing line (or, rarely, a comment line
+// that looks like one, which callers refuse as well).
+bool starts_directive(const char* position);
+
 // Emits the text of [from, to) with every character of code blanked, so
 // that its comments and line breaks stay where they were. Gives up when the
 // stretch holds a literal, which blanking would break, or a preprocessing

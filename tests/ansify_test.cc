@@ -374,6 +374,14 @@ TEST(Ansify, RealCompilerRefusesWhatItCannotPlace) {
          "int g(int y) { return y; }\n",
          "a.c: 3: warning: source too confusing\n"
          "ansify: global declarations for file `a.c' not inserted\n"},
+        // Before the next token the declaration would only hold with DEBUG,
+        // and the definition's prototype would clash with the implicit one.
+        {"-l with a conditional right after the block's brace", "-l ",
+         "int main()\n{\n#ifdef DEBUG\n    return 1;\n#endif\n    return f(1.5);\n}\n"
+         "int f(d)\ndouble d;\n{\n    return (int) d;\n}\n",
+         "int main(void)\n{ int f (double d);\n#ifdef DEBUG\n    return 1;\n#endif\n"
+         "    return f(1.5);\n}\nint f(double d)\n{\n    return (int) d;\n}\n",
+         ""},
         {"-l with a call from a macro in an initializer", "-l ",
          "#define CALLG(x) g(x)\nint f(x)\nint x;\n{\n    int b[] = { CALLG(x), 2 };\n"
          "    return b[0];\n}\nint g(y) int y; { return y; }\n",
