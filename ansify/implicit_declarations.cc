@@ -145,11 +145,15 @@ void insert_local_declaration(const DeclRecord* record, const char* line_start) 
         // last newline on (all of it when it has none), from the clean copy,
         // so that the next token keeps its line and indentation.
         const char* last_blank = skip_blanks_after(brace) - 1;
+        // A declaration of another function on the brace's line may have
+        // been converted already, past the place this one goes.
+        expect_sane(last_blank >= clean_mark, brace);
         // The clean copy blanks preprocessing lines: put before the next
         // token, the declaration could land inside an #ifdef or an #if 0
         // that follows the brace. It goes right behind the brace instead.
         for (const char* p = brace + 1; p <= last_blank; p++) {
             if (!starts_directive(p)) continue;
+            expect_sane(brace >= clean_mark, brace);
             emit_through(brace);
             emit_text(" ");
             emit_text(text.c_str());

@@ -84,6 +84,31 @@ TEST(ImplicitDeclarations, LocalDeclarationsOfOneBraceComeInRecordOrder) {
     EXPECT_EQ(result.text, "f() {\n  int g (int);\n  extern int h (void);\n  g(h());\n}\n");
 }
 
+// A declaration on the brace's line, converted first, has moved the edit
+// past the place of the local declaration.
+TEST(ImplicitDeclarations, LocalDeclarationStopsAtTheEditMark) {
+    const struct {
+        const char* title;
+        std::string source;
+    } cases[] = {
+        {"code after the brace", "f() { extern int h(); x = g(1); }\n"},
+        {"a conditional after the brace", "f() { extern int h();\n#if X\n#endif\n x = g(1); }\n"},
+    };
+    opt_local = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        LoadedText loaded(c.source);
+        DeclRecord* g = implicit_record("g", 1, "/edit/lib.c", "extern int g (int);");
+        emit_through(loaded.find("();"));
+        Converted result = run_on(loaded, [&] { insert_local_declaration(g, clean_begin); });
+        EXPECT_EQ(result.text, c.source);
+        EXPECT_EQ(result.errors,
+                  "t.c: 1: warning: source too confusing\n"
+                  "prog: local declaration for function `g' not inserted\n");
+    }
+    opt_local = 0;
+}
+
 TEST(ImplicitDeclarations, LocalDeclarationNeedsOptionAndBrace) {
     const struct {
         const char* title;

@@ -382,6 +382,15 @@ TEST(Ansify, RealCompilerRefusesWhatItCannotPlace) {
          "int main(void)\n{ int f (double d);\n#ifdef DEBUG\n    return 1;\n#endif\n"
          "    return f(1.5);\n}\nint f(double d)\n{\n    return (int) d;\n}\n",
          ""},
+        // The declaration of g, listed before the call of f, is converted
+        // first and moves the edit past the brace.
+        {"-l with a declaration converted first on the brace's line", "-l ",
+         "int main()\n{ extern int g(); return f(1); }\nint f(a) int a; { return g(a); }\n"
+         "int g(a) int a; { return a; }\n",
+         "int main(void)\n{ extern int g(int a); return f(1); }\n"
+         "int f(int a) { return g(a); }\nint g(int a) { return a; }\n",
+         "a.c: 2: warning: source too confusing\n"
+         "ansify: local declaration for function `f' not inserted\n"},
         {"-l with a call from a macro in an initializer", "-l ",
          "#define CALLG(x) g(x)\nint f(x)\nint x;\n{\n    int b[] = { CALLG(x), 2 };\n"
          "    return b[0];\n}\nint g(y) int y; { return y; }\n",
