@@ -4,6 +4,8 @@
 // the compiler's, from the record.
 #pragma once
 
+#include <string>
+
 struct DeclRecord;
 
 // True when text contains "..." anywhere.
@@ -20,9 +22,14 @@ const char* locate_header_close(const char* line_start);
 // stay in it. Returns 0 when done, 1 (after
 // a warning) when the identifier before the function's own list is not the
 // function's name, or when an identifier of that list (a type macro, a
-// qualifier) is missing from the compiler's declarations; nothing is emitted
-// then.
+// qualifier) is missing from the compiler's declarations, or when those
+// declarations hold a qualifier more often than the list (one that a typedef
+// name brings); nothing is emitted then.
 int reduce_header_lists(const char* close, int lists_left, const DeclRecord* record);
+
+// The compiler's parameter declarations with each qualifier written once in a
+// run of qualifiers: its listing doubles them ("const const int a;").
+std::string without_doubled_qualifiers(const char* declarations);
 
 // Converts the definition of record, whose line starts at line_start. A
 // variadic definition is left as it is, with a warning; a definition that

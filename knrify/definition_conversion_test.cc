@@ -105,6 +105,22 @@ TEST(UnprototypeDefinition, Converts) {
          "int f(cmp)\n     int (*cmp)();\n {\n}\n",
          ""},
         {"name at the start of the file", "f(int a) {\n}\n", f_a, "f(a)\n     int a;\n {\n}\n", ""},
+        // The compiler writes each qualifier twice; C89 forbids that.
+        {"qualifiers written once",
+         "int f(const int a, const char *const s, const volatile int v) {\n}\n",
+         {"f", 1,
+          "extern int f (const const int a, const char *const const s, "
+          "volatile const const volatile int v);",
+          1, "a, s, v",
+          "const const int a; const char *const const s; volatile const const volatile int v;"},
+         "int f(a, s, v)\n     const int a;\n     const char *const s;\n"
+         "     volatile const int v;\n {\n}\n",
+         ""},
+        // The inserted lines end as the file's lines do.
+        {"CRLF, brace on its own line", "int f(int a)\r\n{\r\n}\r\n", f_a_at_2,
+         "int f(a)\r\n     int a;\r\n{\r\n}\r\n", ""},
+        {"CRLF, brace on the header's line", "int f(int a, char *b) {\r\n}\r\n", f_a_b,
+         "int f(a, b)\r\n     int a;\r\n     char *b;\r\n {\r\n}\r\n", ""},
     };
     opt_quiet = 0;
     for (const Case& c : cases) check(c);
@@ -169,6 +185,14 @@ TEST(UnprototypeDefinition, RefusesWhatItCannotConvertExactly) {
          {"f", 7, "extern int f (int a, char *b);", 1, "a, b", "int a; char *b;"},
          "int f(int a,\n#ifdef WIDE\n      char *b\n#else\n      char *b\n#endif\n      ) {\n}\n",
          "t.c: 2: warning: source too confusing\n" + std::string(not_converted_f)},
+        // A typedef name that brings a qualifier: the compiler writes the
+        // qualifier as well, and the declaration would hold it twice.
+        {"qualifier brought by a typedef name",
+         "int f(cint a, const char *s) {\n}\n",
+         {"f", 1, "extern int f (const const cint a, const const char *s);", 1, "a, s",
+          "const const cint a; const const char *s;"},
+         "int f(cint a, const char *s) {\n}\n",
+         "t.c: 1: warning: `const' would be added\n" + std::string(not_converted_f)},
         {"restrict",
          "int f(char *restrict p) {\n}\n",
          {"f", 1, "extern int f (char *p);", 1, "p", "char *p;"},
@@ -189,6 +213,25 @@ TEST(UnprototypeDefinition, QuietKeepsTheMismatchAndTheRefusal) {
            "t.c: 1: warning: found `NAME' but expected `f'\n" + std::string(not_converted_f)});
     check({"lost word", "int f(WORD a) {\n}\n", f_a, "int f(WORD a) {\n}\n", not_converted_f});
     opt_quiet = 0;
+}
+
+TEST(WithoutDoubledQualifiers, WritesEachOnceInARun) {
+    const struct {
+        const char* declarations;
+        const char* expected;
+    } cases[] = {
+        {"", ""},
+        {"int a; char *b;", "int a; char *b;"},
+        {"const const int a;", "const int a;"},
+        {"volatile const const volatile int v;", "volatile const int v;"},
+        {"const char *const const s;", "const char *const s;"},
+        {"const const int a; const const int b;", "const int a; const int b;"},
+        {"const int *const p;", "const int *const p;"},
+        {"int (*fn)(); const const cint c;", "int (*fn)(); const cint c;"},
+        {"const_t const const x;", "const_t const x;"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(without_doubled_qualifiers(c.declarations), c.expected) << c.declarations;
 }
 
 TEST(HasEllipsis, AnywhereInTheText) {

@@ -326,6 +326,33 @@ TEST(Knrify, RealCompilerKeepsCallArgumentsAndListComments) {
          },
          converting,
          "3\n"},
+        // The compiler's declarations hold each qualifier twice; a qualifier
+        // a typedef name brings would be written beside the name.
+        {"qualifiers",
+         "#include <stdio.h>\n"
+         "typedef const int cint;\n"
+         "int f(const int a, const char *const s, volatile int v)\n"
+         "{\n"
+         "    return a + (s != 0) + v;\n"
+         "}\n"
+         "int g(cint c)\n"
+         "{\n"
+         "    return c;\n"
+         "}\n"
+         "int main(void)\n"
+         "{\n"
+         "    printf(\"%d\\n\", f(1, \"x\", 2) + g(3));\n"
+         "    return 0;\n"
+         "}\n",
+         {
+             {"int f(const int a, const char *const s, volatile int v)\n",
+              "int f(a, s, v)\n     const int a;\n     const char *const s;\n"
+              "     volatile int v;\n"},
+             {"int main(void)", "int main()"},
+         },
+         converting + "prog.c: 7: warning: `const' would be added\n"
+                      "knrify: definition of function `g' not converted\n",
+         "7\n"},
     };
     for (const RealCase& c : cases) {
         SCOPED_TRACE(c.title);
