@@ -235,6 +235,10 @@ void unprototype_definition(DeclRecord* record, const char* line_start) {
             emit_through(close);
             return true;
         }
+        if (const char* attribute = attribute_in_statement(close, close)) {
+            report_attribute(record, attribute);
+            return false;
+        }
         std::string written_once = without_doubled_qualifiers(record->formal_decls);
         std::vector<std::string_view> declarations;
         if (!split_declarations(written_once.c_str(), &declarations)) return false;

@@ -353,6 +353,37 @@ TEST(Knrify, RealCompilerKeepsCallArgumentsAndListComments) {
          converting + "prog.c: 7: warning: `const' would be added\n"
                       "knrify: definition of function `g' not converted\n",
          "7\n"},
+        // An attribute that names a parameter needs the prototype.
+        {"attributes",
+         "#include <stdio.h>\n"
+         "extern int first(int *p) __attribute__((nonnull));\n"
+         "extern int other(int *p);\n"
+         "__attribute__((nonnull)) int first(int *p)\n"
+         "{\n"
+         "    return *p;\n"
+         "}\n"
+         "int other(int *p)\n"
+         "{\n"
+         "    return *p + 1;\n"
+         "}\n"
+         "int main(void)\n"
+         "{\n"
+         "    int v = 4;\n"
+         "    printf(\"%d\\n\", first(&v) + other(&v));\n"
+         "    return 0;\n"
+         "}\n",
+         {
+             {"extern int other(int *p);", "extern int other();"},
+             {"int other(int *p)\n", "int other(p)\n     int *p;\n"},
+             {"int main(void)", "int main()"},
+         },
+         converting + "prog.c: 4: warning: `__attribute__' excluded by preprocessing\n"
+                      "knrify: function definition not converted\n"
+                      "prog.c: 2: warning: `__attribute__' may need the prototype\n"
+                      "knrify: declaration of function `first' not converted\n"
+                      "prog.c: 4: warning: `__attribute__' may need the prototype\n"
+                      "knrify: definition of function `first' not converted\n",
+         "9\n"},
     };
     for (const RealCase& c : cases) {
         SCOPED_TRACE(c.title);
