@@ -243,6 +243,7 @@ TEST(AttributeInStatement, LooksFromTheStatementsStartToItsEnd) {
         {"struct s { int x; } __attribute__((packed));\nint f(int *p);\n", false},
         {"/* __attribute__((nonnull)) */ int f(int *p);\n", false},
         {"int my__attribute_x; int f(int *p);\n", false},
+        {"#include <x.h>\n#define UNUSED __attribute__((unused))\n\nint f(int *p);\n", false},
         {"__attribute__((nonnull)) int f(int *p);\n", true},
         {"int f(int *p) __attribute((nonnull));\n", true},
     };
