@@ -90,48 +90,17 @@ static std::string_view lost_word(const char* open, const char* close,
 
 static const char* const qualifiers[] = {"const", "volatile", "restrict"};
 
-static bool is_qualifier(std::string_view word) {
-    for (const char* qualifier : qualifiers)
-        if (word == qualifier) return true;
-    return false;
-}
-
-std::string without_doubled_qualifiers(const char* declarations) {
-    std::string out;
-    std::vector<std::string_view> run;  // the qualifiers of the current run
-    for (const char* p = declarations; *p;) {
-        if (!is_ident_char(*p)) {
-            if (!is_white_space(*p)) run.clear();
-            out.push_back(*p++);
-            continue;
-        }
-        const char* end = p;
-        while (is_ident_char(*end)) end++;
-        std::string_view word(p, end - p);
-        p = end;
-        if (!is_qualifier(word)) {
-            run.clear();
-        } else if (std::find(run.begin(), run.end(), word) != run.end()) {
-            while (!out.empty() && is_white_space(out.back())) out.pop_back();
-            continue;
-        } else {
-            run.push_back(word);
-        }
-        out.append(word);
-    }
-    return out;
-}
-
 // A qualifier that the declarations hold more often than the list's words,
 // or null. The compiler also writes the qualifiers that a typedef name
 // brings ("const cint a" for "cint a"), and a qualifier given twice, directly
-// or through a typedef, is an error in C89.
+// or through a typedef, is an error in C89. (The driver has already undone
+// the compiler's habit of writing each qualifier twice.)
 static const char* added_qualifier(const std::vector<std::string_view>& words,
-                                   const std::string& declarations) {
+                                   const char* declarations) {
     for (const char* qualifier : qualifiers) {
         long written = std::count(words.begin(), words.end(), std::string_view(qualifier));
         long declared = 0;
-        for (const char* p = declarations.c_str(); *p;) {
+        for (const char* p = declarations; *p;) {
             const char* end = p;
             while (is_ident_char(*end)) end++;
             if (end == p) {
@@ -191,8 +160,7 @@ int reduce_header_lists(const char* close, int lists_left, const DeclRecord* rec
                        std::string(lost).c_str());
             return 1;
         }
-        const char* added =
-            added_qualifier(words, without_doubled_qualifiers(record->formal_decls));
+        const char* added = added_qualifier(words, record->formal_decls);
         if (added) {
             if (!opt_quiet)
                 report("%s: %d: warning: `%s' would be added\n",
@@ -239,9 +207,8 @@ void unprototype_definition(DeclRecord* record, const char* line_start) {
             report_attribute(record, attribute);
             return false;
         }
-        std::string written_once = without_doubled_qualifiers(record->formal_decls);
         std::vector<std::string_view> declarations;
-        if (!split_declarations(written_once.c_str(), &declarations)) return false;
+        if (!split_declarations(record->formal_decls, &declarations)) return false;
         if (reduce_header_lists(close, record->formals_count, record)) return false;
         emit_through(close);
         // The inserted lines end as the header's line does.

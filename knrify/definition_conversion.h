@@ -4,8 +4,6 @@
 // the compiler's, from the record.
 #pragma once
 
-#include <string>
-
 struct DeclRecord;
 
 // True when text contains "..." anywhere.
@@ -26,10 +24,6 @@ const char* locate_header_close(const char* line_start);
 // declarations hold a qualifier more often than the list (one that a typedef
 // name brings); nothing is emitted then.
 int reduce_header_lists(const char* close, int lists_left, const DeclRecord* record);
-
-// The compiler's parameter declarations with each qualifier written once in a
-// run of qualifiers: its listing doubles them ("const const int a;").
-std::string without_doubled_qualifiers(const char* declarations);
 
 // Converts the definition of record, whose line starts at line_start. A
 // variadic definition is left as it is, with a warning; a definition that

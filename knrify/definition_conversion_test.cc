@@ -105,14 +105,12 @@ TEST(UnprototypeDefinition, Converts) {
          "int f(cmp)\n     int (*cmp)();\n {\n}\n",
          ""},
         {"name at the start of the file", "f(int a) {\n}\n", f_a, "f(a)\n     int a;\n {\n}\n", ""},
-        // The compiler writes each qualifier twice; C89 forbids that.
-        {"qualifiers written once",
+        // Qualifiers as the driver leaves them: once each.
+        {"qualifiers",
          "int f(const int a, const char *const s, const volatile int v) {\n}\n",
          {"f", 1,
-          "extern int f (const const int a, const char *const const s, "
-          "volatile const const volatile int v);",
-          1, "a, s, v",
-          "const const int a; const char *const const s; volatile const const volatile int v;"},
+          "extern int f (const int a, const char *const s, volatile const int v);", 1,
+          "a, s, v", "const int a; const char *const s; volatile const int v;"},
          "int f(a, s, v)\n     const int a;\n     const char *const s;\n"
          "     volatile const int v;\n {\n}\n",
          ""},
@@ -189,14 +187,21 @@ TEST(UnprototypeDefinition, RefusesWhatItCannotConvertExactly) {
         // qualifier as well, and the declaration would hold it twice.
         {"qualifier brought by a typedef name",
          "int f(cint a, const char *s) {\n}\n",
-         {"f", 1, "extern int f (const const cint a, const const char *s);", 1, "a, s",
-          "const const cint a; const const char *s;"},
+         {"f", 1, "extern int f (const cint a, const char *s);", 1, "a, s",
+          "const cint a; const char *s;"},
          "int f(cint a, const char *s) {\n}\n",
          "t.c: 1: warning: `const' would be added\n" + std::string(not_converted_f)},
         {"attribute before the name",
          "__attribute__((nonnull)) int f(int a) {\n}\n", f_a,
          "__attribute__((nonnull)) int f(int a) {\n}\n",
          "t.c: 1: warning: `__attribute__' may need the prototype\n" + std::string(not_converted_f)},
+        // Qualifiers as the compiler writes them, twice each: refused, not
+        // copied.
+        {"doubled qualifiers",
+         "int f(const int a) {\n}\n",
+         {"f", 1, "extern int f (const const int a);", 1, "a", "const const int a;"},
+         "int f(const int a) {\n}\n",
+         "t.c: 1: warning: `const' would be added\n" + std::string(not_converted_f)},
         {"restrict",
          "int f(char *restrict p) {\n}\n",
          {"f", 1, "extern int f (char *p);", 1, "p", "char *p;"},
@@ -217,25 +222,6 @@ TEST(UnprototypeDefinition, QuietKeepsTheMismatchAndTheRefusal) {
            "t.c: 1: warning: found `NAME' but expected `f'\n" + std::string(not_converted_f)});
     check({"lost word", "int f(WORD a) {\n}\n", f_a, "int f(WORD a) {\n}\n", not_converted_f});
     opt_quiet = 0;
-}
-
-TEST(WithoutDoubledQualifiers, WritesEachOnceInARun) {
-    const struct {
-        const char* declarations;
-        const char* expected;
-    } cases[] = {
-        {"", ""},
-        {"int a; char *b;", "int a; char *b;"},
-        {"const const int a;", "const int a;"},
-        {"volatile const const volatile int v;", "volatile const int v;"},
-        {"const char *const const s;", "const char *const s;"},
-        {"const const int a; const const int b;", "const int a; const int b;"},
-        {"const int *const p;", "const int *const p;"},
-        {"int (*fn)(); const const cint c;", "int (*fn)(); const cint c;"},
-        {"const_t const const x;", "const_t const x;"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(without_doubled_qualifiers(c.declarations), c.expected) << c.declarations;
 }
 
 TEST(HasEllipsis, AnywhereInTheText) {
