@@ -353,6 +353,27 @@ TEST(Knrify, RealCompilerKeepsCallArgumentsAndListComments) {
          converting + "prog.c: 7: warning: `const' would be added\n"
                       "knrify: definition of function `g' not converted\n",
          "7\n"},
+        // A line comment that names the function is no header: the header
+        // before it is converted, the comment stays as it was.
+        {"line comments",
+         "#include <stdio.h>\n"
+         "int f(int a); // see f(a) below\n"
+         "int f(int a) // same as f(a)\n"
+         "{\n"
+         "    return a + 1; // it's f(a) + 1\n"
+         "}\n"
+         "int main(void)\n"
+         "{\n"
+         "    printf(\"%d\\n\", f(2));\n"
+         "    return 0;\n"
+         "}\n",
+         {
+             {"int f(int a); // see", "int f(); // see"},
+             {"int f(int a) // same as f(a)\n", "int f(a)\n     int a; // same as f(a)\n"},
+             {"int main(void)", "int main()"},
+         },
+         converting,
+         "3\n"},
         // An attribute that names a parameter needs the prototype.
         {"attributes",
          "#include <stdio.h>\n"
