@@ -1,7 +1,10 @@
 #include "cdrv/listing_repair.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 #include "common/block_brace.h"
 #include "common/paths.h"
@@ -169,7 +172,7 @@ void append_mended(std::string& out, std::string_view line, const ListingRecord&
         out.append(std::to_string(new_line));
         out.append(line.substr(record.line_end, record.text_begin - record.line_end));
     }
-    out.append(restore_va_list(line.substr(record.text_begin)));
+    out.append(without_doubled_qualifiers(restore_va_list(line.substr(record.text_begin))));
 }
 
 // The line the record should carry.
@@ -228,6 +231,35 @@ std::string restore_va_list(std::string_view text) {
         copied = after;
     }
     out.append(text.substr(copied));
+    return out;
+}
+
+std::string without_doubled_qualifiers(std::string_view text) {
+    static constexpr std::string_view qualifiers[] = {"const", "volatile", "restrict"};
+    std::string out;
+    out.reserve(text.size());
+    std::vector<std::string_view> run;  // the qualifiers of the current run
+    for (size_t p = 0; p < text.size();) {
+        if (!is_ident_char(text[p])) {
+            if (!is_white_space(text[p])) run.clear();
+            out.push_back(text[p++]);
+            continue;
+        }
+        size_t end = p;
+        while (end < text.size() && is_ident_char(text[end])) end++;
+        std::string_view word = text.substr(p, end - p);
+        p = end;
+        if (std::find(std::begin(qualifiers), std::end(qualifiers), word) == std::end(qualifiers)) {
+            run.clear();
+        } else if (std::find(run.begin(), run.end(), word) != run.end()) {
+            // The blanks before the repeated word go with it.
+            while (!out.empty() && is_white_space(out.back())) out.pop_back();
+            continue;
+        } else {
+            run.push_back(word);
+        }
+        out.append(word);
+    }
     return out;
 }
 

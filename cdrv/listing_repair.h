@@ -1,6 +1,7 @@
 // Mending the system compiler's aux-info listing into the form ansify and
 // knrify read: definitions and implicit declarations get the lines the
-// editing code works from, and va_list parameters get their own name back.
+// editing code works from, va_list parameters get their own name back, and
+// qualifiers are written once.
 #pragma once
 
 #include <string>
@@ -33,6 +34,10 @@ long definition_line(const CleanSource& source, long line, std::string_view name
 // on line: the line of the '{' that opens the innermost block around that
 // call and is the first '{' of its own line; otherwise line itself.
 long implicit_line(const CleanSource& source, long line, std::string_view name);
+
+// text with each qualifier written once in a run of qualifiers: the compiler
+// writes those of a parameter twice ("const const int a"), which C89 forbids.
+std::string without_doubled_qualifiers(std::string_view text);
 
 // text with every va_list parameter, which the compiler writes as
 // "__va_list_tag *", written as "va_list" again (keeping its name).

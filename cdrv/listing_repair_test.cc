@@ -109,6 +109,27 @@ TEST(ListingRepair, RestoreVaList) {
     for (const auto& c : cases) EXPECT_EQ(restore_va_list(c.text), c.expected);
 }
 
+TEST(ListingRepair, QualifiersWrittenOnceInARun) {
+    const struct {
+        const char* declarations;
+        const char* expected;
+    } cases[] = {
+        {"", ""},
+        {"int a; char *b;", "int a; char *b;"},
+        {"const const int a;", "const int a;"},
+        {"volatile const const volatile int v;", "volatile const int v;"},
+        {"const char *const const s;", "const char *const s;"},
+        {"const const int a; const const int b;", "const int a; const int b;"},
+        {"const int *const p;", "const int *const p;"},
+        {"int (*fn)(); const const cint c;", "int (*fn)(); const cint c;"},
+        {"extern int f (const const int a); /* (a) const const int a; */",
+         "extern int f (const int a); /* (a) const int a; */"},
+        {"const_t const const x;", "const_t const x;"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(without_doubled_qualifiers(c.declarations), c.expected) << c.declarations;
+}
+
 // Lines that are not declaration lines, or whose file cannot be read, pass
 // through byte for byte; va_list is restored all the same.
 TEST(ListingRepair, UnreadableFilesAndOtherLinesPassThrough) {
@@ -123,6 +144,9 @@ TEST(ListingRepair, UnreadableFilesAndOtherLinesPassThrough) {
         {"/* a.c:x:NC */ extern int h (void);\n", nullptr},
         {"/* a.c:", nullptr},
         {"\n/* a.c:4:NC */ extern int k (void);", nullptr},
+        {"/* no-such-dir/a.c:5:NF */ extern int q (const const int a); /* (a) const const int "
+         "a; */\n",
+         "/* no-such-dir/a.c:5:NF */ extern int q (const int a); /* (a) const int a; */\n"},
     };
     std::string listing, expected;
     for (const auto& line : lines) {

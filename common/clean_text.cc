@@ -54,6 +54,17 @@ struct Cleaner {
         p += (p + 1 < end) ? 2 : 1;
     }
 
+    // A comment whose "//" is at p: it runs to the first newline not
+    // preceded by a backslash, which stays.
+    void line_comment() {
+        bool spliced = false;  // a backslash, perhaps with a CR, came last
+        for (; p < end; p++) {
+            if (*p == '\n' && !spliced) return;
+            spliced = *p == '\\' || (spliced && *p == '\r');
+            blank();
+        }
+    }
+
     // A comment whose "/*" is at p. Returns false when the text ends first.
     bool comment() {
         p[0] = p[1] = ' ';
@@ -101,6 +112,11 @@ bool build_clean_copy(char* begin, char* end) {
                 if (cleaner.next_is('*')) {
                     line_has_content = true;
                     if (!cleaner.comment()) return false;
+                } else if (cleaner.next_is('/')) {
+                    // The compiler that makes the listings takes this for
+                    // a comment too.
+                    line_has_content = true;
+                    cleaner.line_comment();
                 } else {
                     line_has_content = true;
                     p++;

@@ -1,4 +1,4 @@
-// The clean copy of a source text: comments, the contents of literals,
+// The clean copy of a source text: comments (of both kinds), the contents of literals,
 // preprocessing directives and the backslashes of line continuations become
 // spaces; every newline stays, so positions and line numbers agree with the
 // text.

@@ -53,7 +53,15 @@ TEST(CleanCopy, Rules) {
         {"'#' after the last line of a comment", "/* a\n b */ # c\n", "    \n      # c\n",
          true},
         {"comment over three lines", "a /* x\n y\n z */ b", "a     \n  \n      b", true},
-        {"two slashes start no comment", "a // b's c\nd 'e", "a // b    \n  'e", true},
+        // The compiler takes "//" for the start of a comment, and so must
+        // the clean copy: a name in such a comment is not code.
+        {"line comment", "a // b's f(c)\nd", "a            \nd", true},
+        {"line comment continued after a backslash", "a // b \\\nc\nd", "a       \n \nd",
+         true},
+        {"line comment at the end of the text", "x // y", "x     ", true},
+        {"no comment starts inside a line comment", "a // b /* c\nd */", "a          \nd */",
+         true},
+        {"line comment before a directive", "// c\n#if X\ny", "    \n     \ny", true},
         {"backslash-newline outside literals", "int a = \\\n 1;", "int a =  \n 1;", true},
         {"a line after a backslash-newline may hold a directive", "x \\\n #y\n", "x  \n   \n",
          true},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -166,6 +167,29 @@ bool are_parameter_lists(const std::vector<List>& lists, const char* text, const
 
 }  // namespace
 
+const char* attribute_in_statement(const char* from, const char* to) {
+    const char* start = from;
+    while (start > clean_begin && start[-1] != ';' && start[-1] != '{' && start[-1] != '}')
+        start--;
+    const char* end = to;
+    while (end < clean_end && *end != ';' && *end != '{') end++;
+    static const char attribute[] = "__attribute";
+    const size_t length = sizeof attribute - 1;
+    for (const char* p = start; p + length <= end; p++)
+        if ((p == clean_begin || !is_ident_char(p[-1])) && memcmp(p, attribute, length) == 0)
+            return p;
+    return nullptr;
+}
+
+void report_attribute(const DeclRecord* record, const char* position) {
+    if (opt_quiet) return;
+    const char* end = position;
+    while (is_ident_char(*end)) end++;
+    report("%s: %d: warning: `%s' may need the prototype\n",
+           shorten_name(record->file->entry->key), line_number_at(position),
+           std::string(position, end - position).c_str());
+}
+
 void unprototype_declaration(DeclRecord* record, const char* line_start) {
     // A variadic definition keeps its prototype, and an empty list does not
     // match one with an ellipsis: the file would no longer compile.
@@ -197,6 +221,10 @@ void unprototype_declaration(DeclRecord* record, const char* line_start) {
             if (*open != '(') break;
         }
         expect_sane(are_parameter_lists(lists, record->text, name), found);
+        if (const char* attribute = attribute_in_statement(found, lists.back().second)) {
+            report_attribute(record, attribute);
+            return false;
+        }
         // The comments of a list stay where it was.
         for (const List& list : lists) replace_list_contents(list.first, list.second, "");
         return true;

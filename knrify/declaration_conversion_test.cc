@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/edit_test_support.h"
@@ -129,6 +130,21 @@ TEST(UnprototypeDeclaration, RefusesWhatItCannotFindExactly) {
          "int main(void) { extern int f(int); return f(3); }\n", confused_1 + not_converted_f},
         {"list that never closes", "int f(int a,\n", {{"f", 1}}, "int f(int a,\n",
          confused_1 + not_converted_f},
+        // An attribute may name the parameters; without the prototype the
+        // compiler rejects it.
+        {"attribute after the list", "extern int f(int *p) __attribute__((nonnull));\n",
+         {{"f", 1, "extern int f (int *);"}}, "extern int f(int *p) __attribute__((nonnull));\n",
+         "t.c: 1: warning: `__attribute__' may need the prototype\n" + not_converted_f},
+        {"attribute on the line before",
+         "int x;\n__attribute ((access (read_only, 1)))\nint f(int *p);\n",
+         {{"f", 3, "extern int f (int *);"}},
+         "int x;\n__attribute ((access (read_only, 1)))\nint f(int *p);\n",
+         "t.c: 2: warning: `__attribute' may need the prototype\n" + not_converted_f},
+        {"attribute of another declarator of the statement",
+         "int f(int *p), g(int *q) __attribute__((nonnull));\n",
+         {{"f", 1, "extern int f (int *);"}},
+         "int f(int *p), g(int *q) __attribute__((nonnull));\n",
+         "t.c: 1: warning: `__attribute__' may need the prototype\n" + not_converted_f},
     };
     // clang-format on
     opt_quiet = 0;
@@ -214,6 +230,30 @@ TEST(UnprototypeDeclaration, VariadicStaysWithAWarning) {
     opt_quiet = 1;
     check({"variadic, quiet", text, {variadic}, text, ""});
     opt_quiet = 0;
+}
+
+TEST(AttributeInStatement, LooksFromTheStatementsStartToItsEnd) {
+    // The declaration looked at is the one of f.
+    const struct {
+        const char* text;
+        bool found;
+    } cases[] = {
+        {"int g(void) __attribute__((pure)); int f(int *p);\n", false},
+        {"int f(int *p); int g(void) __attribute__((pure));\n", false},
+        {"struct s { int x; } __attribute__((packed));\nint f(int *p);\n", false},
+        {"/* __attribute__((nonnull)) */ int f(int *p);\n", false},
+        {"int my__attribute_x; int f(int *p);\n", false},
+        {"#include <x.h>\n#define UNUSED __attribute__((unused))\n\nint f(int *p);\n", false},
+        {"__attribute__((nonnull)) int f(int *p);\n", true},
+        {"int f(int *p) __attribute((nonnull));\n", true},
+    };
+    for (const auto& c : cases) {
+        LoadedText loaded(c.text);
+        std::string_view clean(clean_begin, clean_end - clean_begin);
+        const char* name = clean_begin + clean.find("f(int *p)");
+        const char* close = clean_begin + clean.find(')', name - clean_begin);
+        EXPECT_EQ(attribute_in_statement(name, close) != nullptr, c.found) << c.text;
+    }
 }
 
 TEST(LastOfLine, StopsAtTheNewlineOrTheEndOfTheText) {

@@ -1,5 +1,6 @@
 #include "knrify/definition_conversion.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -46,16 +47,11 @@ static bool holds_word(const char* text, std::string_view word) {
     return false;
 }
 
-// The first identifier of the function's own list, from open to close, that
-// the compiler's declarations do not hold (a macro it expanded, a qualifier
-// it dropped), or an empty view when they hold every one. The parameter lists
-// of function pointers inside the list are left out: an old-style definition
-// has none. A list that is just "void" has nothing to keep.
-static std::string_view lost_word(const char* open, const char* close, const char* declarations) {
-    const char* first = skip_blanks_after(open);
-    if (close - first >= 4 && memcmp(first, "void", 4) == 0 &&
-        skip_blanks_after(first + 3) == close)
-        return {};
+// The identifiers of the function's own list, from open to close, numbers
+// left out. The parameter lists of function pointers inside the list are
+// left out too: an old-style definition has none.
+static std::vector<std::string_view> own_list_words(const char* open, const char* close) {
+    std::vector<std::string_view> words;
     const char* before = open;  // the last non-blank character seen
     for (const char* p = open + 1; p < close; p++) {
         if (*p == '(' && *before == ')') {
@@ -68,13 +64,55 @@ static std::string_view lost_word(const char* open, const char* close, const cha
         } else if (is_ident_char(*p) && !is_ident_char(p[-1])) {
             const char* end = p;
             while (is_ident_char(*end)) end++;
-            std::string_view word(p, end - p);
-            if (!is_digit(*p) && !holds_word(declarations, word)) return word;
+            if (!is_digit(*p)) words.emplace_back(p, end - p);
             p = end - 1;
         }
         if (!is_white_space(*p)) before = p;
     }
+    return words;
+}
+
+// The first identifier of the function's own list, from open to close, that
+// the compiler's declarations do not hold (a macro it expanded, a qualifier
+// it dropped), or an empty view when they hold every one. A list that is
+// just "void" has nothing to keep.
+static std::string_view lost_word(const char* open, const char* close,
+                                  const std::vector<std::string_view>& words,
+                                  const char* declarations) {
+    const char* first = skip_blanks_after(open);
+    if (close - first >= 4 && memcmp(first, "void", 4) == 0 &&
+        skip_blanks_after(first + 3) == close)
+        return {};
+    for (std::string_view word : words)
+        if (!holds_word(declarations, word)) return word;
     return {};
+}
+
+static const char* const qualifiers[] = {"const", "volatile", "restrict"};
+
+// A qualifier that the declarations hold more often than the list's words,
+// or null. The compiler also writes the qualifiers that a typedef name
+// brings ("const cint a" for "cint a"), and a qualifier given twice, directly
+// or through a typedef, is an error in C89. (The driver has already undone
+// the compiler's habit of writing each qualifier twice.)
+static const char* added_qualifier(const std::vector<std::string_view>& words,
+                                   const char* declarations) {
+    for (const char* qualifier : qualifiers) {
+        long written = std::count(words.begin(), words.end(), std::string_view(qualifier));
+        long declared = 0;
+        for (const char* p = declarations; *p;) {
+            const char* end = p;
+            while (is_ident_char(*end)) end++;
+            if (end == p) {
+                p++;
+                continue;
+            }
+            if (std::string_view(p, end - p) == qualifier) declared++;
+            p = end;
+        }
+        if (declared > written) return qualifier;
+    }
+    return nullptr;
 }
 
 int reduce_header_lists(const char* close, int lists_left, const DeclRecord* record) {
@@ -113,12 +151,20 @@ int reduce_header_lists(const char* close, int lists_left, const DeclRecord* rec
                    std::string(found).c_str(), name);
             return 1;
         }
-        std::string_view lost = lost_word(open, close, record->formal_decls);
+        std::vector<std::string_view> words = own_list_words(open, close);
+        std::string_view lost = lost_word(open, close, words, record->formal_decls);
         if (!lost.empty()) {
             if (!opt_quiet)
                 report("%s: %d: warning: `%s' would be lost\n",
                        shorten_name(record->file->entry->key), line_number_at(lost.data()),
                        std::string(lost).c_str());
+            return 1;
+        }
+        const char* added = added_qualifier(words, record->formal_decls);
+        if (added) {
+            if (!opt_quiet)
+                report("%s: %d: warning: `%s' would be added\n",
+                       shorten_name(record->file->entry->key), line_number_at(open), added);
             return 1;
         }
     }
@@ -157,12 +203,18 @@ void unprototype_definition(DeclRecord* record, const char* line_start) {
             emit_through(close);
             return true;
         }
+        if (const char* attribute = attribute_in_statement(close, close)) {
+            report_attribute(record, attribute);
+            return false;
+        }
         std::vector<std::string_view> declarations;
         if (!split_declarations(record->formal_decls, &declarations)) return false;
         if (reduce_header_lists(close, record->formals_count, record)) return false;
         emit_through(close);
+        // The inserted lines end as the header's line does.
+        const char* line_break = line_break_at(end_of_line(close));
         for (std::string_view declaration : declarations) {
-            emit_text("\n");
+            emit_text(line_break);
             emit_text(indent_string);
             emit_bytes(declaration.data(), declaration.size());
         }
@@ -173,7 +225,7 @@ void unprototype_definition(DeclRecord* record, const char* line_start) {
             p++;
             expect_sane(p < clean_end);
         }
-        if (*p == '{') emit_text("\n");
+        if (*p == '{') emit_text(line_break);
         return true;
     });
 }

@@ -20,8 +20,9 @@ const char* locate_header_close(const char* line_start);
 // stay in it. Returns 0 when done, 1 (after
 // a warning) when the identifier before the function's own list is not the
 // function's name, or when an identifier of that list (a type macro, a
-// qualifier) is missing from the compiler's declarations; nothing is emitted
-// then.
+// qualifier) is missing from the compiler's declarations, or when those
+// declarations hold a qualifier more often than the list (one that a typedef
+// name brings); nothing is emitted then.
 int reduce_header_lists(const char* close, int lists_left, const DeclRecord* record);
 
 // Converts the definition of record, whose line starts at line_start. A

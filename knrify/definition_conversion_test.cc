@@ -105,6 +105,20 @@ TEST(UnprototypeDefinition, Converts) {
          "int f(cmp)\n     int (*cmp)();\n {\n}\n",
          ""},
         {"name at the start of the file", "f(int a) {\n}\n", f_a, "f(a)\n     int a;\n {\n}\n", ""},
+        // Qualifiers as the driver leaves them: once each.
+        {"qualifiers",
+         "int f(const int a, const char *const s, const volatile int v) {\n}\n",
+         {"f", 1,
+          "extern int f (const int a, const char *const s, volatile const int v);", 1,
+          "a, s, v", "const int a; const char *const s; volatile const int v;"},
+         "int f(a, s, v)\n     const int a;\n     const char *const s;\n"
+         "     volatile const int v;\n {\n}\n",
+         ""},
+        // The inserted lines end as the file's lines do.
+        {"CRLF, brace on its own line", "int f(int a)\r\n{\r\n}\r\n", f_a_at_2,
+         "int f(a)\r\n     int a;\r\n{\r\n}\r\n", ""},
+        {"CRLF, brace on the header's line", "int f(int a, char *b) {\r\n}\r\n", f_a_b,
+         "int f(a, b)\r\n     int a;\r\n     char *b;\r\n {\r\n}\r\n", ""},
     };
     opt_quiet = 0;
     for (const Case& c : cases) check(c);
@@ -169,6 +183,25 @@ TEST(UnprototypeDefinition, RefusesWhatItCannotConvertExactly) {
          {"f", 7, "extern int f (int a, char *b);", 1, "a, b", "int a; char *b;"},
          "int f(int a,\n#ifdef WIDE\n      char *b\n#else\n      char *b\n#endif\n      ) {\n}\n",
          "t.c: 2: warning: source too confusing\n" + std::string(not_converted_f)},
+        // A typedef name that brings a qualifier: the compiler writes the
+        // qualifier as well, and the declaration would hold it twice.
+        {"qualifier brought by a typedef name",
+         "int f(cint a, const char *s) {\n}\n",
+         {"f", 1, "extern int f (const cint a, const char *s);", 1, "a, s",
+          "const cint a; const char *s;"},
+         "int f(cint a, const char *s) {\n}\n",
+         "t.c: 1: warning: `const' would be added\n" + std::string(not_converted_f)},
+        {"attribute before the name",
+         "__attribute__((nonnull)) int f(int a) {\n}\n", f_a,
+         "__attribute__((nonnull)) int f(int a) {\n}\n",
+         "t.c: 1: warning: `__attribute__' may need the prototype\n" + std::string(not_converted_f)},
+        // Qualifiers as the compiler writes them, twice each: refused, not
+        // copied.
+        {"doubled qualifiers",
+         "int f(const int a) {\n}\n",
+         {"f", 1, "extern int f (const const int a);", 1, "a", "const const int a;"},
+         "int f(const int a) {\n}\n",
+         "t.c: 1: warning: `const' would be added\n" + std::string(not_converted_f)},
         {"restrict",
          "int f(char *restrict p) {\n}\n",
          {"f", 1, "extern int f (char *p);", 1, "p", "char *p;"},

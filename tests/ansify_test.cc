@@ -343,15 +343,14 @@ TEST(Ansify, RealCompilerRefusesWhatItCannotPlace) {
          "int f(int a) { return a; }\n",
          "a.c: 4: warning: source too confusing\n"
          "ansify: declaration of function `f' not converted\n"},
-        // The apostrophe opens a character constant for this program, which
-        // knows no // comments, and blanks the declaration.
-        {"a declaration hidden behind a // comment", "",
+        // The apostrophe in a // comment opens no character constant: the
+        // declaration after it is seen, and converted.
+        {"a declaration after a // comment", "",
          "int a(n) int n; {\n    return f(n);   // it's a call\n}\n"
          "extern int f();  /* there's more */\nint f(v) int v; { return v; }\n",
          "int a(int n) {\n    return f(n);   // it's a call\n}\n"
-         "extern int f();  /* there's more */\nint f(int v) { return v; }\n",
-         "a.c: 4: warning: source too confusing\n"
-         "ansify: declaration of function `f' not converted\n"},
+         "extern int f(int v);  /* there's more */\nint f(int v) { return v; }\n",
+         ""},
         {"declarations spread over lines", "",
          "extern int\nf\n(\n);\nextern int g\n(\n);\nint h(a) int a; { return f(a) + g(a); }\n"
          "int f(a) int a; { return a; }\nint g(a) int a; { return a; }\n",

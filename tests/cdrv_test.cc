@@ -124,6 +124,13 @@ TEST(Cdrv, MendsTheCompilersListing) {
          "/* t.c:4:OF */ extern int vsum (int n, va_list ap); /* (n, ap) int n; va_list ap; */\n"
          "/* t.c:9:NF */ extern int apply (int (*f) (va_list), va_list ap); /* (f, ap) int "
          "(*f)(); va_list ap; */\n"},
+        {"qualifiers, which the compiler writes twice",
+         "int q(const int a, const char *const s, volatile int v)\n"
+         "{\n"
+         "    return a + *s + v;\n"
+         "}\n",
+         "/* t.c:2:NF */ extern int q (const int a, const char *const s, volatile int v); /* (a, "
+         "s, v) const int a; const char *const s; volatile int v; */\n"},
     };
     for (const ListingCase& c : cases) {
         Sandbox sandbox;

@@ -326,6 +326,85 @@ TEST(Knrify, RealCompilerKeepsCallArgumentsAndListComments) {
          },
          converting,
          "3\n"},
+        // The compiler's declarations hold each qualifier twice; a qualifier
+        // a typedef name brings would be written beside the name.
+        {"qualifiers",
+         "#include <stdio.h>\n"
+         "typedef const int cint;\n"
+         "int f(const int a, const char *const s, volatile int v)\n"
+         "{\n"
+         "    return a + (s != 0) + v;\n"
+         "}\n"
+         "int g(cint c)\n"
+         "{\n"
+         "    return c;\n"
+         "}\n"
+         "int main(void)\n"
+         "{\n"
+         "    printf(\"%d\\n\", f(1, \"x\", 2) + g(3));\n"
+         "    return 0;\n"
+         "}\n",
+         {
+             {"int f(const int a, const char *const s, volatile int v)\n",
+              "int f(a, s, v)\n     const int a;\n     const char *const s;\n"
+              "     volatile int v;\n"},
+             {"int main(void)", "int main()"},
+         },
+         converting + "prog.c: 7: warning: `const' would be added\n"
+                      "knrify: definition of function `g' not converted\n",
+         "7\n"},
+        // A line comment that names the function is no header: the header
+        // before it is converted, the comment stays as it was.
+        {"line comments",
+         "#include <stdio.h>\n"
+         "int f(int a); // see f(a) below\n"
+         "int f(int a) // same as f(a)\n"
+         "{\n"
+         "    return a + 1; // it's f(a) + 1\n"
+         "}\n"
+         "int main(void)\n"
+         "{\n"
+         "    printf(\"%d\\n\", f(2));\n"
+         "    return 0;\n"
+         "}\n",
+         {
+             {"int f(int a); // see", "int f(); // see"},
+             {"int f(int a) // same as f(a)\n", "int f(a)\n     int a; // same as f(a)\n"},
+             {"int main(void)", "int main()"},
+         },
+         converting,
+         "3\n"},
+        // An attribute that names a parameter needs the prototype.
+        {"attributes",
+         "#include <stdio.h>\n"
+         "extern int first(int *p) __attribute__((nonnull));\n"
+         "extern int other(int *p);\n"
+         "__attribute__((nonnull)) int first(int *p)\n"
+         "{\n"
+         "    return *p;\n"
+         "}\n"
+         "int other(int *p)\n"
+         "{\n"
+         "    return *p + 1;\n"
+         "}\n"
+         "int main(void)\n"
+         "{\n"
+         "    int v = 4;\n"
+         "    printf(\"%d\\n\", first(&v) + other(&v));\n"
+         "    return 0;\n"
+         "}\n",
+         {
+             {"extern int other(int *p);", "extern int other();"},
+             {"int other(int *p)\n", "int other(p)\n     int *p;\n"},
+             {"int main(void)", "int main()"},
+         },
+         converting + "prog.c: 4: warning: `__attribute__' excluded by preprocessing\n"
+                      "knrify: function definition not converted\n"
+                      "prog.c: 2: warning: `__attribute__' may need the prototype\n"
+                      "knrify: declaration of function `first' not converted\n"
+                      "prog.c: 4: warning: `__attribute__' may need the prototype\n"
+                      "knrify: definition of function `first' not converted\n",
+         "9\n"},
     };
     for (const RealCase& c : cases) {
         SCOPED_TRACE(c.title);
