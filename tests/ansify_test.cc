@@ -11,11 +11,6 @@
 
 namespace {
 
-struct File {
-    std::string name;
-    std::string content;
-};
-
 struct ConversionCase {
     const char* title;
     std::vector<File> files;

@@ -13,11 +13,6 @@
 
 namespace {
 
-struct File {
-    std::string name;
-    std::string content;
-};
-
 struct EditCase {
     const char* title;
     std::vector<File> files;

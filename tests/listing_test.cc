@@ -25,7 +25,7 @@ const char a_listing[] =
     "/* compiled from: . */\n"
     "/* a.c:1:OC */ extern int f ();\n";
 
-struct File {
+struct TimedFile {
     std::string name;
     std::string content;
     time_t mtime;  // 0: as written
@@ -33,7 +33,7 @@ struct File {
 
 struct ListingCase {
     const char* title;
-    std::vector<File> files;
+    std::vector<TimedFile> files;
     std::string command;
     int status;
     std::string errors;  // exact; "{dir}" stands for the sandbox's name
@@ -56,7 +56,7 @@ void run_cases(const std::vector<ListingCase>& cases) {
     for (const ListingCase& c : cases) {
         SCOPED_TRACE(c.title);
         Sandbox sandbox;
-        for (const File& file : c.files) {
+        for (const TimedFile& file : c.files) {
             sandbox.write(file.name, file.content);
             if (file.mtime) set_time(sandbox, file.name, file.mtime);
         }
@@ -72,10 +72,10 @@ void run_cases(const std::vector<ListingCase>& cases) {
 const std::string compile_a = "-aux-info a.cX -S -o /dev/null a.c\n";
 
 TEST(Listings, AreMadeWhenMissingOrStaleAndKeptOnlyWhenAsked) {
-    const File source = {"a.c", "int f(int a) { return a; }\n", middle_time};
-    const File recipe = {"a.c.listing", a_listing, 0};
-    const File fresh = {"a.cX", a_listing, new_time};
-    const File stale = {"a.cX", a_listing, old_time};
+    const TimedFile source = {"a.c", "int f(int a) { return a; }\n", middle_time};
+    const TimedFile recipe = {"a.c.listing", a_listing, 0};
+    const TimedFile fresh = {"a.cX", a_listing, new_time};
+    const TimedFile stale = {"a.cX", a_listing, old_time};
     const std::string compiling = "knrify: compiling `a.c'\n";
     run_cases({
         {"missing: made, read, deleted", {source, recipe}, "knrify -p fakecdrv a.c", 0, compiling,
@@ -123,8 +123,8 @@ TEST(Listings, AreMadeWhenMissingOrStaleAndKeptOnlyWhenAsked) {
 
 TEST(Listings, ASourceDatedInTheFutureIsCompiledOnce) {
     const time_t future = time(nullptr) + 365 * 24 * 3600;
-    const File source = {"a.c", "int f(int a) { return a; }\n", future};
-    const File recipe = {"a.c.listing", a_listing, 0};
+    const TimedFile source = {"a.c", "int f(int a) { return a; }\n", future};
+    const TimedFile recipe = {"a.c.listing", a_listing, 0};
     run_cases({
         {"no listing", {source, recipe}, "knrify -p fakecdrv a.c", 0, "knrify: compiling `a.c'\n",
          compile_a, {}, {"a.cX"}},
@@ -134,8 +134,8 @@ TEST(Listings, ASourceDatedInTheFutureIsCompiledOnce) {
 }
 
 TEST(Listings, FailuresAreReportedAndCounted) {
-    const File source = {"a.c", "", middle_time};
-    const File recipe = {"a.c.listing", a_listing, 0};
+    const TimedFile source = {"a.c", "", middle_time};
+    const TimedFile recipe = {"a.c.listing", a_listing, 0};
     const std::string compiling = "knrify: compiling `a.c'\n";
     run_cases({
         {"driver exits with 1", {source}, "FAKECDRV_EXIT=1 knrify -p fakecdrv a.c", 33,
@@ -200,9 +200,9 @@ TEST(Listings, DriverGetsTheFileMeantWhenShortNamesFoldCase) {
 }
 
 TEST(Listings, ABrokenListingEndsTheRunBeforeAnythingIsEdited) {
-    const File a = {"a.c", "int f(int a) { return a; }\n", middle_time};
-    const File b = {"b.c", "", middle_time};
-    const File h = {"h.h", "", old_time};
+    const TimedFile a = {"a.c", "int f(int a) { return a; }\n", middle_time};
+    const TimedFile b = {"b.c", "", middle_time};
+    const TimedFile h = {"h.h", "", old_time};
     run_cases({
         {"corrupted second listing",
          {a, b, {"a.cX", a_listing, new_time},
@@ -227,8 +227,8 @@ TEST(Listings, ABrokenListingEndsTheRunBeforeAnythingIsEdited) {
 }
 
 TEST(Listings, AnsifyReadsTheLibraryListingLastAndKeepsIt) {
-    const File a = {"a.c", "int f(int a) { return a; }\n", middle_time};
-    const File library = {"lib/SYSCALLS.cX",
+    const TimedFile a = {"a.c", "int f(int a) { return a; }\n", middle_time};
+    const TimedFile library = {"lib/SYSCALLS.cX",
                           "/* compiled from: /usr/src/lib */\n"
                           "/* /usr/include/stdio.h:40:NC */ extern int puts (const char *);\n",
                           old_time};
@@ -255,18 +255,18 @@ TEST(Listings, AnsifyReadsTheLibraryListingLastAndKeepsIt) {
 }
 
 TEST(Listings, AnsifyRenamesTheListedCSourcesUnderC) {
-    const File a = {"a.c", "#include \"inc.c\"\n", middle_time};
-    const File inc = {"inc.c", "int g(int b) { return b; }\n", old_time};
-    const File recipe = {"a.c.listing",
+    const TimedFile a = {"a.c", "#include \"inc.c\"\n", middle_time};
+    const TimedFile inc = {"inc.c", "int g(int b) { return b; }\n", old_time};
+    const TimedFile recipe = {"a.c.listing",
                          std::string(header) +
                              "/* inc.c:1:NF */ extern int g (int b); /* (b) int b; */\n"
                              "/* a.c:3:NC */ extern int f (int);\n",
                          0};
-    const File library = {"lib/SYSCALLS.cX",
+    const TimedFile library = {"lib/SYSCALLS.cX",
                           "/* compiled from: . */\n"
                           "/* SYSCALLS.c:2:NC */ extern int puts (const char *);\n",
                           old_time};
-    const File syscalls_source = {"lib/SYSCALLS.c", "", old_time};
+    const TimedFile syscalls_source = {"lib/SYSCALLS.c", "", old_time};
     run_cases({
         {"-C renames every listed .c file but the library source",
          {a, inc, recipe, library, syscalls_source}, "ansify -q -C -B lib -p fakecdrv a.c", 0, "",

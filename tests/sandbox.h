@@ -5,6 +5,12 @@
 #include <string>
 #include <vector>
 
+// A file of a test case, by its name relative to the sandbox.
+struct File {
+    std::string name;
+    std::string content;
+};
+
 // What one command printed and how it ended.
 struct RunResult {
     int status;          // exit status, or 128 + signal number
