@@ -34,11 +34,7 @@ void run_cases(const std::vector<ConversionCase>& cases) {
         for (const File& file : c.files) sandbox.write(file.name, file.content);
         RunResult result = sandbox.run(c.command);
         EXPECT_EQ(result.status, 0);
-        if (c.files_in_any_order) {
-            EXPECT_EQ(sorted_lines(result.errors), sorted_lines(c.errors));
-        } else {
-            EXPECT_EQ(result.errors, c.errors);
-        }
+        expect_errors(result.errors, c.errors, c.files_in_any_order);
         for (const File& file : c.expected) EXPECT_EQ(sandbox.read(file.name), file.content);
     }
 }

@@ -55,19 +55,13 @@ const std::string converting = "knrify: converting file `a.c'\n";
 const std::string outside = "knrify: `sub/b.h' not converted\n";
 
 void run_cases(const std::vector<EditCase>& cases) {
-    if (read_file(test_tools_dir() + "/fakecdrv").empty())
-        GTEST_SKIP() << "the fake compiler driver tests/bin/fakecdrv is not on this branch yet";
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.title);
         Sandbox sandbox;
         for (const File& file : c.files) sandbox.write(file.name, file.content);
         RunResult result = sandbox.run(c.command);
         EXPECT_EQ(result.status, 0);
-        if (c.files_in_any_order) {
-            EXPECT_EQ(sorted_lines(result.errors), sorted_lines(c.errors));
-        } else {
-            EXPECT_EQ(result.errors, c.errors);
-        }
+        expect_errors(result.errors, c.errors, c.files_in_any_order);
         EXPECT_EQ(result.output, c.output);
         for (const File& file : c.expected) EXPECT_EQ(sandbox.read(file.name), file.content);
         for (const std::string& name : c.absent) EXPECT_FALSE(sandbox.exists(name)) << name;

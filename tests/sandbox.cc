@@ -76,3 +76,11 @@ RunResult Sandbox::run(const std::string& command) const {
     fs::remove(err);
     return result;
 }
+
+void expect_errors(const std::string& actual, const std::string& expected, bool any_order) {
+    if (any_order) {
+        EXPECT_EQ(sorted_lines(actual), sorted_lines(expected));
+    } else {
+        EXPECT_EQ(actual, expected);
+    }
+}

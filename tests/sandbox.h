@@ -47,5 +47,9 @@ std::string test_tools_dir();
 // matter, such as those of files visited in hash order.
 std::vector<std::string> sorted_lines(const std::string& text);
 
+// Expects the standard error a run printed: exactly, or with its lines in any
+// order when the files were visited in an order the test cannot fix.
+void expect_errors(const std::string& actual, const std::string& expected, bool any_order);
+
 // Reads a whole file; an empty string when it cannot be read.
 std::string read_file(const std::string& path);
