@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "common/edit_test_support.h"
-#include "common/memory.h"
-#include "common/name_table.h"
-#include "common/records.h"
+#include "common/editing/edit_test_support.h"
+#include "common/support/memory.h"
+#include "common/listing/name_table.h"
+#include "common/listing/records.h"
 
 // A record of function name in file at line with the given prototype text
 // and parameter-list texts (leftmost first). Not filed in any chain.

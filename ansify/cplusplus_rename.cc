@@ -9,10 +9,10 @@
 #include <string>
 
 #include "ansify/library_listing.h"
-#include "common/diagnostics.h"
-#include "common/name_table.h"
-#include "common/paths.h"
-#include "common/settings.h"
+#include "common/support/diagnostics.h"
+#include "common/listing/name_table.h"
+#include "common/support/paths.h"
+#include "common/run/settings.h"
 
 void rename_to_cplusplus(NameEntry* entry) {
     const char* name = entry->key;

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "common/file_selection.h"
-#include "common/memory.h"
-#include "common/name_table.h"
-#include "common/records.h"
-#include "common/settings.h"
+#include "common/run/file_selection.h"
+#include "common/support/memory.h"
+#include "common/listing/name_table.h"
+#include "common/listing/records.h"
+#include "common/run/settings.h"
 
 namespace {
 

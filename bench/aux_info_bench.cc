@@ -13,10 +13,10 @@
 #include <string>
 
 #include "ansify/ansify_program.h"
-#include "common/aux_info.h"
-#include "common/memory.h"
-#include "common/program.h"
-#include "common/settings.h"
+#include "common/listing/aux_info.h"
+#include "common/support/memory.h"
+#include "common/run/program.h"
+#include "common/run/settings.h"
 #include "knrify/knrify_program.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cdrv/driver.h"
-#include "common/subprocess.h"
+#include "common/support/subprocess.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <string>
 
 #include "ansify/ansify_program.h"
-#include "common/edit_file.h"
-#include "common/memory.h"
-#include "common/name_table.h"
-#include "common/process_files.h"
-#include "common/records.h"
-#include "common/settings.h"
+#include "common/editing/edit_file.h"
+#include "common/support/memory.h"
+#include "common/listing/name_table.h"
+#include "common/run/process_files.h"
+#include "common/listing/records.h"
+#include "common/run/settings.h"
 
 namespace fs = std::filesystem;
 

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/diagnostics.h"
-#include "common/file_io.h"
-#include "common/settings.h"
+#include "common/support/diagnostics.h"
+#include "common/support/file_io.h"
+#include "common/run/settings.h"
 
 namespace {
 

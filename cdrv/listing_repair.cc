@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "common/block_brace.h"
-#include "common/paths.h"
-#include "common/text.h"
+#include "common/editing/block_brace.h"
+#include "common/support/paths.h"
+#include "common/support/text.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "cdrv/driver.h"
-#include "common/diagnostics.h"
-#include "common/memory.h"
-#include "common/paths.h"
-#include "common/settings.h"
+#include "common/support/diagnostics.h"
+#include "common/support/memory.h"
+#include "common/support/paths.h"
+#include "common/run/settings.h"
 
 int main(int argc, char** argv) {
     program_name = "cdrv";

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "common/edit_test_support.h"
-#include "common/name_table.h"
-#include "common/records.h"
+#include "common/editing/edit_test_support.h"
+#include "common/listing/name_table.h"
+#include "common/listing/records.h"
 
 namespace {
 
