@@ -7,9 +7,9 @@
 #include "ansify/implicit_declarations.h"
 #include "ansify/library_listing.h"
 #include "ansify/record_tail.h"
-#include "common/run/file_selection.h"
-#include "common/listing/records.h"
-#include "common/run/settings.h"
+#include "run/file_selection.h"
+#include "listing/records.h"
+#include "run/settings.h"
 
 static const struct option long_options[] = {
     {"version", no_argument, nullptr, 'V'},

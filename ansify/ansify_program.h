@@ -1,7 +1,7 @@
 // ansify's side of the shared code: its options and its passes.
 #pragma once
 
-#include "common/run/program.h"
+#include "run/program.h"
 
 extern const ProgramVariant ansify_program;
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "common/editing/edit_test_support.h"
-#include "common/support/memory.h"
-#include "common/listing/name_table.h"
-#include "common/listing/records.h"
+#include "editing/edit_test_support.h"
+#include "support/memory.h"
+#include "listing/name_table.h"
+#include "listing/records.h"
 
 // A record of function name in file at line with the given prototype text
 // and parameter-list texts (leftmost first). Not filed in any chain.

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "ansify/library_listing.h"
-#include "common/support/diagnostics.h"
-#include "common/listing/name_table.h"
-#include "common/support/paths.h"
-#include "common/run/settings.h"
+#include "support/diagnostics.h"
+#include "listing/name_table.h"
+#include "support/paths.h"
+#include "run/settings.h"
 
 void rename_to_cplusplus(NameEntry* entry) {
     const char* name = entry->key;

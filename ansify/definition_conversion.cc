@@ -4,15 +4,15 @@
 #include <string>
 
 #include "ansify/declaration_conversion.h"
-#include "common/support/diagnostics.h"
-#include "common/editing/list_rewrite.h"
-#include "common/listing/name_table.h"
-#include "common/editing/output.h"
-#include "common/support/paths.h"
-#include "common/listing/records.h"
-#include "common/editing/scanning.h"
-#include "common/run/settings.h"
-#include "common/support/text.h"
+#include "support/diagnostics.h"
+#include "editing/list_rewrite.h"
+#include "listing/name_table.h"
+#include "editing/output.h"
+#include "support/paths.h"
+#include "listing/records.h"
+#include "editing/scanning.h"
+#include "run/settings.h"
+#include "support/text.h"
 
 // Steps back from position, never reaching clean_mark.
 static const char* step_back(const char* position) {

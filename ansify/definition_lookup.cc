@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "common/support/diagnostics.h"
-#include "common/run/file_selection.h"
-#include "common/listing/name_table.h"
-#include "common/support/paths.h"
-#include "common/listing/records.h"
-#include "common/run/settings.h"
+#include "support/diagnostics.h"
+#include "run/file_selection.h"
+#include "listing/name_table.h"
+#include "support/paths.h"
+#include "listing/records.h"
+#include "run/settings.h"
 
 // Marks a static declaration whose name and file were searched in vain,
 // while the chain is being linked.

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "common/run/file_selection.h"
-#include "common/support/memory.h"
-#include "common/listing/name_table.h"
-#include "common/listing/records.h"
-#include "common/run/settings.h"
+#include "run/file_selection.h"
+#include "support/memory.h"
+#include "listing/name_table.h"
+#include "listing/records.h"
+#include "run/settings.h"
 
 namespace {
 

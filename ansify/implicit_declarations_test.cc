@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ansify/conversion_test_support.h"
-#include "common/run/settings.h"
+#include "run/settings.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/listing/aux_info.h"
-#include "common/support/memory.h"
-#include "common/run/settings.h"
-#include "common/support/text.h"
+#include "listing/aux_info.h"
+#include "support/memory.h"
+#include "run/settings.h"
+#include "support/text.h"
 
 // Where the compiler driver is installed unless -B or CDRV_EXEC_PREFIX says
 // otherwise, and the target directories below it.

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "common/run/settings.h"
+#include "run/settings.h"
 
 namespace {
 

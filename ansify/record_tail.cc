@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "common/listing/aux_line.h"
-#include "common/support/record_arena.h"
-#include "common/listing/records.h"
+#include "listing/aux_line.h"
+#include "support/record_arena.h"
+#include "listing/records.h"
 
 bool fill_ansify_tail(DeclRecord* record, const AuxDeclaration& line) {
     record->is_implicit = line.style == 'I';

@@ -13,10 +13,10 @@
 #include <string>
 
 #include "ansify/ansify_program.h"
-#include "common/listing/aux_info.h"
-#include "common/support/memory.h"
-#include "common/run/program.h"
-#include "common/run/settings.h"
+#include "listing/aux_info.h"
+#include "support/memory.h"
+#include "run/program.h"
+#include "run/settings.h"
 #include "knrify/knrify_program.h"
 
 namespace {

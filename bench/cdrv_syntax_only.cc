@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cdrv/driver.h"
-#include "common/support/subprocess.h"
+#include "support/subprocess.h"
 
 namespace {
 

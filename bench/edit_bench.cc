@@ -12,12 +12,12 @@
 #include <string>
 
 #include "ansify/ansify_program.h"
-#include "common/editing/edit_file.h"
-#include "common/support/memory.h"
-#include "common/listing/name_table.h"
-#include "common/run/process_files.h"
-#include "common/listing/records.h"
-#include "common/run/settings.h"
+#include "editing/edit_file.h"
+#include "support/memory.h"
+#include "listing/name_table.h"
+#include "run/process_files.h"
+#include "listing/records.h"
+#include "run/settings.h"
 
 namespace fs = std::filesystem;
 

@@ -8,10 +8,10 @@
 #include "cdrv/file_content.h"
 #include "cdrv/listing_repair.h"
 #include "cdrv/source_cache.h"
-#include "common/support/diagnostics.h"
-#include "common/support/paths.h"
-#include "common/run/settings.h"
-#include "common/support/subprocess.h"
+#include "support/diagnostics.h"
+#include "support/paths.h"
+#include "run/settings.h"
+#include "support/subprocess.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/support/diagnostics.h"
-#include "common/support/file_io.h"
-#include "common/run/settings.h"
+#include "support/diagnostics.h"
+#include "support/file_io.h"
+#include "run/settings.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/run/settings.h"
+#include "run/settings.h"
 
 namespace {
 

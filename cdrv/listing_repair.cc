@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "common/editing/block_brace.h"
-#include "common/support/paths.h"
-#include "common/support/text.h"
+#include "editing/block_brace.h"
+#include "support/paths.h"
+#include "support/text.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "cdrv/driver.h"
-#include "common/support/diagnostics.h"
-#include "common/support/memory.h"
-#include "common/support/paths.h"
-#include "common/run/settings.h"
+#include "support/diagnostics.h"
+#include "support/memory.h"
+#include "support/paths.h"
+#include "run/settings.h"
 
 int main(int argc, char** argv) {
     program_name = "cdrv";

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "cdrv/file_content.h"
-#include "common/editing/clean_text.h"
+#include "editing/clean_text.h"
 
 size_t CleanSource::line_start(long line) const {
     if (line < 1 || static_cast<size_t>(line) > line_starts.size()) return std::string::npos;

@@ -17,7 +17,7 @@ endforeach()
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/system_include_dirs.cc CONTENT
 "// Generated when the project is configured: the default include directories
 // of the system C compiler.
-#include \"common/run/file_selection.h\"
+#include \"run/file_selection.h\"
 
 const IncludeDir system_include_dirs[] = {
 ${rows}    {nullptr, nullptr, 0, 0},

@@ -7,15 +7,15 @@
 #include <utility>
 #include <vector>
 
-#include "common/support/diagnostics.h"
-#include "common/editing/list_rewrite.h"
-#include "common/listing/name_table.h"
-#include "common/editing/output.h"
-#include "common/support/paths.h"
-#include "common/listing/records.h"
-#include "common/editing/scanning.h"
-#include "common/run/settings.h"
-#include "common/support/text.h"
+#include "support/diagnostics.h"
+#include "editing/list_rewrite.h"
+#include "listing/name_table.h"
+#include "editing/output.h"
+#include "support/paths.h"
+#include "listing/records.h"
+#include "editing/scanning.h"
+#include "run/settings.h"
+#include "support/text.h"
 #include "knrify/definition_conversion.h"
 
 const char* last_of_line(const char* line_start) {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "common/editing/edit_test_support.h"
-#include "common/listing/name_table.h"
-#include "common/listing/records.h"
+#include "editing/edit_test_support.h"
+#include "listing/name_table.h"
+#include "listing/records.h"
 
 namespace {
 

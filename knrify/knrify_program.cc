@@ -1,7 +1,7 @@
 #include "knrify/knrify_program.h"
 
-#include "common/listing/records.h"
-#include "common/run/settings.h"
+#include "listing/records.h"
+#include "run/settings.h"
 #include "knrify/declaration_conversion.h"
 #include "knrify/definition_conversion.h"
 #include "knrify/record_tail.h"

@@ -1,6 +1,6 @@
 // knrify's side of the shared code: its options and its passes.
 #pragma once
 
-#include "common/run/program.h"
+#include "run/program.h"
 
 extern const ProgramVariant knrify_program;

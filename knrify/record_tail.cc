@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "common/listing/aux_line.h"
-#include "common/support/record_arena.h"
-#include "common/listing/records.h"
+#include "listing/aux_line.h"
+#include "support/record_arena.h"
+#include "listing/records.h"
 
 // The comment after a definition's prototype:
 //   " /* (NAMES) DECLARATIONS */"  or  " /* (NAMES) */"

@@ -1,0 +1,43 @@
+#include "editing/defined_macros.h"
+
+#include <gtest/gtest.h>
+
+#include "editing/edit_test_support.h"
+
+namespace {
+
+TEST(DefinedMacros, TheDefineLinesOfTheFileName) {
+    const struct {
+        const char* title;
+        const char* source;
+        const char* text;
+        const char* found;
+    } cases[] = {
+        {"an object-like macro", "#define size 64\n", "char *p, int size", "size"},
+        {"blanks around the '#'", "x;\n  #  define\tsize 64\n", "int size", "size"},
+        {"a function-like macro", "#define max(a, b) a\n", "int max", "max"},
+        {"a macro defined empty, the file's last line", "int x;\n#define const", "const char *s",
+         "const"},
+        {"a name that only contains the macro's", "#define size 64\n", "int sizes, int my_size",
+         ""},
+        {"not a define line", "int size; /* #define size */\n#undef len\n#ifdef size\n",
+         "int size, int len", ""},
+        {"a word that only begins with define", "#defined size\n", "int size", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        LoadedText loaded(c.source);
+        EXPECT_EQ(first_defined_macro(c.text), c.found);
+    }
+}
+
+TEST(DefinedMacros, EachFileHasItsOwn) {
+    {
+        LoadedText first("#define size 64\n");
+        EXPECT_EQ(first_defined_macro("int size"), "size");
+    }
+    LoadedText second("int x;\n");
+    EXPECT_EQ(first_defined_macro("int size"), "");
+}
+
+}  // namespace

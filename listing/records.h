@@ -1,0 +1,68 @@
+// The per-file record and the per-declaration record filed from the aux-info
+// listings. DeclRecord has a common head and a tail for each program; a
+// program fills only its own tail.
+#pragma once
+
+#include <cstdint>
+
+#include "support/hash_index.h"
+
+struct NameEntry;
+struct DeclRecord;
+
+struct SourceFile {
+    NameEntry* entry;   // entry->key is the file's absolute name
+    DeclRecord* decls;  // the file's records, linked by next_in_file
+    int32_t mtime;      // 0: not looked up; -1: status unreadable; compared unsigned
+    // The file's records by function and line, for find_filed_decl. One index
+    // per file stays small and close at hand while the file's lines are read.
+    HashIndex<DeclRecord> filed;
+};
+
+// The text between one pair of parentheses of a declarator (ansify).
+struct FormalsList {
+    FormalsList* next;
+    char* text;
+};
+
+struct DeclRecord {
+    DeclRecord* next_in_file;
+    SourceFile* file;  // where the declaration stands
+    int32_t line;      // 1-based line in file
+    char* text;        // "extern ... ;" or "static ... ;" as listed, typedef names restored
+    NameEntry* func;   // func->key is the function name
+    int32_t is_definition;
+    DeclRecord* next_same_func;
+    int32_t formals_count;  // parenthesised lists in the declarator
+    uint8_t is_prototyped;
+
+    // ansify's tail.
+    FormalsList* formals;     // formals_count nodes, leftmost list first
+    DeclRecord* definition;   // record that supplies the parameter lists, or null
+    uint8_t is_static;
+    uint8_t is_implicit;      // the compiler declared the function implicitly
+    uint8_t emitted;          // scratch mark of declaration insertion
+
+    // knrify's tail; null for declarations.
+    char* formal_names;  // old-style identifier list of a definition
+    char* formal_decls;  // old-style parameter declarations, possibly empty
+};
+
+// The record of a file, created on first use. Unless skip_status is set, the
+// file's modification time is looked up then (once per run).
+SourceFile* find_source_file(const char* name, int skip_status);
+
+// A fresh record with every field cleared.
+DeclRecord* new_decl();
+
+// Links a record whose file and func are set into its function's chain (at
+// the head) and its file's list (kept in descending line order).
+void file_decl(DeclRecord* record);
+
+// The filed record of the same function, file and line as record, or null.
+DeclRecord* find_filed_decl(const DeclRecord* record);
+
+// Releases a record made by new_decl that was never filed. (The listing
+// reader carves its records from the record arena and gives back a record it
+// does not keep with arena_release.)
+void free_decl(DeclRecord* record);

@@ -1,0 +1,59 @@
+#include "support/record_arena.h"
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "support/memory.h"
+
+namespace {
+
+const size_t huge_page = size_t{2} << 20;
+const size_t block_size = huge_page;
+const size_t alignment = alignof(std::max_align_t);
+
+char* block = nullptr;     // the block being carved
+size_t used = block_size;  // bytes of it given out; a full block at the start
+
+}  // namespace
+
+void* alloc_huge(size_t size) {
+    // A smaller block would waste most of a huge page.
+    if (size < huge_page) return alloc_or_exit(size);
+    size_t rounded = (size + huge_page - 1) / huge_page * huge_page;
+    void* memory = aligned_alloc(huge_page, rounded);
+    if (!memory) out_of_memory(rounded);
+    // Only a hint: where huge pages are not to be had, small ones serve.
+    (void)madvise(memory, rounded, MADV_HUGEPAGE);
+    return memory;
+}
+
+void* arena_alloc(size_t size) {
+    size = (size + alignment - 1) / alignment * alignment;
+    if (size > block_size / 4) return alloc_or_exit(size);
+    if (block_size - used < size) {
+        block = static_cast<char*>(alloc_huge(block_size));
+        used = 0;
+    }
+    void* memory = block + used;
+    used += size;
+    return memory;
+}
+
+char* arena_copy(const char* text, size_t length) {
+    char* copy = static_cast<char*>(arena_alloc(length + 1));
+    memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+ArenaMark arena_mark() {
+    return {block, used};
+}
+
+void arena_release(ArenaMark mark) {
+    // Carving that went on into a new block is not given back; the rest of
+    // the old block is lost with it, which a rare rejection can afford.
+    if (mark.block == block) used = mark.used;
+}
