@@ -7,11 +7,14 @@
 #include "ansify/implicit_declarations.h"
 #include "ansify/library_listing.h"
 #include "ansify/record_tail.h"
-#include "run/file_selection.h"
+#include "editing/file_selection.h"
+#include "listing/aux_info.h"
+#include "listing/name_table.h"
 #include "listing/records.h"
-#include "run/settings.h"
+#include "run/run.h"
+#include "support/paths.h"
 
-static const struct option long_options[] = {
+static const struct option ansify_long_options[] = {
     {"version", no_argument, nullptr, 'V'},
     {"file_name", required_argument, nullptr, 'p'},
     {"quiet", no_argument, nullptr, 'q'},
@@ -30,34 +33,60 @@ static const struct option long_options[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-static bool apply_option(int letter, const char* argument) {
+AnsifyProgram::AnsifyProgram()
+    : Program("B:c:Cd:gklnNp:qvVx:", ansify_long_options,
+              "%s: usage '%s [ -VqfnkNlgC ] [ -B <dirname> ] [ filename ... ]'\n",
+              fill_ansify_tail) {}
+
+bool AnsifyProgram::apply_option(int letter, const char* argument) {
     switch (letter) {
         case 'l':
-            opt_local = 1;
+            settings_.local = true;
             return true;
         case 'g':
-            opt_global = 1;
+            settings_.global = true;
             return true;
         case 'C':
-            opt_cplusplus = 1;
+            settings_.cplusplus = true;
             return true;
         case 'B':
-            syscalls_dir = argument;
+            settings_.syscalls_dir = argument;
             return true;
         default:
             return false;
     }
 }
 
-static bool ansify_needs_conversion(const SourceFile* file) {
-    if (is_syscalls_file(file)) return false;
-    for (const DeclRecord* r = file->decls; r; r = r->next_in_file)
+bool AnsifyProgram::needs_conversion(const SourceFile& file) const {
+    if (is_syscalls_file(&file)) return false;
+    for (const DeclRecord* r = file.decls; r; r = r->next_in_file)
         if (!r->is_prototyped && (r->is_definition || r->definition)) return true;
     return false;
 }
 
-AnsifyPlan plan_conversion(const DeclRecord* record, bool first_definition) {
-    AnsifyPlan plan{opt_global && first_definition, AnsifyConversion::none};
+void AnsifyProgram::load_more_listings(Run& run) {
+    syscalls_path_ = build_syscalls_path(settings_.syscalls_dir);
+    // The library listing is never made and never deleted; a missing one is
+    // only warned about.
+    read_aux_info(run.declarations, syscalls_path_, nullptr, true);
+}
+
+void AnsifyProgram::link_declarations(Run& run) {
+    visit_entries(run.declarations.functions, connect_declarations);
+}
+
+void AnsifyProgram::after_editing(Run& run) {
+    if (!settings_.cplusplus || run.options.nochange) return;
+    // The file names are absolute; a -B directory may not be.
+    const char* library_source =
+        syscalls_path_ ? absolutize_name(nullptr, syscalls_path_) : nullptr;
+    visit_entries(run.declarations.files,
+                  [&](NameEntry* entry) { rename_to_cplusplus(entry->key, library_source); });
+}
+
+AnsifyPlan plan_conversion(const DeclRecord* record, bool first_definition,
+                           const AnsifySettings& settings) {
+    AnsifyPlan plan{settings.global && first_definition, AnsifyConversion::none};
     if (record->is_prototyped) return plan;
     if (record->is_definition) {
         plan.conversion = AnsifyConversion::definition;
@@ -71,34 +100,21 @@ AnsifyPlan plan_conversion(const DeclRecord* record, bool first_definition) {
     return plan;
 }
 
-static void convert_record(DeclRecord* record, const char* line_start, bool first_definition) {
-    AnsifyPlan plan = plan_conversion(record, first_definition);
-    if (plan.insert_globals_first) insert_global_declarations(record, line_start);
+void AnsifyProgram::convert_record(EditedFile& file, DeclRecord* record, const char* line_start,
+                                   bool first_definition) {
+    AnsifyPlan plan = plan_conversion(record, first_definition, settings_);
+    if (plan.insert_globals_first) insert_global_declarations(file, record, line_start);
     switch (plan.conversion) {
         case AnsifyConversion::none:
             break;
         case AnsifyConversion::definition:
-            convert_definition(record, line_start);
+            convert_definition(file, record, line_start);
             break;
         case AnsifyConversion::local_insertion:
-            insert_local_declaration(record, line_start);
+            insert_local_declaration(file, record, line_start, settings_);
             break;
         case AnsifyConversion::declaration:
-            convert_declaration(record, line_start);
+            convert_declaration(file, record, line_start);
             break;
     }
 }
-
-const ProgramVariant ansify_program = {
-    .short_options = "B:c:Cd:gklnNp:qvVx:",
-    .long_options = long_options,
-    .usage_format = "%s: usage '%s [ -VqfnkNlgC ] [ -B <dirname> ] [ filename ... ]'\n",
-    .apply_option = apply_option,
-    .needs_conversion = ansify_needs_conversion,
-    .fill_record_tail = fill_ansify_tail,
-    .load_library_listing = load_library_listing,
-    .link_declarations = connect_declarations,
-    .rename_file = rename_to_cplusplus,
-    .silent_on_system_headers = false,
-    .convert_record = convert_record,
-};

@@ -1,11 +1,9 @@
-// ansify's side of the shared code: its options and its passes.
+// ansify's side of the shared code: its options, its settings and its
+// passes.
 #pragma once
 
+#include "ansify/ansify_settings.h"
 #include "run/program.h"
-
-extern const ProgramVariant ansify_program;
-
-struct DeclRecord;
 
 // What editing does with one record: each kind goes to its own converter.
 enum class AnsifyConversion { none, definition, local_insertion, declaration };
@@ -17,4 +15,25 @@ struct AnsifyPlan {
 
 // The plan for a record of the file being edited; first_definition is set
 // for the file's first definition.
-AnsifyPlan plan_conversion(const DeclRecord* record, bool first_definition);
+AnsifyPlan plan_conversion(const DeclRecord* record, bool first_definition,
+                           const AnsifySettings& settings);
+
+class AnsifyProgram : public Program {
+public:
+    AnsifyProgram();
+
+    bool apply_option(int letter, const char* argument) override;
+    bool needs_conversion(const SourceFile& file) const override;
+    // Reads the listing of the library's prototypes.
+    void load_more_listings(Run& run) override;
+    // Links every old-style declaration to the record that supplies its lists.
+    void link_declarations(Run& run) override;
+    // Under -C (and without -n), gives the C sources the C++ suffix.
+    void after_editing(Run& run) override;
+    void convert_record(EditedFile& file, DeclRecord* record, const char* line_start,
+                        bool first_definition) override;
+
+private:
+    AnsifySettings settings_;
+    const char* syscalls_path_ = nullptr;  // the library-prototype source, once built
+};

@@ -9,49 +9,56 @@
 #include <vector>
 
 #include "editing/edit_test_support.h"
-#include "support/memory.h"
 #include "listing/name_table.h"
 #include "listing/records.h"
+#include "support/memory.h"
+
+// The files and functions the records of the conversion tests name.
+inline Declarations& test_declarations() {
+    static Declarations declarations;
+    return declarations;
+}
 
 // A record of function name in file at line with the given prototype text
 // and parameter-list texts (leftmost first). Not filed in any chain.
 inline DeclRecord* make_record(const char* file, const std::string& name, int line,
                                const std::string& text,
                                const std::vector<std::string>& formals = {}) {
-    DeclRecord* r = new_decl();
-    r->file = find_source_file(file, 1);
-    r->func = lookup_or_add(function_table, name.c_str());
+    Declarations& declarations = test_declarations();
+    DeclRecord* r = new DeclRecord{};
+    r->file = find_source_file(declarations, file, true);
+    r->func = lookup_or_add(declarations.functions, name.c_str());
     r->line = line;
     r->text = dup_string(text.c_str());
     r->formals_count = static_cast<int>(formals.size());
     FormalsList** tail = &r->formals;
     for (const std::string& f : formals) {
-        *tail = static_cast<FormalsList*>(alloc_or_exit(sizeof(FormalsList)));
-        **tail = {nullptr, dup_string(f.c_str())};
+        *tail = new FormalsList{nullptr, dup_string(f.c_str())};
         tail = &(*tail)->next;
     }
     return r;
 }
 
 // The first position of line in the loaded text, as the driver finds it.
-inline const char* start_of_line(int line) {
-    const char* p = clean_begin;
-    for (int n = 1; n < line; n++) p = static_cast<const char*>(memchr(p, '\n', clean_end - p)) + 1;
+inline const char* start_of_line(const LoadedText& loaded, int line) {
+    const EditedFile& file = loaded.file;
+    const char* p = file.clean_begin;
+    for (int n = 1; n < line; n++)
+        p = static_cast<const char*>(memchr(p, '\n', file.clean_end - p)) + 1;
     return p;
 }
 
-// What a conversion made of the loaded text and what it printed: runs
-// convert, then copies the rest of the text.
+// What a conversion made of the loaded text and what it printed.
 struct Converted {
     std::string text;
     std::string errors;
 };
 
+// Runs convert and takes the text the completed conversions left.
 template <typename Convert>
 Converted run_on(const LoadedText& loaded, Convert&& convert) {
     testing::internal::CaptureStderr();
     convert();
     std::string errors = testing::internal::GetCapturedStderr();
-    emit_through(clean_end - 1);
     return {loaded.output(), errors};
 }

@@ -8,19 +8,15 @@
 #include <cstring>
 #include <string>
 
-#include "ansify/library_listing.h"
 #include "support/diagnostics.h"
-#include "listing/name_table.h"
 #include "support/paths.h"
-#include "run/settings.h"
 
-void rename_to_cplusplus(NameEntry* entry) {
-    const char* name = entry->key;
+// The suffix that replaces ".c"'s "c".
+static const char cplusplus_suffix[] = "cc";
+
+void rename_to_cplusplus(const char* name, const char* library_source) {
     size_t length = strlen(name);
     if (length < 2 || name[length - 2] != '.' || name[length - 1] != 'c') return;
-    // The keys are absolute; a -B directory may not be.
-    static const char* library_source =
-        syscalls_path ? absolutize_name(nullptr, syscalls_path) : nullptr;
     if (library_source && strcasecmp(name, library_source) == 0) return;
 
     std::string new_name(name, length - 1);
@@ -28,10 +24,9 @@ void rename_to_cplusplus(NameEntry* entry) {
     // A file that already has the new name is never replaced: the rename
     // fails like any other.
     if (renameat2(AT_FDCWD, name, AT_FDCWD, new_name.c_str(), RENAME_NOREPLACE) != 0) {
-        int error = errno;
+        int error_number = errno;
         const char* old_short = shorten_name(name);
-        report("%s: warning: can't rename file `%s' to `%s': %s\n", program_name, old_short,
-               shorten_name(new_name.c_str()), error_text(error));
-        error_count++;
+        error("warning: can't rename file `%s' to `%s': %s\n", old_short,
+              shorten_name(new_name.c_str()), error_text(error_number));
     }
 }

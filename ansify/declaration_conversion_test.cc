@@ -6,24 +6,8 @@
 #include <vector>
 
 #include "ansify/conversion_test_support.h"
-#include "run/settings.h"
 
 namespace {
-
-TEST(DeclarationConversion, VarargsMarkerStandsAlone) {
-    const struct {
-        const char* text;
-        bool marked;
-    } cases[] = {
-        {"extern int f (va_alist);", true},
-        {"va_alist", true},
-        {"extern int f (my_va_alist, va_alist_x, $va_alist);", false},
-        {"extern int f (va_alistx, va_alist);", true},
-        {"extern int f (int);", false},
-        {"", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(has_varargs_marker(c.text), c.marked) << c.text;
-}
 
 struct DeclarationCase {
     const char* title;
@@ -38,12 +22,13 @@ struct DeclarationCase {
 // in another file with the case's lists.
 Converted convert_case(const DeclarationCase& c, bool quiet = false) {
     LoadedText loaded(c.source);
-    opt_quiet = quiet;
+    set_quiet(quiet);
     DeclRecord* definition = make_record("/edit/def.c", "f", 1, "extern int f (...);", c.formals);
     DeclRecord* record = make_record("/edit/t.c", "f", c.line, "extern int f ();");
     record->definition = definition;
-    Converted result = run_on(loaded, [&] { convert_declaration(record, start_of_line(c.line)); });
-    opt_quiet = 0;
+    Converted result = run_on(
+        loaded, [&] { convert_declaration(loaded.file, record, start_of_line(loaded, c.line)); });
+    set_quiet(false);
     return result;
 }
 
@@ -155,8 +140,8 @@ TEST(DeclarationConversion, OnlyOccurrencesBehindTheMarkCount) {
         DeclRecord* record = make_record("/edit/t.c", "f", 1, "extern int f ();");
         record->definition = make_record("/edit/d.c", "f", 1, "extern int f (int a);", {"int a"});
         Converted result = run_on(loaded, [&] {
-            if (c.mark) emit_through(loaded.find(c.mark));
-            convert_declaration(record, clean_begin);
+            if (c.mark) loaded.edited_through(loaded.find(c.mark));
+            convert_declaration(loaded.file, record, loaded.file.clean_begin);
         });
         EXPECT_EQ(result.text, c.expected);
         EXPECT_EQ(result.errors, c.errors);
@@ -180,8 +165,8 @@ TEST(DeclarationConversion, TwoOnOneLineOnlyInRecordOrder) {
         f->definition = make_record("/edit/d.c", "f", 1, "extern int f (int a);", {"int a"});
         g->definition = make_record("/edit/d.c", "g", 1, "extern int g (long b);", {"long b"});
         Converted result = run_on(loaded, [&] {
-            convert_declaration(f_first ? f : g, clean_begin);
-            convert_declaration(f_first ? g : f, clean_begin);
+            convert_declaration(loaded.file, f_first ? f : g, loaded.file.clean_begin);
+            convert_declaration(loaded.file, f_first ? g : f, loaded.file.clean_begin);
         });
         if (f_first) {
             EXPECT_EQ(result.text, "extern int f(int a), g(long b);\n");
@@ -197,16 +182,16 @@ TEST(DeclarationConversion, TwoOnOneLineOnlyInRecordOrder) {
 TEST(DeclarationConversion, NoLinkOrAVarargsLinkLeavesItAlone) {
     for (bool quiet : {false, true}) {
         LoadedText loaded("extern int f();\n");
-        opt_quiet = quiet;
+        set_quiet(quiet);
         DeclRecord* unlinked = make_record("/edit/t.c", "f", 1, "extern int f ();");
         DeclRecord* varargs = make_record("/edit/t.c", "f", 1, "extern int f ();");
         varargs->definition =
             make_record("/edit/d.c", "f", 4, "extern int f (va_alist);", {"va_alist"});
         Converted result = run_on(loaded, [&] {
-            convert_declaration(unlinked, clean_begin);
-            convert_declaration(varargs, clean_begin);
+            convert_declaration(loaded.file, unlinked, loaded.file.clean_begin);
+            convert_declaration(loaded.file, varargs, loaded.file.clean_begin);
         });
-        opt_quiet = 0;
+        set_quiet(false);
         EXPECT_EQ(result.text, "extern int f();\n");
         EXPECT_EQ(result.errors,
                   quiet ? "" : "t.c: 1: warning: varargs function declaration not converted\n");

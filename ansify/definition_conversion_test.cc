@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ansify/conversion_test_support.h"
-#include "run/settings.h"
+#include "ansify/declaration_conversion.h"
 
 namespace {
 
@@ -22,11 +22,12 @@ struct DefinitionCase {
 
 Converted convert_case(const DefinitionCase& c, bool quiet = false) {
     LoadedText loaded(c.source);
-    opt_quiet = quiet;
+    set_quiet(quiet);
     DeclRecord* record = make_record("/edit/t.c", "f", c.line, c.text, c.formals);
-    record->is_definition = 1;
-    Converted result = run_on(loaded, [&] { convert_definition(record, start_of_line(c.line)); });
-    opt_quiet = 0;
+    record->is_definition = true;
+    Converted result = run_on(
+        loaded, [&] { convert_definition(loaded.file, record, start_of_line(loaded, c.line)); });
+    set_quiet(false);
     return result;
 }
 
@@ -116,26 +117,34 @@ TEST(DefinitionConversion, QuietKeepsTheNameWarningAndTheNotConvertedLine) {
     }
 }
 
-TEST(DefinitionConversion, HeaderCloseIsFollowedByABraceOrALetter) {
-    LoadedText loaded("int (*f(a))(x) int a; int x[(N)];\n{\n");
-    const char* close = nullptr;
-    EXPECT_TRUE(recovery_point([&] { close = find_header_close(clean_begin); }));
-    EXPECT_EQ(close, loaded.find(") int a"));
-    // An underscore is not a letter here.
-    LoadedText underscore("f(a) _a;\n");
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(recovery_point([&] { find_header_close(clean_begin); }));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), confusing_1);
+// A varargs header is left as it is but counts as dealt with, as a
+// converted one would: a declaration before it on its line is out of reach.
+TEST(DefinitionConversion, VarargsHeaderBoundsLaterConversions) {
+    const std::string source = "extern int g(); int f(va_alist) va_dcl { }\n";
+    LoadedText loaded(source);
+    DeclRecord* f = make_record("/edit/t.c", "f", 1, "extern int f (va_alist);", {"va_alist"});
+    f->is_definition = true;
+    DeclRecord* g = make_record("/edit/t.c", "g", 1, "extern int g ();");
+    g->definition = make_record("/edit/d.c", "g", 1, "extern int g (int a);", {"int a"});
+    Converted result = run_on(loaded, [&] {
+        convert_definition(loaded.file, f, loaded.file.clean_begin);
+        convert_declaration(loaded.file, g, loaded.file.clean_begin);
+    });
+    EXPECT_EQ(result.text, source);
+    EXPECT_EQ(result.errors,
+              "t.c: 1: warning: definition of varargs not converted\n" + confusing_1 +
+                  "prog: declaration of function `g' not converted\n");
 }
 
 TEST(DefinitionConversion, RewriteStopsAtTheEditMark) {
     LoadedText loaded("int f(a) int a; {}\n");
     DeclRecord* record = make_record("/edit/t.c", "f", 1, "extern int f (int a);", {"int a"});
     // The text up to the name was dealt with already: the name is out of reach.
-    emit_through(loaded.find("f("));
+    loaded.edited_through(loaded.find("f("));
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(recovery_point(
-        [&] { rewrite_header_lists(loaded.find(") int"), record->formals_count, record); }));
+    EXPECT_FALSE(recovery_point(loaded.file, [&] {
+        rewrite_header_lists(loaded.file, loaded.find(") int"), record->formals_count, record);
+    }));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), confusing_1);
 }
 

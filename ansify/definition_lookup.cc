@@ -1,18 +1,14 @@
 #include "ansify/definition_lookup.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "support/diagnostics.h"
-#include "run/file_selection.h"
+#include "editing/file_selection.h"
 #include "listing/name_table.h"
-#include "support/paths.h"
 #include "listing/records.h"
-#include "run/settings.h"
-
-// Marks a static declaration whose name and file were searched in vain,
-// while the chain is being linked.
-static DeclRecord searched_none;
+#include "support/diagnostics.h"
+#include "support/paths.h"
 
 static bool is_extern_definition(const DeclRecord* r) { return r->is_definition && !r->is_static; }
 
@@ -21,7 +17,7 @@ static bool from_syscalls(const DeclRecord* r) { return is_syscalls_file(r->file
 static const char* file_name_of(const DeclRecord* r) { return shorten_name(r->file->entry->key); }
 
 static void report_conflict_line(const DeclRecord* r) {
-    report("%s:     %s(%d): %s\n", program_name, file_name_of(r), r->line, r->text);
+    info("    %s(%d): %s\n", file_name_of(r), r->line, r->text);
 }
 
 // The declaration as shown when the library listing lacks it: its text from
@@ -55,15 +51,13 @@ DeclRecord* find_extern_definition(DeclRecord* first, DeclRecord* declaration) {
             candidate = r;
         } else {
             if (!conflict) {
-                report("%s: conflicting extern definitions of '%s'\n", program_name, name);
-                if (!opt_quiet) {
-                    report("%s: declarations of '%s' will not be converted\n", program_name, name);
-                    report("%s: conflict list for '%s' follows:\n", program_name, name);
-                    report_conflict_line(candidate);
-                }
+                note("conflicting extern definitions of '%s'\n", name);
+                info("declarations of '%s' will not be converted\n", name);
+                info("conflict list for '%s' follows:\n", name);
+                report_conflict_line(candidate);
                 conflict = true;
             }
-            if (!opt_quiet) report_conflict_line(r);
+            report_conflict_line(r);
         }
     }
     if (conflict) return nullptr;
@@ -71,15 +65,14 @@ DeclRecord* find_extern_definition(DeclRecord* first, DeclRecord* declaration) {
 
     for (DeclRecord* r = first; r; r = r->next_same_func) {
         if (r->is_definition || r->is_static || !r->is_prototyped) continue;
-        if (!opt_quiet)
-            report("%s: warning: using formals list from %s(%d) for function `%s'\n",
-                   program_name, file_name_of(r), r->line, name);
+        warning("using formals list from %s(%d) for function `%s'\n", file_name_of(r), r->line,
+                name);
         return r;
     }
 
-    if (!opt_quiet && in_system_include_dir(declaration->file->entry->key))
-        report("%s: %d: `%s' used but missing from SYSCALLS\n", file_name_of(declaration),
-               declaration->line, without_parameters(declaration).c_str());
+    if (in_system_include_dir(declaration->file->entry->key))
+        info_at(file_name_of(declaration), declaration->line,
+                "`%s' used but missing from SYSCALLS\n", without_parameters(declaration).c_str());
     return nullptr;
 }
 
@@ -95,12 +88,9 @@ DeclRecord* find_static_definition(DeclRecord* declaration) {
     if (count == 1) return found;
     const char* name = declaration->func->key;
     if (count == 0) {
-        if (!opt_quiet)
-            report("%s: warning: no static definition for `%s' in file `%s'\n", program_name, name,
-                   file_name_of(declaration));
+        warning("no static definition for `%s' in file `%s'\n", name, file_name_of(declaration));
     } else {
-        report("%s: multiple static defs of `%s' in file `%s'\n", program_name, name,
-               file_name_of(declaration));
+        note("multiple static defs of `%s' in file `%s'\n", name, file_name_of(declaration));
     }
     return nullptr;
 }
@@ -122,7 +112,9 @@ void connect_declarations(NameEntry* entry) {
         r->definition = extern_supplier;
     }
 
-    // One search per file serves its static declarations.
+    // One search per file serves its static declarations; searched_none
+    // marks those whose name and file were searched in vain.
+    DeclRecord searched_none{};
     for (DeclRecord* r = first; r; r = r->next_same_func) {
         if (r->is_definition || !r->is_static || r->definition) continue;
         DeclRecord* found = find_static_definition(r);

@@ -16,5 +16,5 @@ void connect_declarations(NameEntry* entry);
 DeclRecord* find_extern_definition(DeclRecord* first, DeclRecord* declaration);
 
 // The one static definition of the declaration's name in its own file, or
-// null (with a warning when there is none, an error when there are several).
+// null (with a warning when there is none, a message when there are several).
 DeclRecord* find_static_definition(DeclRecord* declaration);

@@ -4,23 +4,32 @@
 
 #include <string>
 
-#include "run/file_selection.h"
-#include "support/memory.h"
+#include "editing/file_selection.h"
 #include "listing/name_table.h"
 #include "listing/records.h"
-#include "run/settings.h"
+#include "support/diagnostics.h"
+#include "support/memory.h"
+#include "support/paths.h"
 
 namespace {
 
 enum Kind { old_decl, proto_decl, implicit_decl, old_def, proto_def };
 
+// The files and functions of every test here; each test names functions of
+// its own.
+Declarations& lookup_declarations() {
+    static Declarations declarations;
+    return declarations;
+}
+
 // Files one record of function name; texts carry the file's line so that
 // conflict lists show whose they are.
 DeclRecord* file_record(const std::string& file, const std::string& name, int line, Kind kind,
                         bool is_static = false) {
-    DeclRecord* r = new_decl();
-    r->file = find_source_file(file.c_str(), 1);
-    r->func = lookup_or_add(function_table, name.c_str());
+    Declarations& declarations = lookup_declarations();
+    DeclRecord* r = new DeclRecord{};
+    r->file = find_source_file(declarations, file.c_str(), true);
+    r->func = lookup_or_add(declarations.functions, name.c_str());
     r->line = line;
     std::string storage = is_static ? "static" : "extern";
     std::string params = kind == proto_decl || kind == proto_def ? "int a" : "";
@@ -35,12 +44,12 @@ DeclRecord* file_record(const std::string& file, const std::string& name, int li
 
 // Links the chain of name and returns what was printed.
 std::string connect(const std::string& name, bool quiet = false) {
-    opt_quiet = quiet;
-    program_name = "ansify";
-    working_directory = "/lookup";
+    set_quiet(quiet);
+    open_diagnostics("ansify");
+    set_working_directory("/lookup");
     testing::internal::CaptureStderr();
-    connect_declarations(lookup_or_add(function_table, name.c_str()));
-    opt_quiet = 0;
+    connect_declarations(lookup_or_add(lookup_declarations().functions, name.c_str()));
+    set_quiet(false);
     return testing::internal::GetCapturedStderr();
 }
 
@@ -133,7 +142,7 @@ TEST(DefinitionLookup, PrototypeFallback) {
 }
 
 TEST(DefinitionLookup, MissingFromLibraryListing) {
-    std::string header = std::string(system_include_dirs[0].directory) + "/lookup_test.h";
+    std::string header = std::string(system_include_dirs[0]) + "/lookup_test.h";
     DeclRecord* in_header = file_record(header, "missing", 30, old_decl);
     DeclRecord* in_source = file_record("/lookup/a.c", "missing", 2, old_decl);
     EXPECT_EQ(connect("missing"), "");  // the first declaration is in a source file

@@ -5,7 +5,10 @@
 
 #include <string>
 
+#include "ansify/ansify_settings.h"
+
 struct DeclRecord;
+struct EditedFile;
 
 // The declaration written for the implicit record: the linked prototype
 // text, without its "extern " when the function is defined in the record's
@@ -16,10 +19,12 @@ std::string inserted_text(const DeclRecord* record);
 // definition link, after the first '{' of its line (which starts at
 // line_start), on a line of its own indented like the next one.
 // Refuses when that brace does not open a block.
-void insert_local_declaration(const DeclRecord* record, const char* line_start);
+void insert_local_declaration(EditedFile& file, const DeclRecord* record, const char* line_start,
+                              const AnsifySettings& settings);
 
-// Under -g, inserts the declarations of all implicitly declared functions
-// of the file of first_definition, once each, before the first token of that
-// definition, whose line starts at line_start. Refuses when the header found
-// there does not name the definition's function.
-void insert_global_declarations(const DeclRecord* first_definition, const char* line_start);
+// Inserts the declarations of all implicitly declared functions of the file
+// of first_definition, once each, before the first token of that
+// definition, whose line starts at line_start (the -g insertion). Refuses
+// when the header found there does not name the definition's function.
+void insert_global_declarations(EditedFile& file, const DeclRecord* first_definition,
+                                const char* line_start);

@@ -6,16 +6,23 @@
 #include <vector>
 
 #include "ansify/conversion_test_support.h"
-#include "run/settings.h"
+#include "ansify/declaration_conversion.h"
 
 namespace {
+
+// The settings under -l.
+const AnsifySettings local_on = [] {
+    AnsifySettings settings;
+    settings.local = true;
+    return settings;
+}();
 
 // An implicit record of name at line of /edit/t.c, linked to a record of
 // linked_file with the prototype text.
 DeclRecord* implicit_record(const std::string& name, int line, const char* linked_file,
                             const std::string& text) {
     DeclRecord* record = make_record("/edit/t.c", name, line, "extern int " + name + " ();");
-    record->is_implicit = 1;
+    record->is_implicit = true;
     record->definition = make_record(linked_file, name, 1, text);
     return record;
 }
@@ -58,29 +65,26 @@ TEST(ImplicitDeclarations, LocalDeclarationOpensTheBlock) {
         {"a block inside the body", "f()\n{\n  if (x) {\n    x = g(1);\n  }\n}\n", 3,
          "f()\n{\n  if (x) {\n    extern int g (int);\n    x = g(1);\n  }\n}\n"},
     };
-    opt_local = 1;
     for (const LocalCase& c : cases) {
         SCOPED_TRACE(c.title);
         LoadedText loaded(c.source);
         DeclRecord* record = implicit_record("g", c.line, "/edit/lib.c", "extern int g (int);");
-        Converted result =
-            run_on(loaded, [&] { insert_local_declaration(record, start_of_line(c.line)); });
+        Converted result = run_on(loaded, [&] {
+            insert_local_declaration(loaded.file, record, start_of_line(loaded, c.line), local_on);
+        });
         EXPECT_EQ(result.text, c.expected);
         EXPECT_EQ(result.errors, "");
     }
-    opt_local = 0;
 }
 
 TEST(ImplicitDeclarations, LocalDeclarationsOfOneBraceComeInRecordOrder) {
     LoadedText loaded("f() {\n  g(h());\n}\n");
     DeclRecord* g = implicit_record("g", 1, "/edit/t.c", "extern int g (int);");
     DeclRecord* h = implicit_record("h", 1, "/edit/lib.c", "extern int h (void);");
-    opt_local = 1;
     Converted result = run_on(loaded, [&] {
-        insert_local_declaration(g, clean_begin);
-        insert_local_declaration(h, clean_begin);
+        insert_local_declaration(loaded.file, g, loaded.file.clean_begin, local_on);
+        insert_local_declaration(loaded.file, h, loaded.file.clean_begin, local_on);
     });
-    opt_local = 0;
     EXPECT_EQ(result.text, "f() {\n  int g (int);\n  extern int h (void);\n  g(h());\n}\n");
 }
 
@@ -94,43 +98,46 @@ TEST(ImplicitDeclarations, LocalDeclarationStopsAtTheEditMark) {
         {"code after the brace", "f() { extern int h(); x = g(1); }\n"},
         {"a conditional after the brace", "f() { extern int h();\n#if X\n#endif\n x = g(1); }\n"},
     };
-    opt_local = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         LoadedText loaded(c.source);
         DeclRecord* g = implicit_record("g", 1, "/edit/lib.c", "extern int g (int);");
-        emit_through(loaded.find("();"));
-        Converted result = run_on(loaded, [&] { insert_local_declaration(g, clean_begin); });
+        loaded.edited_through(loaded.find("();"));
+        Converted result = run_on(loaded, [&] {
+            insert_local_declaration(loaded.file, g, loaded.file.clean_begin, local_on);
+        });
         EXPECT_EQ(result.text, c.source);
         EXPECT_EQ(result.errors,
                   "t.c: 1: warning: source too confusing\n"
                   "prog: local declaration for function `g' not inserted\n");
     }
-    opt_local = 0;
 }
 
 TEST(ImplicitDeclarations, LocalDeclarationNeedsOptionAndBrace) {
     const struct {
         const char* title;
-        int local, quiet;
+        bool local, quiet;
         std::string source, errors;
     } cases[] = {
-        {"without -l", 0, 0, "{ g(1); }\n", ""},
-        {"macro call", 1, 0, "CALL_G(1);\n",
+        {"without -l", false, false, "{ g(1); }\n", ""},
+        {"macro call", true, false, "CALL_G(1);\n",
          "\n/edit/t.c: 1: warning: can't add declaration of `g' into macro call\n"},
-        {"macro call, -q", 1, 1, "CALL_G(1);\n", ""},
-        {"the text ends behind the brace", 1, 0, "f() {",
+        {"macro call, -q", true, true, "CALL_G(1);\n", ""},
+        {"the text ends behind the brace", true, false, "f() {",
          "t.c: 1: warning: source too confusing\n"
          "prog: local declaration for function `g' not inserted\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         LoadedText loaded(c.source);
-        opt_local = c.local;
-        opt_quiet = c.quiet;
+        AnsifySettings settings;
+        settings.local = c.local;
+        set_quiet(c.quiet);
         DeclRecord* record = implicit_record("g", 1, "/edit/lib.c", "extern int g (int);");
-        Converted result = run_on(loaded, [&] { insert_local_declaration(record, clean_begin); });
-        opt_local = opt_quiet = 0;
+        Converted result = run_on(loaded, [&] {
+            insert_local_declaration(loaded.file, record, loaded.file.clean_begin, settings);
+        });
+        set_quiet(false);
         EXPECT_EQ(result.text, c.source);
         EXPECT_EQ(result.errors, c.errors);
     }
@@ -145,29 +152,29 @@ TEST(ImplicitDeclarations, LocalDeclarationNeedsABlock) {
     const struct {
         const char* title;
         std::string line;  // the record's line, the body's second
-        int quiet;
+        bool quiet;
         std::string errors;
     } cases[] = {
-        {"an initializer", "    int b[] = { CALLG(x), 2 };\n", 0,
+        {"an initializer", "    int b[] = { CALLG(x), 2 };\n", false,
          "t.c: 4: warning: source too confusing\n" + not_inserted},
-        {"an initializer, -q", "    int b[] = { CALLG(x), 2 };\n", 1, not_inserted},
-        {"nested initializers", "    int b[][1] = { { CALLG(x) } };\n", 0,
+        {"an initializer, -q", "    int b[] = { CALLG(x), 2 };\n", true, not_inserted},
+        {"nested initializers", "    int b[][1] = { { CALLG(x) } };\n", false,
          "t.c: 4: warning: source too confusing\n" + not_inserted},
-        {"a compound literal", "    p = (struct s){ CALLG(x) };\n", 0,
+        {"a compound literal", "    p = (struct s){ CALLG(x) };\n", false,
          "t.c: 4: warning: source too confusing\n" + not_inserted},
-        {"a statement expression", "    x = ({ CALLG(x); });\n", 0,
+        {"a statement expression", "    x = ({ CALLG(x); });\n", false,
          "t.c: 4: warning: source too confusing\n" + not_inserted},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         const std::string source = head + c.line + "}\n";
         LoadedText loaded(source);
-        opt_local = 1;
-        opt_quiet = c.quiet;
+        set_quiet(c.quiet);
         DeclRecord* record = implicit_record("g", 4, "/edit/lib.c", "extern int g (int);");
-        Converted result =
-            run_on(loaded, [&] { insert_local_declaration(record, start_of_line(4)); });
-        opt_local = opt_quiet = 0;
+        Converted result = run_on(loaded, [&] {
+            insert_local_declaration(loaded.file, record, start_of_line(loaded, 4), local_on);
+        });
+        set_quiet(false);
         EXPECT_EQ(result.text, source);
         EXPECT_EQ(result.errors, c.errors);
     }
@@ -199,7 +206,7 @@ DeclRecord* definition_record(const char* name, int line, int lists = 1) {
     DeclRecord* record =
         make_record("/edit/t.c", name, line, "extern int " + std::string(name) + " ();",
                     std::vector<std::string>(lists, ""));
-    record->is_definition = 1;
+    record->is_definition = true;
     return record;
 }
 
@@ -269,8 +276,9 @@ TEST(ImplicitDeclarations, GlobalBlockGoesBeforeTheFirstDefinition) {
         u->definition = make_record("/edit/lib.c", "u", 1, "extern int u (char);");
         file_in_order({g, g_again, h, k, u});
         DeclRecord* definition = definition_record(c.name, c.line, c.lists);
-        Converted result = run_on(
-            loaded, [&] { insert_global_declarations(definition, start_of_line(c.line)); });
+        Converted result = run_on(loaded, [&] {
+            insert_global_declarations(loaded.file, definition, start_of_line(loaded, c.line));
+        });
         EXPECT_EQ(result.text, c.expected);
         EXPECT_EQ(result.errors, c.errors);
         for (const DeclRecord* r : {g, h, u}) EXPECT_FALSE(r->definition->emitted);
@@ -285,13 +293,12 @@ TEST(ImplicitDeclarations, DeclarationsNamingAMacroHereAreNotInserted) {
     DeclRecord* h = implicit_record("h", 3, "/edit/lib.c", "extern int h (int count);");
     file_in_order({g, h});
     DeclRecord* main_definition = definition_record("main", 3);
-    opt_local = 1;
     Converted result = run_on(loaded, [&] {
-        insert_global_declarations(main_definition, start_of_line(3));
-        insert_local_declaration(g, start_of_line(3));
-        insert_local_declaration(h, start_of_line(3));
+        const char* line_3 = start_of_line(loaded, 3);
+        insert_global_declarations(loaded.file, main_definition, line_3);
+        insert_local_declaration(loaded.file, g, line_3, local_on);
+        insert_local_declaration(loaded.file, h, line_3, local_on);
     });
-    opt_local = 0;
     EXPECT_EQ(result.text,
               "#define size 64\nint n;\n\nextern int h (int count);\n\n"
               "main() {\n  extern int h (int count);\n  g(1); h(2);\n}\n");
@@ -309,10 +316,30 @@ TEST(ImplicitDeclarations, NoImplicitRecordNoBlock) {
     u->definition = make_record("/edit/lib.c", "u", 1, "extern int u (char);");
     file_in_order({u});
     DeclRecord* main_definition = definition_record("main", 2);
-    Converted result =
-        run_on(loaded, [&] { insert_global_declarations(main_definition, start_of_line(2)); });
+    Converted result = run_on(loaded, [&] {
+        insert_global_declarations(loaded.file, main_definition, start_of_line(loaded, 2));
+    });
     EXPECT_EQ(result.text, source);
     EXPECT_EQ(result.errors, "");
+}
+
+// The text before the place of the block counts as dealt with even when
+// the block is empty.
+TEST(ImplicitDeclarations, EmptyGlobalBlockBoundsLaterConversions) {
+    const std::string source = "int n; extern int g(); int main(void) { }\n";
+    LoadedText loaded(source);
+    DeclRecord* g = make_record("/edit/t.c", "g", 1, "extern int g ();");
+    g->definition = make_record("/edit/lib.c", "g", 1, "extern int g (int a);", {"int a"});
+    file_in_order({g});
+    DeclRecord* main_definition = definition_record("main", 1);
+    Converted result = run_on(loaded, [&] {
+        insert_global_declarations(loaded.file, main_definition, loaded.file.clean_begin);
+        convert_declaration(loaded.file, g, loaded.file.clean_begin);
+    });
+    EXPECT_EQ(result.text, source);
+    EXPECT_EQ(result.errors,
+              "t.c: 1: warning: source too confusing\n"
+              "prog: declaration of function `g' not converted\n");
 }
 
 TEST(ImplicitDeclarations, GlobalScanStopsAtTheEditMark) {
@@ -320,9 +347,10 @@ TEST(ImplicitDeclarations, GlobalScanStopsAtTheEditMark) {
     DeclRecord* g = implicit_record("g", 1, "/edit/lib.c", "extern int g (int);");
     file_in_order({g});
     DeclRecord* main_definition = definition_record("main", 1);
-    emit_through(loaded.find("in() {"));
-    Converted result =
-        run_on(loaded, [&] { insert_global_declarations(main_definition, clean_begin); });
+    loaded.edited_through(loaded.find("in() {"));
+    Converted result = run_on(loaded, [&] {
+        insert_global_declarations(loaded.file, main_definition, loaded.file.clean_begin);
+    });
     EXPECT_EQ(result.text, "int n; main() {}\n");
     EXPECT_EQ(result.errors,
               "t.c: 1: warning: source too confusing\n"

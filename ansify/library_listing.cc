@@ -3,9 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "listing/aux_info.h"
 #include "support/memory.h"
-#include "run/settings.h"
 #include "support/text.h"
 
 // Where the compiler driver is installed unless -B or CDRV_EXEC_PREFIX says
@@ -15,9 +13,7 @@ static const char target_name[] = "dpmix";
 static const char target_version[] = "3.02";
 static const char syscalls_name[] = "SYSCALLS.c";
 
-const char* syscalls_path = nullptr;
-
-const char* build_syscalls_path() {
+const char* build_syscalls_path(const char* syscalls_dir) {
     std::string path;
     if (syscalls_dir) {
         path = syscalls_dir;
@@ -30,9 +26,4 @@ const char* build_syscalls_path() {
     if (path.empty() || !is_separator(path.back())) path += '/';
     path += syscalls_name;
     return dup_string(path.c_str());
-}
-
-void load_library_listing() {
-    syscalls_path = build_syscalls_path();
-    read_aux_info(syscalls_path, 1, 1);
 }

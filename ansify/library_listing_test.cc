@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 
-#include "run/settings.h"
-
 namespace {
 
 TEST(SyscallsPath, ComesFromTheOptionTheEnvironmentOrTheBuiltInPrefix) {
@@ -25,15 +23,13 @@ TEST(SyscallsPath, ComesFromTheOptionTheEnvironmentOrTheBuiltInPrefix) {
         {"", nullptr, "/SYSCALLS.c"},
     };
     for (const Case& c : cases) {
-        syscalls_dir = c.dir_option;
         if (c.prefix)
             setenv("CDRV_EXEC_PREFIX", c.prefix, 1);
         else
             unsetenv("CDRV_EXEC_PREFIX");
-        EXPECT_STREQ(build_syscalls_path(), c.path)
+        EXPECT_STREQ(build_syscalls_path(c.dir_option), c.path)
             << (c.dir_option ? c.dir_option : "-") << " " << (c.prefix ? c.prefix : "-");
     }
-    syscalls_dir = nullptr;
     unsetenv("CDRV_EXEC_PREFIX");
 }
 

@@ -1,3 +1,6 @@
 #include "ansify/ansify_program.h"
 
-int main(int argc, char** argv) { return run_program(ansify_program, argc, argv); }
+int main(int argc, char** argv) {
+    AnsifyProgram program;
+    return run_program(program, argc, argv);
+}

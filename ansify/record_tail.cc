@@ -4,18 +4,17 @@
 
 #include "listing/aux_line.h"
 #include "support/record_arena.h"
-#include "listing/records.h"
 
-bool fill_ansify_tail(DeclRecord* record, const AuxDeclaration& line) {
+TailResult fill_ansify_tail(DeclRecord* record, const AuxDeclaration& line) {
     record->is_implicit = line.style == 'I';
     record->is_static = memcmp(line.prototype, "static", 6) == 0;
     // The lists come rightmost first; pushing each in front leaves the
     // function's own list at the head.
-    for (const auto& [open, close] : *line.lists) {
+    for (const ParamList& list : *line.lists) {
         FormalsList* node = static_cast<FormalsList*>(arena_alloc(sizeof(FormalsList)));
-        node->text = arena_copy(open + 1, close - open - 1);
+        node->text = arena_copy(list.open + 1, list.close - list.open - 1);
         node->next = record->formals;
         record->formals = node;
     }
-    return true;
+    return TailResult::keep;
 }

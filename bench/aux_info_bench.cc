@@ -1,7 +1,7 @@
 // Loading one large listing: 2,000 files, 200,000 function names, and as many
 // declaration lines as the argument says, through the freshness and load
-// passes of read_aux_info. The tables are never emptied, so each run loads
-// its own files (a fresh directory) and runs once.
+// passes of read_aux_info. Each run fills tables of its own from files of its
+// own (a fresh directory) and runs once.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -10,14 +10,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "ansify/ansify_program.h"
-#include "listing/aux_info.h"
-#include "support/memory.h"
-#include "run/program.h"
-#include "run/settings.h"
 #include "knrify/knrify_program.h"
+#include "listing/aux_info.h"
+#include "listing/compile.h"
+#include "listing/records.h"
+#include "support/diagnostics.h"
+#include "support/memory.h"
+#include "support/paths.h"
 
 namespace {
 
@@ -75,14 +78,15 @@ std::string write_listing(long lines) {
                     out << "OC */ static long " << name << " (/* ??? */);\n";
                     break;
                 default:
-                    out << "NF */ extern int (*" << name << " (int a)) (double); /* (a) int a; */\n";
+                    out << "NF */ extern int (*" << name
+                        << " (int a)) (double); /* (a) int a; */\n";
                     break;
             }
         }
     }
     out.close();
     set_time(source + "X", 1000000100);
-    working_directory = dup_string(dir.c_str());
+    set_working_directory(dup_string(dir.c_str()));
     return source;
 }
 
@@ -92,18 +96,24 @@ long peak_rss_kib() {
     return usage.ru_maxrss;
 }
 
-void load_listing(benchmark::State& state, const ProgramVariant& program) {
-    program_name = "bench";
-    running_program = &program;
+void load_listing(benchmark::State& state, const Program& program) {
+    open_diagnostics("bench");
+    auto declarations = std::make_unique<Declarations>();
+    declarations->fill_tail = program.fill_record_tail;
+    CompileCommand compile = build_compile_command("cdrv", "");
     std::string source = write_listing(state.range(0));
-    for (auto _ : state) read_aux_info(dup_string(source.c_str()), 1, 0);
+    for (auto _ : state) read_aux_info(*declarations, source.c_str(), &compile, true);
     state.SetItemsProcessed(state.range(0));
     state.counters["peak_rss_MiB"] = static_cast<double>(peak_rss_kib()) / 1024;
     fs::remove_all(fs::path(source).parent_path());
 }
 
-void BM_LoadListingAnsify(benchmark::State& state) { load_listing(state, ansify_program); }
-void BM_LoadListingKnrify(benchmark::State& state) { load_listing(state, knrify_program); }
+void BM_LoadListingAnsify(benchmark::State& state) {
+    load_listing(state, AnsifyProgram());
+}
+void BM_LoadListingKnrify(benchmark::State& state) {
+    load_listing(state, KnrifyProgram());
+}
 
 BENCHMARK(BM_LoadListingAnsify)
     ->Arg(100000)

@@ -7,26 +7,29 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "ansify/ansify_program.h"
 #include "editing/edit_file.h"
-#include "support/memory.h"
 #include "listing/name_table.h"
-#include "run/process_files.h"
 #include "listing/records.h"
-#include "run/settings.h"
+#include "run/process_files.h"
+#include "support/diagnostics.h"
+#include "support/paths.h"
 
 namespace fs = std::filesystem;
 
 // Writes a file of the given number of lines and files its definitions;
 // returns its file_table entry.
+static Declarations declarations;
+
 static NameEntry* generate(const std::string& dir, long lines) {
     std::string path = dir + "/gen" + std::to_string(lines) + ".c";
     std::string text;
-    SourceFile* file = find_source_file(path.c_str(), 1);
+    SourceFile* file = find_source_file(declarations, path.c_str(), true);
     for (long line = 1; line + 9 <= lines; line += 10) {
         std::string name = "f" + std::to_string(line);
         text += "int " + name + "(a, b)\n";
@@ -39,12 +42,12 @@ static NameEntry* generate(const std::string& dir, long lines) {
         text += "}\n";
         text += "#define M_" + name + "(x) ((x) + 1)\n";
         text += "\n";
-        DeclRecord* r = new_decl();
+        DeclRecord* r = new DeclRecord{};
         r->file = file;
-        r->func = lookup_or_add(function_table, name.c_str());
+        r->func = lookup_or_add(declarations.functions, name.c_str());
         r->line = static_cast<int32_t>(line + 1);
-        r->text = dup_string(("extern int " + name + " (int a, char *b);").c_str());
-        r->is_definition = 1;
+        r->text = strdup(("extern int " + name + " (int a, char *b);").c_str());
+        r->is_definition = true;
         file_decl(r);
     }
     std::ofstream(path, std::ios::binary) << text;
@@ -59,11 +62,10 @@ static void BM_EditSourceFile(benchmark::State& state) {
         state.SkipWithError("cannot make a temporary directory");
         return;
     }
-    program_name = "ansify";
-    working_directory = dup_string(dir.c_str());
-    directory_list = push_string(working_directory, nullptr);
-    running_program = &ansify_program;
-    opt_nosave = 1;
+    open_diagnostics("ansify");
+    set_working_directory(strdup(dir.c_str()));
+    EditSettings settings{false, true, {working_directory()}, {}};
+    AnsifyProgram ansify;
     NameEntry* entry = generate(dir, state.range(0));
 
     // The converting-file line would flood the report.
@@ -73,7 +75,7 @@ static void BM_EditSourceFile(benchmark::State& state) {
         state.SkipWithError("cannot silence the diagnostics");
         return;
     }
-    for (auto _ : state) edit_source_file(entry);
+    for (auto _ : state) edit_source_file(entry->file, settings, ansify);
     if (dup2(saved_stderr, 2) < 0 || close(saved_stderr) != 0 || close(null) != 0) abort();
 
     state.SetComplexityN(state.range(0));

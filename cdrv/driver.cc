@@ -1,16 +1,18 @@
 #include "cdrv/driver.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "cdrv/file_content.h"
 #include "cdrv/listing_repair.h"
 #include "cdrv/source_cache.h"
 #include "support/diagnostics.h"
 #include "support/paths.h"
-#include "run/settings.h"
+#include "support/atomic_file.h"
+#include "support/file_io.h"
 #include "support/subprocess.h"
 
 namespace {
@@ -31,18 +33,52 @@ bool takes_separate_argument(const std::string& word) {
                                [&](const char* option) { return word == option; });
 }
 
-// Where the options of a command line are: each option's index, and for
-// the output file the index of its name.
-struct CommandLineShape {
-    std::vector<size_t> dash_s;       // every "-S"
-    bool compiles_otherwise = false;  // "-c" or "-E" asks for another kind of output
-    int output_count = 0;             // -o options; the compiler refuses more than one
-    size_t output_option = 0;         // the last -o ...
-    size_t output_words = 0;          // ... and the words it takes: 1 or 2
-    std::string output;
-    std::string aux_info;            // the last -aux-info file
-    bool operand_elsewhere = false;  // an operand names a file outside the current directory
-};
+
+// Replaces the listing named path with content, keeping its permission
+// bits. False after reporting a failure.
+bool replace_listing(const char* path, const std::string& content) {
+    struct stat status;
+    if (stat(path, &status) != 0) {
+        error("can't get status of `%s': %s\n", path, error_text(errno));
+        return false;
+    }
+    std::optional<ReplaceFailure> failure = replace_file_atomically(path, content, status.st_mode);
+    if (!failure) return true;
+    static const char* const actions[] = {
+        "create a temporary file for", "write a temporary file for",
+        "set the mode of a temporary file for", "write a temporary file for",
+        "close the temporary file for", "replace",
+    };
+    error("can't %s `%s': %s\n", actions[static_cast<int>(failure->step)], path,
+          error_text(failure->error));
+    if (failure->cleanup_error)
+        error("can't remove `%s': %s\n", failure->temporary.c_str(),
+              error_text(failure->cleanup_error));
+    return false;
+}
+
+// Rewrites the listing named name into the form ansify and knrify read; a
+// source file outside the current directory asks for an absolute compile
+// directory in its header. Returns the exit status: 0, or 1 after a reported
+// failure. A listing the compiler did not write is left alone.
+int mend_listing(const std::string& name, bool source_elsewhere) {
+    std::string listing;
+    if (int failure = read_whole_file(name.c_str(), &listing)) {
+        if (failure == ENOENT) return 0;
+        error("can't read aux info file `%s': %s\n", name.c_str(), error_text(failure));
+        return 1;
+    }
+    // The compiler names the directory it ran in "."; the programs that read
+    // the listing take a relative directory against the source file's own
+    // directory, which is another one when the source lies elsewhere.
+    SourceCache sources;
+    std::string mended =
+        repair_listing(listing, sources, source_elsewhere ? get_working_dir() : nullptr);
+    if (mended == listing) return 0;
+    return replace_listing(name.c_str(), mended) ? 0 : 1;
+}
+
+}  // namespace
 
 CommandLineShape shape_of(const std::vector<std::string>& arguments) {
     CommandLineShape shape;
@@ -69,30 +105,6 @@ CommandLineShape shape_of(const std::vector<std::string>& arguments) {
     }
     return shape;
 }
-
-// Rewrites the listing named name into the form ansify and knrify read; a
-// source file outside the current directory asks for an absolute compile
-// directory in its header. Returns the exit status: 0, or 1 after a reported
-// failure. A listing the compiler did not write is left alone.
-int mend_listing(const std::string& name, bool source_elsewhere) {
-    std::string listing;
-    if (int error = read_file_content(name.c_str(), &listing)) {
-        if (error == ENOENT) return 0;
-        report("%s: can't read aux info file `%s': %s\n", program_name, name.c_str(),
-               error_text(error));
-        return 1;
-    }
-    // The compiler names the directory it ran in "."; the programs that read
-    // the listing take a relative directory against the source file's own
-    // directory, which is another one when the source lies elsewhere.
-    SourceCache sources;
-    std::string mended =
-        repair_listing(listing, sources, source_elsewhere ? get_working_dir() : nullptr);
-    if (mended == listing) return 0;
-    return replace_file_content(name.c_str(), mended) ? 0 : 1;
-}
-
-}  // namespace
 
 const char* real_compiler_name() {
     const char* name = getenv("CDRV_CC");
@@ -123,9 +135,6 @@ std::vector<std::string> compiler_arguments(const std::vector<std::string>& argu
     return result;
 }
 
-std::string aux_info_name(const std::vector<std::string>& arguments) {
-    return shape_of(arguments).aux_info;
-}
 
 int run_driver(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -140,19 +149,18 @@ int run_driver(int argc, char** argv) {
     const char* error_argument;
     int child = spawn_child(compiler, child_argv.data(), &error_format, &error_argument);
     if (child < 0) {
-        int error = errno;
-        report("%s: ", program_name);
-        report(error_format, error_argument);
-        report(": %s\n", error_text(error));
+        int failure = errno;
+        std::string format = std::string(error_format) + ": %s\n";
+        error(format.c_str(), error_argument, error_text(failure));
         return 1;
     }
     int status;
     if (wait_child(child, &status) < 0) {
-        report("%s: wait: %s\n", program_name, error_text(errno));
+        error("wait: %s\n", error_text(errno));
         return 1;
     }
     if (int signal = status >> 8) {
-        report("%s: %s got fatal signal %d\n", program_name, compiler, signal);
+        error("%s got fatal signal %d\n", compiler, signal);
         return 128 + signal;
     }
     if (status != 0) return status;

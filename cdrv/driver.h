@@ -16,9 +16,23 @@ const char* real_compiler_name();
 // undeclared calls of built-in functions too.
 std::vector<std::string> compiler_arguments(const std::vector<std::string>& arguments);
 
-// The file named by the last -aux-info option ("-aux-info FILE" or
-// "-aux-info=FILE"), or empty when there is none.
-std::string aux_info_name(const std::vector<std::string>& arguments);
+// Where the options of a command line are: each option's index, and for
+// the output file the index of its name.
+struct CommandLineShape {
+    std::vector<size_t> dash_s;       // every "-S"
+    bool compiles_otherwise = false;  // "-c" or "-E" asks for another kind of output
+    int output_count = 0;             // -o options; the compiler refuses more than one
+    size_t output_option = 0;         // the last -o ...
+    size_t output_words = 0;          // ... and the words it takes: 1 or 2
+    std::string output;
+    // The file named by the last -aux-info option ("-aux-info FILE" or
+    // "-aux-info=FILE"), or empty when there is none.
+    std::string aux_info;
+    bool operand_elsewhere = false;  // an operand names a file outside the current directory
+};
+
+// The shape of cdrv's arguments (argv[0] left out).
+CommandLineShape shape_of(const std::vector<std::string>& arguments);
 
 // The whole run of cdrv. Returns the compiler's exit status, 128 plus the
 // signal number when the compiler was killed, or 1 when the compiler could

@@ -49,7 +49,7 @@ TEST(Driver, AuxInfoName) {
         {{"-aux-info"}, ""},
         {{"a.c"}, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(aux_info_name(c.arguments), c.expected);
+    for (const auto& c : cases) EXPECT_EQ(shape_of(c.arguments).aux_info, c.expected);
 }
 
 TEST(Driver, CompilerFromEnvironment) {

@@ -7,52 +7,14 @@
 #include <vector>
 
 #include "editing/block_brace.h"
+#include "listing/listing_line.h"
+#include "support/declarator.h"
 #include "support/paths.h"
 #include "support/text.h"
 
 namespace {
 
 constexpr size_t npos = std::string::npos;
-
-// The parts of one declaration line of the compiler's listing:
-// "/* FILE:LINE:SK */ PROTOTYPE TRAILER".
-struct ListingRecord {
-    std::string_view file;
-    size_t line_begin;  // offsets in the listing line of the line number's digits
-    size_t line_end;
-    long line;
-    char style;         // N, O or I
-    char kind;          // F or C
-    size_t text_begin;  // offset of the prototype
-};
-
-// The first ':' at or after from that is not followed by '/' or '\\' (a
-// drive letter's colon belongs to the file name), or npos.
-size_t find_field_colon(std::string_view line, size_t from) {
-    for (size_t colon = line.find(':', from); colon != npos; colon = line.find(':', colon + 1))
-        if (colon + 1 >= line.size() || !is_separator(line[colon + 1])) return colon;
-    return npos;
-}
-
-std::optional<ListingRecord> parse_record(std::string_view line) {
-    if (!line.starts_with("/* ")) return std::nullopt;
-    ListingRecord record;
-    size_t file_end = find_field_colon(line, 3);
-    if (file_end == npos) return std::nullopt;
-    record.file = line.substr(3, file_end - 3);
-    record.line_begin = file_end + 1;
-    if (record.line_begin >= line.size()) return std::nullopt;
-    const char* digits = line.data() + record.line_begin;
-    auto [digits_end, error] = std::from_chars(digits, line.data() + line.size(), record.line);
-    if (error != std::errc() || *digits == '+' || *digits == '-') return std::nullopt;
-    record.line_end = digits_end - line.data();
-    std::string_view rest = line.substr(record.line_end);
-    if (rest.size() < 7 || rest[0] != ':' || rest.substr(3, 4) != " */ ") return std::nullopt;
-    record.style = rest[1];
-    record.kind = rest[2];
-    record.text_begin = record.line_end + 7;
-    return record;
-}
 
 // The function name of a prototype as the compiler writes it ("extern int
 // f (int a);", "extern int (*h (int)) (double);"), or empty when the
@@ -63,26 +25,11 @@ std::string_view declared_name(std::string_view text) {
     if (semicolon == npos) return {};
     size_t close = text.find_last_not_of(" \t", semicolon - 1);
     if (close == npos || text[close] != ')') return {};
-    for (;;) {
-        int depth = 1;
-        size_t open = close;
-        while (depth > 0) {
-            if (open == 0) return {};
-            open--;
-            if (text[open] == ')') depth++;
-            if (text[open] == '(') depth--;
-        }
-        // A function returning a function pointer: "(*h (int)) (double)".
-        if (open >= 3 && text[open - 2] == ')' && text[open - 3] == ')') {
-            close = open - 3;
-            continue;
-        }
-        if (open == 0 || text[open - 1] != ' ') return {};
-        size_t name_end = open - 1;
-        size_t name_begin = name_end;
-        while (name_begin > 0 && is_ident_char(text[name_begin - 1])) name_begin--;
-        return text.substr(name_begin, name_end - name_begin);
-    }
+    std::vector<ParamList> lists = lists_backward(text.data() + close, text.data(), INT32_MAX);
+    if (lists.empty()) return {};
+    const char* open = lists.back().open;
+    if (open == text.data() || open[-1] != ' ') return {};
+    return identifier_before(open - 1, text.data() - 1);
 }
 
 // Scanning the clean copy; every function stays inside it and answers npos
@@ -95,28 +42,21 @@ size_t skip_blanks(const std::string& clean, size_t p) {
 
 // The ')' that matches the '(' at open.
 size_t match_forward(const std::string& clean, size_t open) {
-    int depth = 0;
-    for (size_t p = open; p < clean.size(); p++) {
-        if (clean[p] == '(') depth++;
-        if (clean[p] == ')' && --depth == 0) return p;
-    }
-    return npos;
+    const char* close = match_close_paren(clean.data() + open, clean.data() + clean.size());
+    return close ? close - clean.data() : npos;
 }
 
 // The next place in [from, to) where name stands as a whole identifier
 // followed, perhaps after blanks, by '('; the place of that '(' goes to *open.
 size_t find_called_name(const std::string& clean, std::string_view name, size_t from, size_t to,
                         size_t* open) {
-    if (name.empty()) return npos;
-    for (size_t p = clean.find(name, from); p != npos && p < to; p = clean.find(name, p + 1)) {
-        size_t after = p + name.size();
-        if ((p > 0 && is_ident_char(clean[p - 1])) ||
-            (after < clean.size() && is_ident_char(clean[after])))
-            continue;
-        size_t next = skip_blanks(clean, after);
+    const char* text = clean.data();
+    for (const char* at = find_identifier(text + from, text + to, name); at;
+         at = find_identifier(at + 1, text + to, name)) {
+        size_t next = skip_blanks(clean, at - text + name.size());
         if (next != npos && clean[next] == '(') {
             *open = next;
-            return p;
+            return at - text;
         }
     }
     return npos;
@@ -125,16 +65,13 @@ size_t find_called_name(const std::string& clean, std::string_view name, size_t 
 // The first non-blank character after a declarator's parameter lists, the
 // first of which opens at open: "f(a)", "(*f(a))(b)" and the like.
 size_t after_parameter_lists(const std::string& clean, size_t open) {
-    for (;;) {
-        size_t close = match_forward(clean, open);
-        if (close == npos) return npos;
-        size_t next = skip_blanks(clean, close + 1);
-        // Closing parentheses of a pointer group, then perhaps the list of
-        // the function type the pointer points to.
-        while (next != npos && clean[next] == ')') next = skip_blanks(clean, next + 1);
-        if (next == npos || clean[next] != '(') return next;
-        open = next;
-    }
+    const char* end = clean.data() + clean.size();
+    std::vector<ParamList> lists = lists_forward(clean.data() + open, end);
+    if (lists.empty()) return npos;
+    size_t next = skip_blanks(clean, lists.back().close + 1 - clean.data());
+    // Closing parentheses of a pointer group after the last list.
+    while (next != npos && clean[next] == ')') next = skip_blanks(clean, next + 1);
+    return next;
 }
 
 // Whether no '{' stands before brace on its line.
@@ -163,20 +100,20 @@ size_t enclosing_block(const CleanSource& source, size_t position) {
 
 // The listing line with its line number replaced by new_line and its
 // va_list parameters restored.
-void append_mended(std::string& out, std::string_view line, const ListingRecord& record,
+void append_mended(std::string& out, std::string_view line, const ListingLine& record,
                    long new_line) {
     if (new_line == record.line) {
         out.append(line.substr(0, record.text_begin));
     } else {
-        out.append(line.substr(0, record.line_begin));
+        out.append(line.substr(0, record.number_begin));
         out.append(std::to_string(new_line));
-        out.append(line.substr(record.line_end, record.text_begin - record.line_end));
+        out.append(line.substr(record.number_end, record.text_begin - record.number_end));
     }
     out.append(without_doubled_qualifiers(restore_va_list(line.substr(record.text_begin))));
 }
 
 // The line the record should carry.
-long mended_line(const ListingRecord& record, std::string_view text, SourceCache& sources) {
+long mended_line(const ListingLine& record, std::string_view text, SourceCache& sources) {
     bool definition = record.kind == 'F';
     bool implicit = record.style == 'I';
     if (!definition && !implicit) return record.line;
@@ -264,16 +201,14 @@ std::string without_doubled_qualifiers(std::string_view text) {
 }
 
 std::string absolute_header(std::string_view header, std::string_view compile_directory) {
-    size_t colon = find_field_colon(header, 0);
-    if (colon == npos) return std::string(header);
-    size_t begin = header.find_first_not_of(' ', colon + 1);
-    size_t end = begin == npos ? npos : header.find(' ', begin);
-    if (end == npos || compile_directory.find(' ') != npos) return std::string(header);
-    std::string_view directory = header.substr(begin, end - begin);
-    if (is_absolute_name(std::string(directory).c_str())) return std::string(header);
+    std::optional<std::string_view> directory = header_directory(header);
+    if (!directory || compile_directory.find(' ') != npos) return std::string(header);
+    if (is_absolute_name(std::string(*directory).c_str())) return std::string(header);
     std::string absolute(compile_directory);
-    if (directory != ".") absolute.append("/").append(directory);
-    return std::string(header.substr(0, begin)) + absolute + std::string(header.substr(end));
+    if (*directory != ".") absolute.append("/").append(*directory);
+    size_t begin = directory->data() - header.data();
+    return std::string(header.substr(0, begin)) + absolute +
+           std::string(header.substr(begin + directory->size()));
 }
 
 std::string repair_listing(std::string_view listing, SourceCache& sources,
@@ -290,7 +225,7 @@ std::string repair_listing(std::string_view listing, SourceCache& sources,
         size_t newline = listing.find('\n', begin);
         size_t end = newline == npos ? listing.size() : newline + 1;
         std::string_view line = listing.substr(begin, end - begin);
-        std::optional<ListingRecord> record = parse_record(line);
+        std::optional<ListingLine> record = parse_listing_line(line);
         if (record) {
             std::string_view text = line.substr(record->text_begin);
             append_mended(out, line, *record, mended_line(*record, text, sources));

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cdrv/file_content.h"
+#include "support/file_io.h"
 #include "editing/clean_text.h"
 
 size_t CleanSource::line_start(long line) const {
@@ -36,7 +36,7 @@ const CleanSource* SourceCache::find(const std::string& name) {
     // A file that cannot be read only means that its records keep the lines
     // the compiler gave them, so the failure is not reported.
     std::string text;
-    if (added && read_file_content(name.c_str(), &text) == 0)
+    if (added && read_whole_file(name.c_str(), &text) == 0)
         entry->second = clean_source_of(std::move(text));
     return entry->second.get();
 }

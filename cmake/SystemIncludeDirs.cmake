@@ -12,14 +12,14 @@ string(REGEX MATCHALL "[^\n ]+" SYSTEM_INCLUDE_DIRS "${CMAKE_MATCH_1}")
 set(rows "")
 foreach(dir ${SYSTEM_INCLUDE_DIRS})
     get_filename_component(dir "${dir}" REALPATH)
-    string(APPEND rows "    {\"${dir}\", nullptr, 0, 0},\n")
+    string(APPEND rows "    \"${dir}\",\n")
 endforeach()
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/system_include_dirs.cc CONTENT
 "// Generated when the project is configured: the default include directories
 // of the system C compiler.
-#include \"run/file_selection.h\"
+#include \"editing/file_selection.h\"
 
-const IncludeDir system_include_dirs[] = {
-${rows}    {nullptr, nullptr, 0, 0},
+const char* const system_include_dirs[] = {
+${rows}    nullptr,
 };
 ")

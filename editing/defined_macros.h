@@ -1,15 +1,17 @@
-// The names the file being edited defines as macros. Parameter lists come
-// from the listing of another place (another file, or a later line), where
-// such a name may be an ordinary identifier: written where the macro is in
-// force, it would be expanded.
+// The names a file defines as macros. Parameter lists come from the listing
+// of another place (another file, or a later line), where such a name may be
+// an ordinary identifier: written where the macro is in force, it would be
+// expanded.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <unordered_set>
 
-// Collects the names that the '#define' lines of the text in
-// [orig_begin, orig_end) define, forgetting those of the previous file.
-void collect_defined_macros();
+// The names that the '#define' lines of text define.
+std::unordered_set<std::string> defined_macros(std::string_view text);
 
-// The first identifier of text that the file being edited defines as a
-// macro, or empty when there is none.
-std::string_view first_defined_macro(const char* text);
+// The first identifier of text that is one of macros, or empty when there
+// is none.
+std::string_view first_defined_macro(const std::unordered_set<std::string>& macros,
+                                     const char* text);

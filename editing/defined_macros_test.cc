@@ -26,18 +26,17 @@ TEST(DefinedMacros, TheDefineLinesOfTheFileName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        LoadedText loaded(c.source);
-        EXPECT_EQ(first_defined_macro(c.text), c.found);
+        EXPECT_EQ(first_defined_macro(defined_macros(c.source), c.text), c.found);
     }
 }
 
 TEST(DefinedMacros, EachFileHasItsOwn) {
     {
         LoadedText first("#define size 64\n");
-        EXPECT_EQ(first_defined_macro("int size"), "size");
+        EXPECT_EQ(first_defined_macro(first.file.macros, "int size"), "size");
     }
     LoadedText second("int x;\n");
-    EXPECT_EQ(first_defined_macro("int size"), "");
+    EXPECT_EQ(first_defined_macro(second.file.macros, "int size"), "");
 }
 
 }  // namespace

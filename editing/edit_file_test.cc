@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "ansify/ansify_program.h"
-#include "run/file_selection.h"
-#include "support/memory.h"
-#include "listing/name_table.h"
-#include "editing/output.h"
-#include "run/process_files.h"
-#include "listing/records.h"
-#include "run/settings.h"
+#include "editing/edited_file.h"
+#include "editing/file_selection.h"
 #include "knrify/knrify_program.h"
+#include "listing/name_table.h"
+#include "listing/records.h"
+#include "run/process_files.h"
+#include "support/diagnostics.h"
+#include "support/paths.h"
 
 namespace fs = std::filesystem;
 
@@ -48,24 +48,29 @@ struct Seen {
 };
 std::vector<Seen> seen;
 
-// A conversion for the tests: replaces every "old" of its record's line by
-// "new", and gives up after doing so when the line holds a '!'.
-void replace_old(DeclRecord* record, const char* line_start, bool first_definition) {
-    const char* end = static_cast<const char*>(memchr(line_start, '\n', clean_end + 1 - line_start));
-    seen.push_back({record->line, std::string(line_start, end), first_definition});
-    run_conversion("%s: test conversion of `%s' not converted\n", record->func->key, [&] {
-        for (const char* p = line_start; p + 3 <= end; p++) {
-            if (memcmp(p, "old", 3) != 0) continue;
-            emit_through(p - 1);
-            emit_text("new");
-            clean_mark = p + 2;
-        }
-        if (memchr(line_start, '!', end - line_start)) give_up_confused(end - 1);
-        return true;
-    });
-}
+// A converter for the tests: replaces every "old" of its record's line by
+// "new", and gives up after doing so when the line holds a '!'. Every file
+// with a record needs conversion.
+class ReplaceOld : public RecordConverter {
+public:
+    bool needs_conversion(const SourceFile& file) const override { return file.decls; }
 
-ProgramVariant test_program;
+    void convert_record(EditedFile& file, DeclRecord* record, const char* line_start,
+                        bool first_definition) override {
+        const char* end = static_cast<const char*>(
+            memchr(line_start, '\n', file.clean_end + 1 - line_start));
+        seen.push_back({record->line, std::string(line_start, end), first_definition});
+        run_conversion(file, "test conversion of `%s' not converted\n", record->func->key, [&] {
+            for (const char* p = line_start; p + 3 <= end; p++)
+                if (memcmp(p, "old", 3) == 0) file.replace(p, p + 3, "new");
+            if (memchr(line_start, '!', end - line_start)) file.give_up_confused(end - 1);
+            return true;
+        });
+    }
+};
+
+ReplaceOld replace_old;
+Declarations declarations;
 
 class EditFile : public testing::Test {
 protected:
@@ -75,14 +80,11 @@ protected:
         dir_ = fs::canonical(pattern).string();
         // Others may enter, for the tests that run as another user.
         ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
-        program_name = "prog";
-        working_directory = dup_string(dir_.c_str());
-        directory_list = push_string(working_directory, nullptr);
-        exclude_list = nullptr;
-        opt_quiet = opt_nochange = opt_nosave = opt_global = 0;
-        test_program = ansify_program;
-        test_program.convert_record = replace_old;
-        running_program = &test_program;
+        open_diagnostics("prog");
+        set_working_directory(strdup(dir_.c_str()));
+        set_quiet(false);
+        settings_ = {false, false, {working_directory()}, {}};
+        converter_ = &replace_old;
         seen.clear();
     }
     void TearDown() override {
@@ -104,14 +106,14 @@ protected:
 
     // Files an old-style record of the named file at each line, as source does.
     NameEntry* records(const std::string& name, const std::vector<int>& lines) {
-        SourceFile* file = find_source_file(path(name).c_str(), 1);
+        SourceFile* file = find_source_file(declarations, path(name).c_str(), true);
         for (int line : lines) {
-            DeclRecord* r = new_decl();
+            DeclRecord* r = new DeclRecord{};
             r->file = file;
-            r->func = lookup_or_add(function_table, ("fn" + std::to_string(line)).c_str());
+            r->func = lookup_or_add(declarations.functions, ("fn" + std::to_string(line)).c_str());
             r->line = line;
-            r->text = dup_string("extern int f ();");
-            r->is_definition = 1;
+            r->text = strdup("extern int f ();");
+            r->is_definition = true;
             file_decl(r);
         }
         // The driver puts the records in line order before editing.
@@ -120,9 +122,9 @@ protected:
     }
 
     // Edits the file and returns what was printed.
-    static std::string edit(NameEntry* entry) {
+    std::string edit(NameEntry* entry) {
         testing::internal::CaptureStderr();
-        edit_source_file(entry);
+        edit_source_file(entry->file, settings_, *converter_);
         return testing::internal::GetCapturedStderr();
     }
 
@@ -137,6 +139,8 @@ protected:
     }
 
     std::string dir_;
+    EditSettings settings_;
+    RecordConverter* converter_;
 };
 
 const char text[] =
@@ -171,7 +175,8 @@ TEST_F(EditFile, ConversionsAreExactOrRefused) {
 TEST_F(EditFile, UnchangedTextIsRewrittenByteForByte) {
     // ansify with its own conversions, which refuse the record: its listed
     // text has no parameter list to put in the header.
-    running_program = &ansify_program;
+    AnsifyProgram ansify;
+    converter_ = &ansify;
     const std::string content = "int f(a)\r\nint a;\r\n{ return \"\\\"\"; }\n\n#if 0\n";
     // The definition is listed at the line of its parameter declaration.
     NameEntry* entry = source("same.c", content, {2});
@@ -197,15 +202,23 @@ TEST_F(EditFile, SaveCopyRules) {
     EXPECT_EQ(read_all(path("b.sav")), "older");
     EXPECT_EQ(read_all(path("b.c")), "new\n");
 
-    // The header shares the save name; -q keeps the warning back.
-    opt_quiet = 1;
+    // The header has a save name of its own.
     entry = source("b.h", "old\n", {1});
     EXPECT_EQ(edit(entry), "prog: converting file `b.h'\n");
     EXPECT_EQ(read_all(path("b.h")), "new\n");
+    EXPECT_EQ(read_all(path("b.h.sav")), "old\n");
     EXPECT_EQ(read_all(path("b.sav")), "older");
 
-    opt_quiet = 0;
-    opt_nosave = 1;
+    // -q keeps the warning back.
+    write_all(path("q.h.sav"), "older");
+    set_quiet(true);
+    entry = source("q.h", "old\n", {1});
+    EXPECT_EQ(edit(entry), "prog: converting file `q.h'\n");
+    EXPECT_EQ(read_all(path("q.h")), "new\n");
+    EXPECT_EQ(read_all(path("q.h.sav")), "older");
+
+    set_quiet(false);
+    settings_.nosave = true;
     entry = source("c.c", "old\n", {1});
     EXPECT_EQ(edit(entry), "prog: converting file `c.c'\n");
     EXPECT_EQ(read_all(path("c.c")), "new\n");
@@ -213,7 +226,7 @@ TEST_F(EditFile, SaveCopyRules) {
 }
 
 TEST_F(EditFile, NoChangeOnlyTells) {
-    opt_nochange = 1;
+    settings_.nochange = true;
     NameEntry* entry = source("n.c", "old!\n", {1});
     struct stat before, after;
     ASSERT_EQ(stat(path("n.c").c_str(), &before), 0);
@@ -228,33 +241,35 @@ TEST_F(EditFile, NoChangeOnlyTells) {
 }
 
 TEST_F(EditFile, FilesThatMayNotBeConverted) {
-    exclude_list = push_string("skip.c", nullptr);
+    settings_.excludes = {"skip.c"};
     NameEntry* outside = source("sub/o.c", "old\n", {1});
     NameEntry* excluded = source("skip.c", "old\n", {1});
     NameEntry* nothing = source("p.c", "old\n", {});
     EXPECT_EQ(edit(outside), "prog: `sub/o.c' not converted\n");
     EXPECT_EQ(edit(excluded), "prog: `skip.c' not converted\n");
     EXPECT_EQ(edit(nothing), "");
-    opt_quiet = 1;
+    set_quiet(true);
     EXPECT_EQ(edit(outside), "");
-    opt_quiet = 0;
+    set_quiet(false);
     EXPECT_EQ(read_all(path("sub/o.c")), "old\n");
     EXPECT_EQ(read_all(path("skip.c")), "old\n");
 
     // knrify is silent about system headers; ansify is not.
-    std::string header = std::string(system_include_dirs[0].directory) + "/edit_test.h";
-    SourceFile* system = find_source_file(header.c_str(), 1);
-    DeclRecord* r = new_decl();
+    std::string header = std::string(system_include_dirs[0]) + "/edit_test.h";
+    SourceFile* system = find_source_file(declarations, header.c_str(), true);
+    DeclRecord* r = new DeclRecord{};
     r->file = system;
-    r->func = lookup_or_add(function_table, "sys");
+    r->func = lookup_or_add(declarations.functions, "sys");
     r->line = 1;
-    r->is_prototyped = 1;
-    r->is_definition = 1;
+    r->is_prototyped = true;
+    r->is_definition = true;
     file_decl(r);
-    running_program = &knrify_program;
+    KnrifyProgram knrify;
+    AnsifyProgram ansify;
+    converter_ = &knrify;
     EXPECT_EQ(edit(system->entry), "");
-    running_program = &ansify_program;
-    r->is_prototyped = 0;
+    converter_ = &ansify;
+    r->is_prototyped = false;
     EXPECT_EQ(edit(system->entry), "prog: `" + header + "' not converted\n");
 }
 
@@ -265,13 +280,67 @@ TEST_F(EditFile, UnreadableFilesStayAsTheyAre) {
               "prog: converting file `gone.c'\n"
               "prog: can't get status for file `gone.c': No such file or directory\n");
 
-    // A directory has a status and opens, but cannot be read.
+    // A directory has a status, but is no file to convert.
     ASSERT_TRUE(fs::create_directory(path("dir.c")));
     NameEntry* directory = records("dir.c", {1});
     EXPECT_EQ(edit(directory),
               "prog: converting file `dir.c'\n"
-              "\nprog: error reading input file `dir.c': Is a directory\n");
+              "prog: `dir.c' is not a regular file; not converted\n");
     EXPECT_TRUE(fs::is_directory(path("dir.c")));
+}
+
+TEST_F(EditFile, LinksStayLinksAndOtherFilesAreLeftAlone) {
+    // A symbolic link: the file it points to is converted, the save copy
+    // holds the old bytes, and the link stays a link.
+    NameEntry* target = source("real/t.c", "old\n", {});
+    (void)target;
+    ASSERT_EQ(symlink(path("real/t.c").c_str(), path("l.c").c_str()), 0);
+    NameEntry* link = records("l.c", {1});
+    EXPECT_EQ(edit(link), "prog: converting file `l.c'\n");
+    EXPECT_TRUE(fs::is_symlink(path("l.c")));
+    EXPECT_EQ(read_all(path("real/t.c")), "new\n");
+    EXPECT_FALSE(fs::is_symlink(path("l.sav")));
+    EXPECT_EQ(read_all(path("l.sav")), "old\n");
+
+    // A FIFO is refused before anything reads it.
+    ASSERT_EQ(mkfifo(path("f.c").c_str(), 0644), 0);
+    NameEntry* fifo = records("f.c", {1});
+    EXPECT_EQ(edit(fifo),
+              "prog: converting file `f.c'\n"
+              "prog: `f.c' is not a regular file; not converted\n");
+
+    // A grammar that "#line" directives name is never edited.
+    NameEntry* grammar = source("gram.y", "old\n", {1});
+    EXPECT_EQ(edit(grammar),
+              "prog: warning: `gram.y' is not a C source or header; its declarations are left "
+              "as they are\n");
+    EXPECT_EQ(read_all(path("gram.y")), "old\n");
+}
+
+TEST_F(EditFile, AFileChangedMeanwhileIsLeftAlone) {
+    // The converter changes the file behind the editor's back, as another
+    // program would between the read and the rename.
+    class Meddler : public ReplaceOld {
+    public:
+        std::string victim;
+        void convert_record(EditedFile& file, DeclRecord* record, const char* line_start,
+                            bool first_definition) override {
+            write_all(victim, "other program\n");
+            ReplaceOld::convert_record(file, record, line_start, first_definition);
+        }
+    } meddler;
+    meddler.victim = path("m.c");
+    converter_ = &meddler;
+    settings_.nosave = true;
+    int errors_before = error_count();
+    NameEntry* entry = source("m.c", "old\n", {1});
+    EXPECT_EQ(edit(entry),
+              "prog: converting file `m.c'\n"
+              "prog: file `m.c' was changed by another program while it was converted; it is "
+              "left as it is\n");
+    EXPECT_EQ(read_all(path("m.c")), "other program\n");
+    EXPECT_EQ(error_count(), errors_before + 1);
+    EXPECT_TRUE(leftovers("m.c").empty());
 }
 
 TEST_F(EditFile, RecordBeyondTheTextEndsTheWalk) {
@@ -294,15 +363,16 @@ TEST_F(EditFile, EmptyFile) {
 
 // Runs the edit in a child process prepared by setup; returns what it
 // printed and how it ended (exit status, or 128 + signal).
-std::pair<std::string, int> edit_in_child(NameEntry* entry, const std::string& errors_file,
+std::pair<std::string, int> edit_in_child(NameEntry* entry, const EditSettings& settings,
+                                          const std::string& errors_file,
                                           const std::function<void()>& setup) {
     pid_t child = fork();
     if (child == 0) {
         int fd = open(errors_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0 || dup2(fd, 2) < 0) _exit(90);
         setup();
-        edit_source_file(entry);
-        _exit(0);
+        edit_source_file(entry->file, settings, replace_old);
+        _exit(error_count() ? 33 : 0);
     }
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
@@ -328,7 +398,7 @@ TEST_F(EditFile, UnwritableDirectoryLeavesTheFileAlone) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(91);
     };
     NameEntry* entry = source("ro/a.c", text, {1});
-    directory_list = push_string(dup_string(path("ro").c_str()), directory_list);
+    settings_.directories.push_back(strdup(path("ro").c_str()));
     ASSERT_EQ(chmod(path("ro/a.c").c_str(), 0644), 0);
     // The user's own file, in a directory the user may not write.
     if (geteuid() == 0) {
@@ -336,15 +406,15 @@ TEST_F(EditFile, UnwritableDirectoryLeavesTheFileAlone) {
     }
     ASSERT_EQ(chmod(path("ro").c_str(), 0555), 0);
 
-    auto [errors, status] = edit_in_child(entry, path("errors"), drop_rights);
-    EXPECT_EQ(status, 0);
+    auto [errors, status] = edit_in_child(entry, settings_, path("errors"), drop_rights);
+    EXPECT_EQ(status, 33);
     EXPECT_EQ(errors,
               "prog: converting file `ro/a.c'\n"
               "prog: can't link file `ro/a.c' to `ro/a.sav': Permission denied\n");
 
-    opt_nosave = 1;
-    std::tie(errors, status) = edit_in_child(entry, path("errors"), drop_rights);
-    EXPECT_EQ(status, 0);
+    settings_.nosave = true;
+    std::tie(errors, status) = edit_in_child(entry, settings_, path("errors"), drop_rights);
+    EXPECT_EQ(status, 33);
     EXPECT_EQ(errors,
               "prog: converting file `ro/a.c'\n"
               "prog: can't create/open output file `ro/a.c': Permission denied\n");
@@ -365,12 +435,12 @@ TEST_F(EditFile, FullDiskLeavesTheFileAlone) {
     std::string big;
     for (int i = 0; i < 300; i++) big += "int old;\n";
     for (int nosave : {0, 1}) {
-        opt_nosave = nosave;
+        settings_.nosave = nosave;
         std::string name = nosave ? "full_nosave.c" : "full.c";
         NameEntry* entry = source(name, big, {1});
         auto [errors, status] =
-            edit_in_child(entry, path("errors"), [] { limit_file_size(true); });
-        EXPECT_EQ(status, 0);
+            edit_in_child(entry, settings_, path("errors"), [] { limit_file_size(true); });
+        EXPECT_EQ(status, 33);
         EXPECT_EQ(errors, "prog: converting file `" + name + "'\nprog: error writing file `" +
                               name + "': File too large\n");
         EXPECT_EQ(read_all(path(name)), big);
@@ -381,43 +451,12 @@ TEST_F(EditFile, FullDiskLeavesTheFileAlone) {
 TEST_F(EditFile, KillDuringTheRewriteLeavesTheFileAlone) {
     std::string big;
     for (int i = 0; i < 300; i++) big += "int old;\n";
-    opt_nosave = 1;
+    settings_.nosave = true;
     NameEntry* entry = source("killed.c", big, {1});
-    auto [errors, status] = edit_in_child(entry, path("errors"), [] { limit_file_size(false); });
+    auto [errors, status] =
+        edit_in_child(entry, settings_, path("errors"), [] { limit_file_size(false); });
     EXPECT_EQ(status, 128 + SIGXFSZ);
     EXPECT_EQ(read_all(path("killed.c")), big);
-}
-
-TEST(AnsifyPlan, RecordsGoToTheirConversions) {
-    struct Case {
-        uint8_t prototyped, implicit;
-        int32_t definition;
-        bool linked, global, first;
-        AnsifyConversion conversion;
-        bool globals_first;
-    };
-    const Case cases[] = {
-        {1, 0, 1, true, true, true, AnsifyConversion::none, true},
-        {0, 0, 1, false, true, true, AnsifyConversion::definition, true},
-        {0, 0, 1, false, false, true, AnsifyConversion::definition, false},
-        {0, 0, 1, false, true, false, AnsifyConversion::definition, false},
-        {0, 0, 0, false, false, false, AnsifyConversion::none, false},
-        {0, 1, 0, true, false, false, AnsifyConversion::local_insertion, false},
-        {0, 0, 0, true, false, false, AnsifyConversion::declaration, false},
-    };
-    DeclRecord supplier{};
-    for (const Case& c : cases) {
-        DeclRecord record{};
-        record.is_prototyped = c.prototyped;
-        record.is_implicit = c.implicit;
-        record.is_definition = c.definition;
-        record.definition = c.linked ? &supplier : nullptr;
-        opt_global = c.global;
-        AnsifyPlan plan = plan_conversion(&record, c.first);
-        EXPECT_EQ(plan.conversion, c.conversion);
-        EXPECT_EQ(plan.insert_globals_first, c.globals_first);
-    }
-    opt_global = 0;
 }
 
 }  // namespace

@@ -4,36 +4,36 @@
 
 #include <string>
 
-#include "editing/clean_text.h"
-#include "editing/defined_macros.h"
-#include "editing/output.h"
-#include "editing/scanning.h"
-#include "run/settings.h"
+#include "editing/edited_file.h"
+#include "support/diagnostics.h"
+#include "support/paths.h"
 
 struct LoadedText {
-    std::string text;   // the text and its spare newline
-    std::string clean;  // a guard byte, the clean copy, its two spare bytes
+    EditedFile file;
 
     // Loads source as the file path, whose name the messages show relative
-    // to /edit.
-    explicit LoadedText(const std::string& source, const char* path = "/edit/t.c")
-        : text(source + "\n"), clean(" " + source + "\n") {
-        clean.push_back('\0');
-        working_directory = "/edit";
-        program_name = "prog";
-        current_path = path;
-        char* begin = clean.data() + 1;
-        build_clean_copy(begin, begin + source.size());
-        set_clean_copy(begin, begin + source.size());
-        orig_begin = text.data();
-        orig_end = text.data() + text.size();
-        collect_defined_macros();
-        start_output(source.size() + 16);
+    // to /edit, with the records of records (none when null).
+    explicit LoadedText(const std::string& source, const char* path = "/edit/t.c",
+                        SourceFile* records = nullptr)
+        : file((prepare(), path), records, source) {}
+
+    static void prepare() {
+        set_working_directory("/edit");
+        open_diagnostics("prog");
     }
-    ~LoadedText() { release_output(); }
 
     // The clean-copy position of the first occurrence of what in the text.
-    const char* find(const std::string& what) const { return clean_begin + text.find(what); }
+    const char* find(const std::string& what) const {
+        return file.clean_begin + file.text.find(what);
+    }
 
-    std::string output() const { return std::string(out_begin, out_last + 1); }
+    // Makes the text up to and including position count as edited already,
+    // as an earlier conversion would have left it.
+    void edited_through(const char* position) {
+        size_t length = position + 1 - file.clean_begin;
+        file.edits.add({0, length, file.text.substr(0, length)});
+    }
+
+    // The file's new text as the completed conversions left it.
+    std::string output() const { return file.new_text(); }
 };

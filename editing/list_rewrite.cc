@@ -1,57 +1,60 @@
 #include "editing/list_rewrite.h"
 
 #include <cstring>
-#include <string>
 
-#include "editing/output.h"
-#include "editing/scanning.h"
+#include "editing/edited_file.h"
 #include "support/text.h"
 
-const char* end_of_line(const char* position) {
+const char* end_of_line(EditedFile& file, const char* position) {
     const char* p = position;
     while (*p != '\n') {
         p++;
-        expect_sane(p <= clean_end);
+        file.expect_sane(p <= file.clean_end);
     }
     return p;
 }
 
-// The text byte of a clean-copy position.
-static char text_at(const char* position) { return orig_begin[position - clean_begin]; }
-
-const char* line_break_at(const char* newline) {
-    return newline > clean_begin && text_at(newline - 1) == '\r' ? "\r\n" : "\n";
+const char* last_of_line(const EditedFile& file, const char* line_start) {
+    // The byte at clean_end holds the newline appended to a file that lacks
+    // a final one, so a last line ends there.
+    const char* p = line_start;
+    while (p < file.clean_end && *p != '\n') p++;
+    return p - 1;
 }
 
-bool holds_only_code(const char* from, const char* to) {
-    return memcmp(orig_begin + (from - clean_begin), from, to - from) == 0;
+const char* line_break_at(const EditedFile& file, const char* newline) {
+    return newline > file.clean_begin && file.text_at(newline - 1) == '\r' ? "\r\n" : "\n";
 }
 
-bool starts_directive(const char* position) {
-    if (text_at(position) != '#') return false;
-    for (const char* p = position - 1; p >= clean_begin && text_at(p) != '\n'; p--)
-        if (!is_white_space(text_at(p))) return false;
+bool holds_only_code(const EditedFile& file, const char* from, const char* to) {
+    return memcmp(file.text.data() + file.offset_of(from), from, to - from) == 0;
+}
+
+bool starts_directive(const EditedFile& file, const char* position) {
+    if (file.text_at(position) != '#') return false;
+    for (const char* p = position - 1; p >= file.clean_begin && file.text_at(p) != '\n'; p--)
+        if (!is_white_space(file.text_at(p))) return false;
     return true;
 }
 
-void emit_comments_of(const char* from, const char* to) {
+std::string comments_of(EditedFile& file, const char* from, const char* to) {
     std::string kept;
     kept.reserve(to - from);
     for (const char* p = from; p < to; p++) {
         // The closing quote of a literal survives in the clean copy; its
         // opening quote does not, and keeping one without the other would
         // leave an unterminated literal.
-        expect_sane(*p != '"' && *p != '\'', p);
-        expect_sane(!starts_directive(p), p);
-        char c = text_at(p);
+        file.expect_sane(*p != '"' && *p != '\'', p);
+        file.expect_sane(!starts_directive(file, p), p);
+        char c = file.text_at(p);
         kept.push_back(c == *p && !is_white_space(c) ? ' ' : c);
     }
-    emit_bytes(kept.data(), kept.size());
+    return kept;
 }
 
-void replace_list_contents(const char* open, const char* close, const char* formals) {
-    emit_through(open);
-    emit_text(formals);
-    if (!holds_only_code(open + 1, close)) emit_comments_of(open + 1, close);
-    clean_mark = close - 1;
+void replace_list_contents(EditedFile& file, const char* open, const char* close,
+                           const std::string& formals) {
+    std::string contents = formals;
+    if (!holds_only_code(file, open + 1, close)) contents += comments_of(file, open + 1, close);
+    file.replace(open + 1, close, contents);
 }

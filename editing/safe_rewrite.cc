@@ -5,29 +5,39 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
+#include "support/atomic_file.h"
 #include "support/diagnostics.h"
 #include "support/file_io.h"
-#include "support/memory.h"
 #include "support/paths.h"
-#include "run/settings.h"
-#include "support/text.h"
 
-char* save_name_of(const char* path) {
-    size_t length = strlen(path);
-    char* stem = dup_prefix(path, length ? length - 1 : 0);
-    char* name = join_strings({stem, save_suffix});
-    free(stem);
-    return name;
+std::string save_name_of(const char* path) {
+    std::string name = path;
+    // name.c is saved as name.sav; any other file keeps its whole name in
+    // front of the suffix, so that name.h never takes the save name of name.c.
+    if (name.ends_with(".c"))
+        name.pop_back();
+    else
+        name += '.';
+    return name + save_suffix;
 }
 
 // True for the errors of link on a file system that cannot give a file a
 // second name.
 static bool links_unsupported(int error) {
     return error == EPERM || error == EOPNOTSUPP || error == EMLINK;
+}
+
+// Copies everything from the descriptor in to the descriptor out.
+static int copy_contents(int in, int out) {
+    char buffer[65536];
+    for (;;) {
+        long got = read_fully(in, buffer, sizeof buffer);
+        if (got < 0) return errno;
+        if (got == 0) return 0;
+        if (int error = write_fully(out, buffer, got)) return error;
+    }
 }
 
 int copy_to_new_file(const char* from, const char* to) {
@@ -45,27 +55,7 @@ int copy_to_new_file(const char* from, const char* to) {
         (void)close(in);
         return error;
     }
-    int error = 0;
-    char buffer[65536];
-    for (;;) {
-        long got = read_fully(in, buffer, sizeof buffer);
-        if (got < 0) {
-            error = errno;
-            break;
-        }
-        if (got == 0) break;
-        for (const char* p = buffer; got > 0;) {
-            ssize_t put = write(out, p, got);
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) {
-                error = put < 0 ? errno : ENOSPC;
-                break;
-            }
-            p += put;
-            got -= put;
-        }
-        if (error) break;
-    }
+    int error = copy_contents(in, out);
     if (!error && fsync(out) != 0) error = errno;
     if (close(out) != 0 && !error) error = errno;
     // The input was only read: a failing close loses nothing.
@@ -75,84 +65,62 @@ int copy_to_new_file(const char* from, const char* to) {
     return error;
 }
 
-bool make_save_copy(const char* path) {
-    char* save_name = save_name_of(path);
-    bool saved = true;
+bool make_save_copy(const char* path, const char* contents_path) {
+    std::string save_name = save_name_of(path);
     // link refuses a taken name, so the test for an earlier save copy and
     // the making of this one are a single step. Where the file system has
-    // no second names for a file, an exact copy takes the save name.
-    int error = link(path, save_name) == 0 ? 0 : errno;
-    if (links_unsupported(error)) error = copy_to_new_file(path, save_name);
-    if (error) {
-        if (error == EEXIST) {
-            if (!opt_quiet)
-                report("%s: warning: file `%s' already saved in `%s'\n", program_name,
-                       shorten_name(path), shorten_name(save_name));
-        } else {
-            report("%s: can't link file `%s' to `%s': %s\n", program_name, shorten_name(path),
-                   shorten_name(save_name), error_text(error));
-            saved = false;
-        }
+    // no second names for a file, or the name is a symbolic link (whose
+    // second name would be the link, not the contents), an exact copy takes
+    // the save name.
+    int failure = 0;
+    if (strcmp(path, contents_path) != 0)
+        failure = copy_to_new_file(contents_path, save_name.c_str());
+    else if (link(path, save_name.c_str()) != 0)
+        failure = errno;
+    if (links_unsupported(failure)) failure = copy_to_new_file(path, save_name.c_str());
+    if (!failure) return true;
+    if (failure == EEXIST) {
+        warning("file `%s' already saved in `%s'\n", shorten_name(path),
+                shorten_name(save_name.c_str()));
+        return true;
     }
-    free(save_name);
-    return saved;
+    error("can't link file `%s' to `%s': %s\n", shorten_name(path),
+          shorten_name(save_name.c_str()), error_text(failure));
+    return false;
 }
 
-// A temporary name in the directory of path: ".NAME.XXXXXX" for mkstemp.
-static std::string temporary_name_for(const char* path) {
-    const char* base = path;
-    for (const char* p = path; *p; p++)
-        if (is_separator(*p)) base = p + 1;
-    return std::string(path, base - path) + "." + base + ".XXXXXX";
+// The message for a failed step of replacing the contents of path.
+static void report_replace_failure(const char* path, const ReplaceFailure& failure) {
+    const char* shown = shorten_name(path);
+    const char* reason = error_text(failure.error);
+    switch (failure.step) {
+        case ReplaceStep::create:
+            error("can't create/open output file `%s': %s\n", shown, reason);
+            break;
+        case ReplaceStep::mode:
+            error("can't change mode of file `%s': %s\n", shown, reason);
+            break;
+        case ReplaceStep::write:
+        case ReplaceStep::sync:
+        case ReplaceStep::close:
+            error("error writing file `%s': %s\n", shown, reason);
+            break;
+        case ReplaceStep::changed:
+            error("file `%s' was changed by another program while it was converted; "
+                  "it is left as it is\n", shown);
+            break;
+        case ReplaceStep::rename:
+            error("can't rename a new version over file `%s': %s\n", shown, reason);
+            break;
+    }
+    if (failure.cleanup_error)
+        error("can't delete file `%s': %s\n", shorten_name(failure.temporary.c_str()),
+              error_text(failure.cleanup_error));
 }
 
-// Closes and removes a temporary file that is not to be used.
-static void discard_temporary(int fd, const char* temporary) {
-    // The file is being thrown away: a failing close loses nothing.
-    if (fd >= 0) (void)close(fd);
-    if (unlink(temporary) != 0)
-        report("%s: can't delete file `%s': %s\n", program_name, shorten_name(temporary),
-               error_text(errno));
-}
-
-bool replace_file(const char* path, const char* data, size_t count, mode_t mode) {
-    std::string temporary = temporary_name_for(path);
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        report("%s: can't create/open output file `%s': %s\n", program_name, shorten_name(path),
-               error_text(errno));
-        return false;
-    }
-    if (!write_fully(fd, data, count, path)) {
-        discard_temporary(fd, temporary.c_str());
-        return false;
-    }
-    if (fchmod(fd, mode & 07777) != 0) {
-        report("%s: can't change mode of file `%s': %s\n", program_name, shorten_name(path),
-               error_text(errno));
-        discard_temporary(fd, temporary.c_str());
-        return false;
-    }
-    // Only contents that are on the disk may take the place of the old ones.
-    if (fsync(fd) != 0) {
-        report("%s: error writing file `%s': %s\n", program_name, shorten_name(path),
-               error_text(errno));
-        discard_temporary(fd, temporary.c_str());
-        return false;
-    }
-    if (close(fd) != 0) {
-        report("%s: error writing file `%s': %s\n", program_name, shorten_name(path),
-               error_text(errno));
-        // After a failed close the descriptor is gone either way.
-        discard_temporary(-1, temporary.c_str());
-        return false;
-    }
-    if (rename(temporary.c_str(), path) != 0) {
-        // The old name could not be given up: the file stays as it was.
-        report("%s: can't delete file `%s': %s\n", program_name, shorten_name(path),
-               error_text(errno));
-        discard_temporary(-1, temporary.c_str());
-        return false;
-    }
-    return true;
+bool replace_file(const char* path, const std::string& text, const struct stat& read_status) {
+    std::optional<ReplaceFailure> failure =
+        replace_file_atomically(path, text, read_status.st_mode, &read_status);
+    if (failure) report_replace_failure(path, *failure);
+    return !failure;
 }

@@ -2,42 +2,48 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "support/diagnostics.h"
-#include "listing/name_table.h"
-#include "support/paths.h"
+#include "editing/edited_file.h"
 #include "listing/records.h"
-#include "editing/scanning.h"
-#include "run/settings.h"
+#include "support/diagnostics.h"
 #include "support/text.h"
+
+namespace {
 
 // Words that may stand before a parenthesised expression followed by a
 // letter or a brace, and are never function names.
-static const char* const keywords[] = {"if",     "else", "do",   "while",
-                                       "for",    "switch", "case", "return"};
+const char* const keywords[] = {"if", "else", "do", "while", "for", "switch", "case", "return"};
 
-static bool is_keyword(const std::string& word) {
+bool is_keyword(const std::string& word) {
     for (const char* keyword : keywords)
         if (word == keyword) return true;
     return false;
 }
 
-namespace {
-
 // One scan over the clean copy; the candidates are the ')' before limit.
 struct UnseenScan {
-    const SourceFile* file;
+    EditedFile& file;
     std::vector<int32_t> definition_lines;  // sorted
     const char* limit;
     const char* lower_bound;  // backward walks stay at or after it
 
     // Steps back from p, which must then not lie before lower_bound.
     const char* step_back(const char* p) const {
-        expect_sane(p > lower_bound, lower_bound);
+        file.expect_sane(p > lower_bound, lower_bound);
         return p - 1;
+    }
+
+    // The '(' that matches the ')' at close; gives up, naming the line of
+    // named, when there is none.
+    const char* match_open(const char* close, const char* named) const {
+        int depth = 1;
+        for (const char* q = close - 1; q > file.clean_begin; q--) {
+            if (*q == ')') depth++;
+            if (*q == '(' && --depth == 0) return q;
+        }
+        file.give_up_confused(named);
     }
 
     // Looks at the ')' at *scan; may move *scan forward past blanks.
@@ -46,18 +52,16 @@ struct UnseenScan {
         const char* q = close + 1;
         while (is_white_space(*q)) {
             q++;
-            expect_sane(q < limit, limit);
+            file.expect_sane(q < limit, limit);
         }
         *scan = q - 1;
         // A head is followed by its body or by a parameter declaration.
         if (!is_letter(*q) && *q != '{') return;
-        int line = line_number_at(q);
+        int line = file.line_number_at(q);
 
-        // match_open_paren names the cursor's line when it gives up.
-        cursor_line = line_number_at(close);
         const char* p = close;
         do {
-            p = match_open_paren(p);
+            p = match_open(p, close);
             do p = step_back(p);
             while (is_white_space(*p));
         } while (*p == ')');
@@ -73,28 +77,25 @@ struct UnseenScan {
         std::string identifier(first, p + 1);
         if (is_keyword(identifier)) return;
         if (std::binary_search(definition_lines.begin(), definition_lines.end(), line)) return;
-        report("%s: %d: warning: `%s' excluded by preprocessing\n",
-               shorten_name(file->entry->key), line_number_at(first), identifier.c_str());
-        report("%s: function definition not converted\n", program_name);
+        loud_warning_at(file.shown_name, file.line_number_at(first),
+                        "`%s' excluded by preprocessing\n", identifier.c_str());
+        note("function definition not converted\n");
     }
 };
 
 }  // namespace
 
-void scan_unseen_definitions(const SourceFile* file) {
+void scan_unseen_definitions(EditedFile& file) {
     // Too short to hold a head and a body.
-    if (clean_end - clean_begin <= 3) return;
-    UnseenScan scan{file, {}, clean_end - 3, clean_begin - 1};
-    for (const DeclRecord* r = file->decls; r; r = r->next_in_file)
-        if (r->is_definition) scan.definition_lines.push_back(r->line);
+    if (file.clean_end - file.clean_begin <= 3) return;
+    UnseenScan scan{file, {}, file.clean_end - 3, file.clean_begin - 1};
+    if (file.records)
+        for (const DeclRecord* r = file.records->decls; r; r = r->next_in_file)
+            if (r->is_definition) scan.definition_lines.push_back(r->line);
     std::sort(scan.definition_lines.begin(), scan.definition_lines.end());
 
-    int saved_line = cursor_line;
-    const char* saved_pos = cursor_pos;
-    for (const char* c = clean_begin; c < scan.limit; c++) {
+    for (const char* c = file.clean_begin; c < scan.limit; c++) {
         if (*c != ')') continue;
-        recovery_point([&] { scan.examine(&c); });
+        recovery_point(file, [&] { scan.examine(&c); });
     }
-    cursor_line = saved_line;
-    cursor_pos = saved_pos;
 }

@@ -3,9 +3,9 @@
 // silently stay unconverted.
 #pragma once
 
-struct SourceFile;
+struct EditedFile;
 
 // Warns about every text in the clean copy of file that has the shape of a
 // function definition head where the file has no definition record. Changes
 // nothing but the messages; the line cursor is left where it was.
-void scan_unseen_definitions(const SourceFile* file);
+void scan_unseen_definitions(EditedFile& file);

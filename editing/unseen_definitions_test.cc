@@ -23,30 +23,27 @@ const char excluded_f[] =
 
 void check(const UnseenCase& c, int index) {
     // A file of its own for each case, with definition records at the lines.
+    static Declarations declarations;
     std::string path = "/edit/unseen" + std::to_string(index) + ".c";
-    SourceFile* file = find_source_file(path.c_str(), 1);
+    SourceFile* file = find_source_file(declarations, path.c_str(), true);
     for (int line : c.definition_lines) {
-        DeclRecord* record = new_decl();
+        DeclRecord* record = new DeclRecord{};
         record->file = file;
-        record->func = lookup_or_add(function_table, "unseen_case");
+        record->func = lookup_or_add(declarations.functions, "unseen_case");
         record->line = line;
-        record->is_definition = 1;
+        record->is_definition = true;
         file_decl(record);
     }
     // Messages name the file u.c; the records belong to file.
-    LoadedText loaded(c.text, "/edit/u.c");
-    NameEntry shown{nullptr, const_cast<char*>("/edit/u.c"), {file}};
-    SourceFile named = *file;
-    named.entry = &shown;
-    cursor_line = 7;
+    LoadedText loaded(c.text, "/edit/u.c", file);
+    loaded.file.cursor_line = 7;
     testing::internal::CaptureStderr();
-    scan_unseen_definitions(&named);
+    scan_unseen_definitions(loaded.file);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors) << c.what;
-    EXPECT_EQ(cursor_line, 7) << c.what << ": the line cursor moved";
+    EXPECT_EQ(loaded.file.cursor_line, 7) << c.what << ": the line cursor moved";
 }
 
 TEST(UnseenDefinitions, Cases) {
-    opt_quiet = 0;
     const UnseenCase cases[] = {
         {"old-style head in #if 0", "#if 0\nint f(a)\nint a;\n{\n}\n#endif\n", {}, excluded_f},
         {"prototype head in #if 0", "#if 0\nint f(int a) {\n}\n#endif\n", {}, excluded_f},
@@ -82,12 +79,12 @@ TEST(UnseenDefinitions, Cases) {
 }
 
 TEST(UnseenDefinitions, QuietSilencesOnlyConfusion) {
-    opt_quiet = 1;
+    set_quiet(true);
     check({"quiet", "x) {}\n#if 0\nint f(a) {}\n#endif\n", {},
            "u.c: 3: warning: `f' excluded by preprocessing\n"
            "prog: function definition not converted\n"},
           100);
-    opt_quiet = 0;
+    set_quiet(false);
 }
 
 }  // namespace

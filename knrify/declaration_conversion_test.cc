@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "editing/edit_test_support.h"
+#include "editing/list_rewrite.h"
 #include "listing/name_table.h"
 #include "listing/records.h"
 
 namespace {
+
+// The files and functions the test records name.
+Declarations declarations;
 
 struct Declared {
     const char* name;
@@ -19,26 +23,28 @@ struct Declared {
 };
 
 // A prototype declaration record of /edit/t.c.
-DeclRecord* declaration(const Declared& d) {
-    DeclRecord* record = new_decl();
-    record->file = find_source_file("/edit/t.c", 1);
-    record->func = lookup_or_add(function_table, d.name);
+std::unique_ptr<DeclRecord> declaration(const Declared& d) {
+    std::unique_ptr<DeclRecord> record(new DeclRecord{});
+    record->file = find_source_file(declarations, "/edit/t.c", true);
+    record->func = lookup_or_add(declarations.functions, d.name);
     record->line = d.line;
     record->text = const_cast<char*>(d.text);
-    record->is_prototyped = 1;
+    record->is_prototyped = true;
     return record;
 }
 
-// Converts the declarations, in order, in text; returns the new text and
-// sets *errors to what was printed.
+// Converts the declarations, in order, in text, under -q when quiet is set;
+// returns the new text and sets *errors to what was printed.
 std::string convert(const std::string& text, const std::vector<Declared>& records,
-                    std::string* errors) {
+                    std::string* errors, bool quiet) {
     LoadedText loaded(text);
+    set_quiet(quiet);
     testing::internal::CaptureStderr();
     for (const Declared& d : records)
-        unprototype_declaration(declaration(d), advance_to_line(d.line));
-    emit_through(clean_end - 1);
+        unprototype_declaration(loaded.file, declaration(d).get(),
+                                loaded.file.advance_to_line(d.line));
     *errors = testing::internal::GetCapturedStderr();
+    set_quiet(false);
     return loaded.output();
 }
 
@@ -53,9 +59,9 @@ struct Case {
     std::string errors;
 };
 
-void check(const Case& c) {
+void check(const Case& c, bool quiet = false) {
     std::string errors;
-    EXPECT_EQ(convert(c.text, c.records, &errors), c.output) << c.what;
+    EXPECT_EQ(convert(c.text, c.records, &errors, quiet), c.output) << c.what;
     EXPECT_EQ(errors, c.errors) << c.what;
 }
 
@@ -103,7 +109,6 @@ TEST(UnprototypeDeclaration, EmptiesTheLists) {
          "int f();\n", ""},
     };
     // clang-format on
-    opt_quiet = 0;
     for (const Case& c : cases) check(c);
 }
 
@@ -147,7 +152,6 @@ TEST(UnprototypeDeclaration, RefusesWhatItCannotFindExactly) {
          "t.c: 1: warning: `__attribute__' may need the prototype\n" + not_converted_f},
     };
     // clang-format on
-    opt_quiet = 0;
     for (const Case& c : cases) check(c);
 }
 
@@ -181,7 +185,6 @@ TEST(UnprototypeDeclaration, RefusesACallForTheDeclaration) {
          "int f(VOID *p);\n", confused_1 + not_converted_f},
     };
     // clang-format on
-    opt_quiet = 0;
     for (const Case& c : cases) check(c);
 }
 
@@ -206,14 +209,11 @@ TEST(UnprototypeDeclaration, KeepsTheCommentsOfItsLists) {
          "t.c: 2: warning: source too confusing\n" + not_converted_f},
     };
     // clang-format on
-    opt_quiet = 0;
     for (const Case& c : cases) check(c);
 }
 
 TEST(UnprototypeDeclaration, QuietKeepsOnlyTheRefusal) {
-    opt_quiet = 1;
-    check({"quiet", "int g(int);\n", {{"f", 1}}, "int g(int);\n", not_converted_f});
-    opt_quiet = 0;
+    check({"quiet", "int g(int);\n", {{"f", 1}}, "int g(int);\n", not_converted_f}, true);
 }
 
 // Emptying the list of a variadic prototype would put it in conflict with the
@@ -221,46 +221,19 @@ TEST(UnprototypeDeclaration, QuietKeepsOnlyTheRefusal) {
 TEST(UnprototypeDeclaration, VariadicStaysWithAWarning) {
     const char text[] = "int f(const char *fmt, ...);\n";
     const Declared variadic = {"f", 1, "extern int f (const char *, ...);"};
-    opt_quiet = 0;
     check({"variadic",
            text,
            {variadic},
            text,
            "t.c: 1: warning: declaration of stdarg not converted\n"});
-    opt_quiet = 1;
-    check({"variadic, quiet", text, {variadic}, text, ""});
-    opt_quiet = 0;
-}
-
-TEST(AttributeInStatement, LooksFromTheStatementsStartToItsEnd) {
-    // The declaration looked at is the one of f.
-    const struct {
-        const char* text;
-        bool found;
-    } cases[] = {
-        {"int g(void) __attribute__((pure)); int f(int *p);\n", false},
-        {"int f(int *p); int g(void) __attribute__((pure));\n", false},
-        {"struct s { int x; } __attribute__((packed));\nint f(int *p);\n", false},
-        {"/* __attribute__((nonnull)) */ int f(int *p);\n", false},
-        {"int my__attribute_x; int f(int *p);\n", false},
-        {"#include <x.h>\n#define UNUSED __attribute__((unused))\n\nint f(int *p);\n", false},
-        {"__attribute__((nonnull)) int f(int *p);\n", true},
-        {"int f(int *p) __attribute((nonnull));\n", true},
-    };
-    for (const auto& c : cases) {
-        LoadedText loaded(c.text);
-        std::string_view clean(clean_begin, clean_end - clean_begin);
-        const char* name = clean_begin + clean.find("f(int *p)");
-        const char* close = clean_begin + clean.find(')', name - clean_begin);
-        EXPECT_EQ(attribute_in_statement(name, close) != nullptr, c.found) << c.text;
-    }
+    check({"variadic, quiet", text, {variadic}, text, ""}, true);
 }
 
 TEST(LastOfLine, StopsAtTheNewlineOrTheEndOfTheText) {
     LoadedText loaded("ab\n\ncd");
-    EXPECT_EQ(last_of_line(clean_begin), loaded.find("b"));
-    EXPECT_EQ(last_of_line(loaded.find("\n\n") + 1), loaded.find("\n\n"));
-    EXPECT_EQ(last_of_line(loaded.find("cd")), loaded.find("d"));
+    EXPECT_EQ(last_of_line(loaded.file, loaded.file.clean_begin), loaded.find("b"));
+    EXPECT_EQ(last_of_line(loaded.file, loaded.find("\n\n") + 1), loaded.find("\n\n"));
+    EXPECT_EQ(last_of_line(loaded.file, loaded.find("cd")), loaded.find("d"));
 }
 
 }  // namespace

@@ -6,33 +6,26 @@
 #include <string_view>
 #include <vector>
 
-#include "support/diagnostics.h"
+#include "editing/edited_file.h"
 #include "editing/list_rewrite.h"
+#include "knrify/prototype_needs.h"
 #include "listing/name_table.h"
-#include "editing/output.h"
-#include "support/paths.h"
 #include "listing/records.h"
-#include "editing/scanning.h"
-#include "run/settings.h"
+#include "support/declarator.h"
+#include "support/diagnostics.h"
 #include "support/text.h"
-#include "knrify/declaration_conversion.h"
 
-bool has_ellipsis(const char* text) {
-    return strstr(text, "...") != nullptr;
-}
-
-// One step back from p, to a position that has not been dealt with yet.
-static const char* step_back(const char* p) {
-    expect_sane(p - 1 > clean_mark);
-    return p - 1;
-}
-
-const char* locate_header_close(const char* line_start) {
-    const char* p = last_of_line(line_start);
-    expect_sane(p > clean_mark);
-    while (*p != ')') p = step_back(p);
-    const char* brace = skip_blanks_after(p);
-    expect_sane(*brace == '{', brace);
+const char* locate_header_close(EditedFile& file, const char* line_start) {
+    // Text already edited belongs to another declaration.
+    const char* limit = file.last_edited();
+    const char* p = last_of_line(file, line_start);
+    file.expect_sane(p > limit);
+    while (*p != ')') {
+        file.expect_sane(p - 1 > limit);
+        p--;
+    }
+    const char* brace = file.skip_blanks_after(p);
+    file.expect_sane(*brace == '{', brace);
     return p;
 }
 
@@ -56,11 +49,7 @@ static std::vector<std::string_view> own_list_words(const char* open, const char
     for (const char* p = open + 1; p < close; p++) {
         if (*p == '(' && *before == ')') {
             // The list is balanced, so the inner one closes before close.
-            for (int depth = 1; depth > 0;) {
-                p++;
-                if (*p == '(') depth++;
-                if (*p == ')') depth--;
-            }
+            p = match_close_paren(p, close);
         } else if (is_ident_char(*p) && !is_ident_char(p[-1])) {
             const char* end = p;
             while (is_ident_char(*end)) end++;
@@ -79,9 +68,9 @@ static std::vector<std::string_view> own_list_words(const char* open, const char
 static std::string_view lost_word(const char* open, const char* close,
                                   const std::vector<std::string_view>& words,
                                   const char* declarations) {
-    const char* first = skip_blanks_after(open);
+    const char* first = skip_white_space(open + 1, close);
     if (close - first >= 4 && memcmp(first, "void", 4) == 0 &&
-        skip_blanks_after(first + 3) == close)
+        skip_white_space(first + 4, close) == close)
         return {};
     for (std::string_view word : words)
         if (!holds_word(declarations, word)) return word;
@@ -115,64 +104,74 @@ static const char* added_qualifier(const std::vector<std::string_view>& words,
     return nullptr;
 }
 
-int reduce_header_lists(const char* close, int lists_left, const DeclRecord* record) {
-    const char* open = close;
-    for (int depth = 1; depth > 0;) {
-        open = step_back(open);
-        if (*open == ')') {
-            depth++;
-        } else if (*open == '(') {
-            depth--;
-        }
-    }
-    lists_left--;
+// The last character before position that is not white space, looking back
+// no further than limit; gives up when there is none.
+static const char* nonblank_before(EditedFile& file, const char* position, const char* limit) {
+    const char* p = position - 1;
+    while (p >= limit && is_white_space(*p)) p--;
+    file.expect_sane(p >= limit);
+    return p;
+}
 
-    const char* p = step_back(open);
-    while (is_white_space(*p)) p = step_back(p);
-    if (lists_left > 0) {
-        // The list is preceded by "(*name(list))": the inner ')' closes the
-        // list to the left.
-        expect_sane(*p == ')', p);
-        const char* inner = step_back(p);
-        expect_sane(*inner == ')', inner);
-        if (reduce_header_lists(inner, lists_left, record)) return 1;
-    } else {
-        expect_sane(is_ident_char(*p), p);
-        const char* first = p;
-        while (first - 1 > clean_mark && is_ident_char(first[-1])) first--;
-        // Text already dealt with may end just before the identifier, but not
-        // inside it.
-        expect_sane(!is_ident_char(first[-1]), first);
-        std::string_view found(first, p + 1 - first);
-        const char* name = record->func->key;
-        if (found != name) {
-            report("%s: %d: warning: found `%s' but expected `%s'\n",
-                   shorten_name(record->file->entry->key), line_number_at(first),
-                   std::string(found).c_str(), name);
-            return 1;
-        }
-        std::vector<std::string_view> words = own_list_words(open, close);
-        std::string_view lost = lost_word(open, close, words, record->formal_decls);
-        if (!lost.empty()) {
-            if (!opt_quiet)
-                report("%s: %d: warning: `%s' would be lost\n",
-                       shorten_name(record->file->entry->key), line_number_at(lost.data()),
-                       std::string(lost).c_str());
-            return 1;
-        }
-        const char* added = added_qualifier(words, record->formal_decls);
-        if (added) {
-            if (!opt_quiet)
-                report("%s: %d: warning: `%s' would be added\n",
-                       shorten_name(record->file->entry->key), line_number_at(open), added);
-            return 1;
-        }
+// Gives up where a header's lists end short of the record's count: before
+// the leftmost list found, whose '(' is at open, there is no "))" closing a
+// pointer group.
+[[noreturn]] static void give_up_before_list(EditedFile& file, const char* open,
+                                             const char* limit) {
+    const char* p = nonblank_before(file, open, limit);
+    file.expect_sane(*p == ')', p);
+    file.expect_sane(p - 1 >= limit);
+    file.give_up_confused(p - 1);
+}
+
+// Checks the words of the function's own list, from open to close, against
+// the compiler's declarations of its parameters; false after a warning when
+// converting would lose one or add a qualifier.
+static bool keeps_own_list_words(EditedFile& file, const char* open, const char* close,
+                                 const char* declarations) {
+    std::vector<std::string_view> words = own_list_words(open, close);
+    std::string_view lost = lost_word(open, close, words, declarations);
+    if (!lost.empty()) {
+        warning_at(file.shown_name, file.line_number_at(lost.data()), "`%s' would be lost\n",
+                   std::string(lost).c_str());
+        return false;
     }
+    if (const char* added = added_qualifier(words, declarations)) {
+        warning_at(file.shown_name, file.line_number_at(open), "`%s' would be added\n", added);
+        return false;
+    }
+    return true;
+}
+
+bool reduce_header_lists(EditedFile& file, const char* close, const DeclRecord* record) {
+    // Text already edited belongs to another declaration.
+    const char* limit = file.last_edited() + 1;
+    std::vector<ParamList> lists = lists_backward(close, limit, record->formals_count);
+    file.expect_sane(!lists.empty());
+    const char* open = lists.back().open;
+    if (static_cast<int>(lists.size()) < record->formals_count)
+        give_up_before_list(file, open, limit);
+
+    const char* p = nonblank_before(file, open, limit);
+    file.expect_sane(is_ident_char(*p), p);
+    // Text already edited may end just before the identifier, but not
+    // inside it.
+    std::string_view found = identifier_before(p + 1, limit - 1);
+    file.expect_sane(!found.empty(), limit);
+    const char* name = record->func->key;
+    if (found != name) {
+        loud_warning_at(file.shown_name, file.line_number_at(found.data()),
+                        "found `%s' but expected `%s'\n", std::string(found).c_str(), name);
+        return false;
+    }
+    if (!keeps_own_list_words(file, open, lists.back().close, record->formal_decls)) return false;
 
     // The comments of the old list follow the names, or stay in the emptied
-    // list, with their line breaks.
-    replace_list_contents(open, close, lists_left == 0 ? record->formal_names : "");
-    return 0;
+    // list, with their line breaks. The lists go left to right.
+    for (auto list = lists.rbegin(); list != lists.rend(); ++list)
+        replace_list_contents(file, list->open, list->close,
+                              list->open == open ? record->formal_names : "");
+    return true;
 }
 
 // The compiler's parameter declarations, one per element: "int a; char *b;"
@@ -192,40 +191,50 @@ static bool split_declarations(const char* text, std::vector<std::string_view>* 
     return true;
 }
 
-void unprototype_definition(DeclRecord* record, const char* line_start) {
+// The lines that go between the header and the body: one per declaration,
+// each after a line break and indent, and a line break before a brace that
+// stood on the header's line, so that it goes to a line of its own after
+// them with the blanks that stood before it. The inserted lines end as the
+// header's line does.
+static std::string declaration_lines(EditedFile& file, const char* close,
+                                     const std::vector<std::string_view>& declarations,
+                                     const char* indent) {
+    const char* line_break = line_break_at(file, end_of_line(file, close));
+    std::string lines;
+    for (std::string_view declaration : declarations) {
+        lines += line_break;
+        lines += indent;
+        lines += declaration;
+    }
+    const char* p = close + 1;
+    while (*p != '{' && *p != '\n') {
+        p++;
+        file.expect_sane(p < file.clean_end);
+    }
+    if (*p == '{') lines += line_break;
+    return lines;
+}
+
+void unprototype_definition(EditedFile& file, DeclRecord* record, const char* line_start,
+                            const char* indent) {
     const char* name = record->func->key;
-    run_conversion("%s: definition of function `%s' not converted\n", name, [&] {
-        const char* close = locate_header_close(line_start);
+    run_conversion(file, "definition of function `%s' not converted\n", name, [&] {
+        const char* close = locate_header_close(file, line_start);
         if (has_ellipsis(record->text)) {
-            if (!opt_quiet)
-                report("%s: %d: warning: definition of %s not converted\n",
-                       shorten_name(record->file->entry->key), line_number_at(close), "stdarg");
-            emit_through(close);
+            warning_at(file.shown_name, file.line_number_at(close),
+                       "definition of %s not converted\n", "stdarg");
+            // The header counts as dealt with: later walks back stop after it.
+            file.insert(close + 1, "");
             return true;
         }
-        if (const char* attribute = attribute_in_statement(close, close)) {
-            report_attribute(record, attribute);
+        if (const char* attribute = attribute_in_statement(file, close, close)) {
+            report_attribute(file, attribute);
             return false;
         }
         std::vector<std::string_view> declarations;
         if (!split_declarations(record->formal_decls, &declarations)) return false;
-        if (reduce_header_lists(close, record->formals_count, record)) return false;
-        emit_through(close);
-        // The inserted lines end as the header's line does.
-        const char* line_break = line_break_at(end_of_line(close));
-        for (std::string_view declaration : declarations) {
-            emit_text(line_break);
-            emit_text(indent_string);
-            emit_bytes(declaration.data(), declaration.size());
-        }
-        // A brace on the header's line goes to a line of its own, after the
-        // declarations, with the blanks that stood before it.
-        const char* p = close + 1;
-        while (*p != '{' && *p != '\n') {
-            p++;
-            expect_sane(p < clean_end);
-        }
-        if (*p == '{') emit_text(line_break);
+        if (!reduce_header_lists(file, close, record)) return false;
+        file.insert(close + 1, declaration_lines(file, close, declarations, indent));
         return true;
     });
 }

@@ -5,27 +5,27 @@
 #pragma once
 
 struct DeclRecord;
-
-// True when text contains "..." anywhere.
-bool has_ellipsis(const char* text);
+struct EditedFile;
 
 // The ')' that ends the header of the definition whose body's '{' stands on
-// the line that starts at line_start: the last ')' at or before the end of
-// that line, which the '{' must follow.
-const char* locate_header_close(const char* line_start);
+// the line of file that starts at line_start: the last ')' at or before the
+// end of that line, which the '{' must follow.
+const char* locate_header_close(EditedFile& file, const char* line_start);
 
-// Rewrites the parameter lists of record's header from the one that ends at
-// close leftwards, lists_left of them: the function's own (leftmost) list
-// receives the names, the others are emptied; the comments of each list
-// stay in it. Returns 0 when done, 1 (after
-// a warning) when the identifier before the function's own list is not the
-// function's name, or when an identifier of that list (a type macro, a
-// qualifier) is missing from the compiler's declarations, or when those
-// declarations hold a qualifier more often than the list (one that a typedef
-// name brings); nothing is emitted then.
-int reduce_header_lists(const char* close, int lists_left, const DeclRecord* record);
+// Rewrites the parameter lists of record's header, the one that ends at
+// close and the record's other lists to its left: the function's own
+// (leftmost) list receives the names, the others are emptied; the comments
+// of each list stay in it. Returns true when done; false (after a warning)
+// when the identifier before the function's own list is not the function's
+// name, or when an identifier of that list (a type macro, a qualifier) is
+// missing from the compiler's declarations, or when those declarations hold
+// a qualifier more often than the list (one that a typedef name brings);
+// nothing is edited then.
+bool reduce_header_lists(EditedFile& file, const char* close, const DeclRecord* record);
 
-// Converts the definition of record, whose line starts at line_start. A
-// variadic definition is left as it is, with a warning; a definition that
-// cannot be converted exactly stays as it was and the refusal is reported.
-void unprototype_definition(DeclRecord* record, const char* line_start);
+// Converts the definition of record, whose line of file starts at
+// line_start, indenting each parameter declaration with indent. A variadic
+// definition is left as it is, with a warning; a definition that cannot be
+// converted exactly stays as it was and the refusal is reported.
+void unprototype_definition(EditedFile& file, DeclRecord* record, const char* line_start,
+                            const char* indent);

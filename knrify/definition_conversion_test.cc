@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "editing/edit_test_support.h"
@@ -9,6 +10,9 @@
 #include "listing/records.h"
 
 namespace {
+
+// The files and functions the test records name.
+Declarations declarations;
 
 // A prototype definition of /edit/t.c as the listing gives it.
 struct Defined {
@@ -20,28 +24,34 @@ struct Defined {
     const char* declarations;
 };
 
-DeclRecord* definition(const Defined& d) {
-    DeclRecord* record = new_decl();
-    record->file = find_source_file("/edit/t.c", 1);
-    record->func = lookup_or_add(function_table, d.name);
+std::unique_ptr<DeclRecord> definition(const Defined& d) {
+    std::unique_ptr<DeclRecord> record(new DeclRecord{});
+    record->file = find_source_file(declarations, "/edit/t.c", true);
+    record->func = lookup_or_add(declarations.functions, d.name);
     record->line = d.line;
     record->text = const_cast<char*>(d.text);
-    record->is_definition = 1;
-    record->is_prototyped = 1;
+    record->is_definition = true;
+    record->is_prototyped = true;
     record->formals_count = d.formals_count;
     record->formal_names = const_cast<char*>(d.names);
     record->formal_decls = const_cast<char*>(d.declarations);
     return record;
 }
 
-// Converts the definition in text; returns the new text and sets *errors to
-// what was printed.
-std::string convert(const std::string& text, const Defined& d, std::string* errors) {
+// What each parameter declaration starts with unless -i says otherwise.
+const char default_indent[] = "     ";
+
+// Converts the definition in text, under -q when quiet is set; returns the
+// new text and sets *errors to what was printed.
+std::string convert(const std::string& text, const Defined& d, std::string* errors, bool quiet,
+                    const char* indent) {
     LoadedText loaded(text);
+    set_quiet(quiet);
     testing::internal::CaptureStderr();
-    unprototype_definition(definition(d), advance_to_line(d.line));
-    emit_through(clean_end - 1);
+    unprototype_definition(loaded.file, definition(d).get(), loaded.file.advance_to_line(d.line),
+                           indent);
     *errors = testing::internal::GetCapturedStderr();
+    set_quiet(false);
     return loaded.output();
 }
 
@@ -61,9 +71,9 @@ struct Case {
     std::string errors;
 };
 
-void check(const Case& c) {
+void check(const Case& c, bool quiet = false, const char* indent = default_indent) {
     std::string errors;
-    EXPECT_EQ(convert(c.text, c.record, &errors), c.output) << c.what;
+    EXPECT_EQ(convert(c.text, c.record, &errors, quiet, indent), c.output) << c.what;
     EXPECT_EQ(errors, c.errors) << c.what;
 }
 
@@ -120,16 +130,13 @@ TEST(UnprototypeDefinition, Converts) {
         {"CRLF, brace on the header's line", "int f(int a, char *b) {\r\n}\r\n", f_a_b,
          "int f(a, b)\r\n     int a;\r\n     char *b;\r\n {\r\n}\r\n", ""},
     };
-    opt_quiet = 0;
     for (const Case& c : cases) check(c);
 }
 
 TEST(UnprototypeDefinition, IndentIsUsedVerbatim) {
-    const char* saved = indent_string;
-    indent_string = "\t";
     check({"tab", "int f(int a, char *b) {\n}\n", f_a_b,
-           "int f(a, b)\n\tint a;\n\tchar *b;\n {\n}\n", ""});
-    indent_string = saved;
+           "int f(a, b)\n\tint a;\n\tchar *b;\n {\n}\n", ""},
+          false, "\t");
 }
 
 TEST(UnprototypeDefinition, RefusesWhatItCannotConvertExactly) {
@@ -208,27 +215,20 @@ TEST(UnprototypeDefinition, RefusesWhatItCannotConvertExactly) {
          "int f(char *restrict p) {\n}\n",
          "t.c: 1: warning: `restrict' would be lost\n" + std::string(not_converted_f)},
     };
-    opt_quiet = 0;
     for (const Case& c : cases) check(c);
 }
 
 TEST(UnprototypeDefinition, QuietKeepsTheMismatchAndTheRefusal) {
-    opt_quiet = 1;
     const Defined variadic = {"f", 1, "extern int f (int a, ...);", 1, "a", "int a;"};
-    check({"variadic", "int f(int a, ...) {\n}\n", variadic, "int f(int a, ...) {\n}\n", ""});
+    check({"variadic", "int f(int a, ...) {\n}\n", variadic, "int f(int a, ...) {\n}\n", ""}, true);
     check({"confused", "int f(int a) { return (a); }\n", f_a, "int f(int a) { return (a); }\n",
-           not_converted_f});
+           not_converted_f},
+          true);
     check({"mismatch", "int NAME(int a) {\n}\n", f_a, "int NAME(int a) {\n}\n",
-           "t.c: 1: warning: found `NAME' but expected `f'\n" + std::string(not_converted_f)});
-    check({"lost word", "int f(WORD a) {\n}\n", f_a, "int f(WORD a) {\n}\n", not_converted_f});
-    opt_quiet = 0;
-}
-
-TEST(HasEllipsis, AnywhereInTheText) {
-    EXPECT_TRUE(has_ellipsis("extern int f (int, ...);"));
-    EXPECT_TRUE(has_ellipsis("..."));
-    EXPECT_FALSE(has_ellipsis("extern int f (int, char *);"));
-    EXPECT_FALSE(has_ellipsis(".."));
+           "t.c: 1: warning: found `NAME' but expected `f'\n" + std::string(not_converted_f)},
+          true);
+    check({"lost word", "int f(WORD a) {\n}\n", f_a, "int f(WORD a) {\n}\n", not_converted_f},
+          true);
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 #include "knrify/knrify_program.h"
 
-#include "listing/records.h"
-#include "run/settings.h"
 #include "knrify/declaration_conversion.h"
 #include "knrify/definition_conversion.h"
 #include "knrify/record_tail.h"
+#include "listing/records.h"
 
-static const struct option long_options[] = {
+static const struct option knrify_long_options[] = {
     {"version", no_argument, nullptr, 'V'},
     {"file_name", required_argument, nullptr, 'p'},
     {"quiet", no_argument, nullptr, 'q'},
@@ -22,38 +21,29 @@ static const struct option long_options[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-static bool apply_option(int letter, const char* argument) {
+KnrifyProgram::KnrifyProgram()
+    : Program("c:d:i:knNp:qvVx:", knrify_long_options,
+              "%s: usage '%s [ -VqfnkN ] [ -i <istring> ] [ filename ... ]'\n", fill_knrify_tail) {}
+
+bool KnrifyProgram::apply_option(int letter, const char* argument) {
     if (letter != 'i') return false;
-    indent_string = argument;
+    indent_ = argument;
     return true;
 }
 
-static bool knrify_needs_conversion(const SourceFile* file) {
-    for (const DeclRecord* r = file->decls; r; r = r->next_in_file)
+bool KnrifyProgram::needs_conversion(const SourceFile& file) const {
+    for (const DeclRecord* r = file.decls; r; r = r->next_in_file)
         if (r->is_prototyped) return true;
     return false;
 }
 
 // Every record knrify files is one it converts: definitions and declarations
 // each go to their own converter.
-static void convert_record(DeclRecord* record, const char* line_start, bool) {
+void KnrifyProgram::convert_record(EditedFile& file, DeclRecord* record, const char* line_start,
+                                   bool) {
     if (record->is_definition) {
-        unprototype_definition(record, line_start);
+        unprototype_definition(file, record, line_start, indent_);
     } else {
-        unprototype_declaration(record, line_start);
+        unprototype_declaration(file, record, line_start);
     }
 }
-
-const ProgramVariant knrify_program = {
-    .short_options = "c:d:i:knNp:qvVx:",
-    .long_options = long_options,
-    .usage_format = "%s: usage '%s [ -VqfnkN ] [ -i <istring> ] [ filename ... ]'\n",
-    .apply_option = apply_option,
-    .needs_conversion = knrify_needs_conversion,
-    .fill_record_tail = fill_knrify_tail,
-    .load_library_listing = nullptr,
-    .link_declarations = nullptr,
-    .rename_file = nullptr,
-    .silent_on_system_headers = true,
-    .convert_record = convert_record,
-};

@@ -1,6 +1,20 @@
-// knrify's side of the shared code: its options and its passes.
+// knrify's side of the shared code: its options, its own setting and the
+// converters its records go to.
 #pragma once
 
 #include "run/program.h"
 
-extern const ProgramVariant knrify_program;
+class KnrifyProgram : public Program {
+public:
+    KnrifyProgram();
+
+    bool apply_option(int letter, const char* argument) override;
+    bool needs_conversion(const SourceFile& file) const override;
+    bool silent_on_system_headers() const override { return true; }
+    void convert_record(EditedFile& file, DeclRecord* record, const char* line_start,
+                        bool first_definition) override;
+
+private:
+    // -i: what each parameter declaration of a converted definition starts with.
+    const char* indent_ = "     ";
+};

@@ -1,3 +1,6 @@
 #include "knrify/knrify_program.h"
 
-int main(int argc, char** argv) { return run_program(knrify_program, argc, argv); }
+int main(int argc, char** argv) {
+    KnrifyProgram program;
+    return run_program(program, argc, argv);
+}

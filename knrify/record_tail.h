@@ -1,11 +1,12 @@
 // knrify's part of a record read from a listing line.
 #pragma once
 
+#include "listing/records.h"
+
 struct AuxDeclaration;
-struct DeclRecord;
 
 // For a definition, takes the old-style parameter names and declarations
-// from the comment after the prototype (a corrupted comment ends the
-// program). Returns true for the records knrify keeps: the prototyped ones,
-// counting an old-style definition without parameters as prototyped.
-bool fill_knrify_tail(DeclRecord* record, const AuxDeclaration& line);
+// from the comment after the prototype; a comment not of that form makes
+// the line corrupt. Keeps the prototyped records, counting an old-style
+// definition without parameters as prototyped, and drops the others.
+TailResult fill_knrify_tail(DeclRecord* record, const AuxDeclaration& line);

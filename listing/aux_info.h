@@ -2,9 +2,18 @@
 // anew with the compiler driver when it is missing or out of date.
 #pragma once
 
+#include "listing/compile.h"
+#include "listing/records.h"
+
+// Appended to a source's name, it names the source's listing.
+inline constexpr char aux_suffix[] = "X";
+
 // Loads the declarations of one source file (an absolute name) from its
-// listing, the name with aux_suffix appended. keep: leave a listing this call
-// makes on disk. is_syscalls: the file is the library-prototype listing,
-// which is never made and never tested for freshness. Failures are reported
-// here (some counted in error_count); a corrupted listing ends the program.
-void read_aux_info(const char* source_name, int keep, int is_syscalls);
+// listing, the name with aux_suffix appended. With a compile command, the
+// listing is made with it when missing or older than a file it names, and
+// removed after reading unless keep is set; without one, the source is the
+// library-prototype source, whose listing is never made, never tested for
+// freshness and never removed. Failures are reported here; a corrupted
+// listing ends the program.
+void read_aux_info(Declarations& declarations, const char* source_name,
+                   const CompileCommand* compile, bool keep);

@@ -10,15 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "ansify/ansify_program.h"
+#include "ansify/record_tail.h"
+#include "knrify/record_tail.h"
 #include "listing/aux_line.h"
-#include "support/memory.h"
+#include "listing/compile.h"
 #include "listing/name_table.h"
-#include "support/paths.h"
-#include "run/program.h"
 #include "listing/records.h"
-#include "run/settings.h"
-#include "knrify/knrify_program.h"
+#include "support/diagnostics.h"
+#include "support/paths.h"
 
 namespace {
 
@@ -31,18 +30,17 @@ const time_t listing_time = header_time + 200;
 
 const char header[] = "/* compiled from: . */\n";
 
-// Each test works in a fresh directory, so that its file names (the keys of
-// file_table, which outlive the test) are its own.
+// Each test works in a fresh directory and fills tables of its own.
 class AuxInfoTest : public testing::Test {
-protected:
+   protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "aux_info_test.XXXXXX").string();
         ASSERT_TRUE(mkdtemp(pattern.data()));
         dir_ = fs::canonical(pattern).string();
-        working_directory = dir_.c_str();
-        program_name = "knrify";
-        running_program = &knrify_program;
-        opt_quiet = 0;
+        set_working_directory(dir_.c_str());
+        open_diagnostics("knrify");
+        declarations_.fill_tail = fill_knrify_tail;
+        set_quiet(false);
     }
 
     void TearDown() override {
@@ -71,16 +69,22 @@ protected:
         write("a.cX", header + body, listing_time);
     }
 
-    void read(const std::string& source, int keep = 0, int is_syscalls = 0) const {
-        read_aux_info(dup_string(path(source).c_str()), keep, is_syscalls);
+    // Reads the listing of a source, or the library listing (which no
+    // compile command makes).
+    void read(const std::string& source, bool keep = false, bool is_syscalls = false) {
+        read_aux_info(declarations_, path(source).c_str(), is_syscalls ? nullptr : &compile_, keep);
     }
 
     // The records of a file of the test directory, in list order.
-    const SourceFile* file(const std::string& name) const { return file_at(path(name)); }
+    const SourceFile* file(const std::string& name) { return file_at(path(name)); }
 
-    static const SourceFile* file_at(const std::string& absolute) {
-        const NameEntry* entry = find_entry(file_table, absolute.c_str());
-        return entry ? entry->file : nullptr;
+    const SourceFile* file_at(const std::string& absolute) {
+        return lookup_or_add(declarations_.files, absolute.c_str())->file;
+    }
+
+    // The chain of a function, latest first.
+    const DeclRecord* first_decl(const char* function) {
+        return lookup_or_add(declarations_.functions, function)->first_decl;
     }
 
     static std::vector<const DeclRecord*> records_of(const SourceFile* file) {
@@ -98,11 +102,13 @@ protected:
     }
 
     std::string dir_;
+    Declarations declarations_;
+    CompileCommand compile_ = build_compile_command("cdrv", "");
 };
 
 TEST_F(AuxInfoTest, AnsifyFilesEveryFunctionDeclaration) {
-    running_program = &ansify_program;
-    program_name = "ansify";
+    declarations_.fill_tail = fill_ansify_tail;
+    open_diagnostics("ansify");
     write_fresh_listing(
         "/* h.h:3:NC */ extern int open_it (const char *, int);\n"
         "/* a.c:2:OF */ extern int f (int a, char *b); /* (a, b) int a; char *b; */\n"
@@ -153,7 +159,7 @@ TEST_F(AuxInfoTest, AnsifyFilesEveryFunctionDeclaration) {
     ASSERT_EQ(in_h.size(), 1u);
     EXPECT_STREQ(in_h[0]->text, "extern int open_it (const char *, int);");
     EXPECT_EQ(in_h[0]->file->mtime, header_time);
-    EXPECT_EQ(lookup_or_add(function_table, "table")->first_decl, nullptr);
+    EXPECT_EQ(first_decl("table"), nullptr);
 }
 
 TEST_F(AuxInfoTest, KnrifyKeepsPrototypedRecordsWithTheirTrailers) {
@@ -190,8 +196,8 @@ TEST_F(AuxInfoTest, KnrifyKeepsPrototypedRecordsWithTheirTrailers) {
     EXPECT_STREQ(p->formal_names, "a");
     // Old-style records other than parameterless definitions are not filed,
     // but their function names are entered.
-    EXPECT_EQ(lookup_or_add(function_table, "old")->first_decl, nullptr);
-    EXPECT_EQ(lookup_or_add(function_table, "old_decl")->first_decl, nullptr);
+    EXPECT_EQ(first_decl("old"), nullptr);
+    EXPECT_EQ(first_decl("old_decl"), nullptr);
 }
 
 TEST_F(AuxInfoTest, TrailerDeclarationsEndAtTheFirstCommentCloser) {
@@ -207,7 +213,7 @@ TEST_F(AuxInfoTest, TrailerDeclarationsEndAtTheFirstCommentCloser) {
 }
 
 TEST_F(AuxInfoTest, TypedefExpansionsAreWrittenBackAsTheirNames) {
-    running_program = &ansify_program;
+    declarations_.fill_tail = fill_ansify_tail;
     write_fresh_listing(
         "/* a.c:2:NC */ extern int fclose (struct _iobuf *);\n"
         "/* a.c:3:NC */ extern struct _iobuf *fopen2 (const char *, struct _iobuf *);\n"
@@ -233,8 +239,7 @@ TEST_F(AuxInfoTest, DuplicateDeclarationsAreFiledOnce) {
     write("a.c", "", source_time);
     write("b.c", "", source_time);
     write("h.h", "", header_time);
-    write("a.cX", std::string(header) + "/* h.h:3:NC */ extern int shared (int);\n",
-          listing_time);
+    write("a.cX", std::string(header) + "/* h.h:3:NC */ extern int shared (int);\n", listing_time);
     write("b.cX",
           std::string(header) +
               "/* h.h:3:NC */ extern int shared (int);\n"
@@ -253,10 +258,8 @@ TEST_F(AuxInfoTest, OneDeclarationWithTwoTextsIsFatal) {
     write("a.c", "", source_time);
     write("b.c", "", source_time);
     write("h.h", "", header_time);
-    write("a.cX", std::string(header) + "/* h.h:3:NC */ extern int twice (int);\n",
-          listing_time);
-    write("b.cX", std::string(header) + "/* h.h:3:NC */ extern int twice (long);\n",
-          listing_time);
+    write("a.cX", std::string(header) + "/* h.h:3:NC */ extern int twice (int);\n", listing_time);
+    write("b.cX", std::string(header) + "/* h.h:3:NC */ extern int twice (long);\n", listing_time);
     read("a.c");
     EXPECT_EXIT(read("b.c"), testing::ExitedWithCode(33),
                 testing::Eq(path("h.h") + ":3: declaration of function `twice' takes different "
@@ -267,8 +270,7 @@ TEST_F(AuxInfoTest, ADroppedKnrifyRecordStillMeetsTheDuplicateCheck) {
     write("a.c", "", source_time);
     write("b.c", "", source_time);
     write("h.h", "", header_time);
-    write("a.cX", std::string(header) + "/* h.h:3:NC */ extern int mixed (int);\n",
-          listing_time);
+    write("a.cX", std::string(header) + "/* h.h:3:NC */ extern int mixed (int);\n", listing_time);
     write("b.cX", std::string(header) + "/* h.h:3:OC */ extern int mixed ();\n", listing_time);
     read("a.c");
     EXPECT_EXIT(read("b.c"), testing::ExitedWithCode(33),
@@ -292,7 +294,7 @@ TEST_F(AuxInfoTest, RelativeCompileDirectoriesAreTakenFromTheSourceDirectory) {
 
 TEST_F(AuxInfoTest, AbsoluteCompileDirectoriesAndDriveLettersAreKept) {
     // The library listing's files are not looked up, so they need not exist.
-    running_program = &ansify_program;
+    declarations_.fill_tail = fill_ansify_tail;
     write("lib/SYSCALLS.cX",
           "/* compiled from: c:/lib */\n"
           "/* c:/inc/io.h:12:NC */ extern int read_it (int);\n"
@@ -300,7 +302,7 @@ TEST_F(AuxInfoTest, AbsoluteCompileDirectoriesAndDriveLettersAreKept) {
           "/* sys.h:9:NC */ extern int relative (int);\n",
           listing_time);
     testing::internal::CaptureStderr();
-    read("lib/SYSCALLS.c", 1, 1);
+    read("lib/SYSCALLS.c", true, true);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     const SourceFile* io = file_at("c:/inc/io.h");
     ASSERT_NE(io, nullptr);
@@ -383,7 +385,7 @@ TEST_F(AuxInfoTest, CorruptedListingsEndTheRunAtTheirLine) {
         EXPECT_EXIT(read("a.c"), testing::ExitedWithCode(33),
                     testing::Eq("\nknrify: fatal error: aux info file corrupted at line 3\n"));
     }
-    running_program = &ansify_program;
+    declarations_.fill_tail = fill_ansify_tail;
     write_fresh_listing(good + def + "\n");
     read("a.c");
     EXPECT_EQ(records_of(file("a.c")).size(), 2u);
@@ -391,7 +393,7 @@ TEST_F(AuxInfoTest, CorruptedListingsEndTheRunAtTheirLine) {
 
 TEST_F(AuxInfoTest, FreshListingsAreReadAndNeverDeleted) {
     write_fresh_listing("/* a.c:2:NC */ extern int fresh (int);\n");
-    for (int keep : {0, 1}) {
+    for (bool keep : {false, true}) {
         read("a.c", keep);
         EXPECT_TRUE(fs::exists(path("a.cX")));
     }
@@ -409,17 +411,31 @@ TEST_F(AuxInfoTest, EmptyListingsAreIgnored) {
 }
 
 TEST_F(AuxInfoTest, MissingLibraryListingIsOnlyWarnedAbout) {
-    program_name = "ansify";
-    int errors = error_count;
+    open_diagnostics("ansify");
+    int errors = error_count();
     testing::internal::CaptureStderr();
-    read("lib/SYSCALLS.c", 1, 1);
+    read("lib/SYSCALLS.c", true, true);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "ansify: warning: missing SYSCALLS file `" + path("lib/SYSCALLS.cX") + "'\n");
-    EXPECT_EQ(error_count, errors);
+    EXPECT_EQ(error_count(), errors);
+}
+
+TEST_F(AuxInfoTest, ADriverThatCannotRunIsACountedError) {
+    write("a.c", "", source_time);
+    compile_ = build_compile_command("no-such-driver-here", "-O2 -DX");
+    int errors = error_count();
+    testing::internal::CaptureStderr();
+    read("a.c");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "knrify: compiling `a.c'\n"
+              "knrify: installation problem, cannot exec `no-such-driver-here': No such file or "
+              "directory\n");
+    EXPECT_EQ(error_count(), errors + 1);
+    EXPECT_EQ(file("a.c"), nullptr);
 }
 
 TEST_F(AuxInfoTest, RealCompilerListingLoads) {
-    running_program = &ansify_program;
+    declarations_.fill_tail = fill_ansify_tail;
     write("t.c",
           "#include <stdio.h>\n"
           "int f(int a, char *b) { return a + (b != 0); }\n"
@@ -446,7 +462,7 @@ TEST_F(AuxInfoTest, RealCompilerListingLoads) {
     EXPECT_EQ(records[records.size() - 2]->formals_count, 2);
     EXPECT_EQ(records[records.size() - 3]->is_static, 1);
     // The C library's declarations come along from the header.
-    const DeclRecord* fclose = lookup_or_add(function_table, "fclose")->first_decl;
+    const DeclRecord* fclose = first_decl("fclose");
     ASSERT_NE(fclose, nullptr);
     EXPECT_TRUE(fs::path(fclose->file->entry->key).is_absolute());
 }

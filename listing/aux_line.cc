@@ -7,16 +7,12 @@
 
 #include "support/diagnostics.h"
 #include "support/memory.h"
+#include "listing/listing_line.h"
 #include "listing/name_table.h"
 #include "support/paths.h"
-#include "run/program.h"
 #include "support/record_arena.h"
 #include "listing/records.h"
-#include "run/settings.h"
 #include "support/text.h"
-
-char* compile_directory = nullptr;
-int aux_line_number = 0;
 
 namespace {
 
@@ -44,64 +40,75 @@ bool begins_with(const char* p, const char* line_end, std::string_view text) {
            memcmp(p, text.data(), text.size()) == 0;
 }
 
-// The file a line names, made absolute against compile_directory. Listings
-// name the same file on long runs of lines, so the last answer is kept.
-SourceFile* named_file(const char* field, const char* field_end, int skip_status) {
-    // An empty name would stand for the compile directory itself.
-    corrupt_unless(field_end > field);
-    static std::string last_field;
-    static std::string last_directory;
-    static SourceFile* last_file = nullptr;
-    std::string_view name(field, field_end - field);
-    if (last_file && name == last_field && last_directory == compile_directory) return last_file;
-
+// The file a line names, made absolute against the compile directory.
+// Listings name the same file on long runs of lines, so the last answer is
+// kept.
+SourceFile* named_file(ListingReader& reader, std::string_view name) {
+    if (reader.last_file && name == reader.last_field) return reader.last_file;
     std::string text(name);
-    char* absolute = absolutize_name(compile_directory, text.c_str());
-    last_file = find_source_file(absolute, skip_status);
+    char* absolute = absolutize_name(reader.compile_directory.c_str(), text.c_str());
+    reader.last_file = find_source_file(reader.declarations, absolute, reader.is_syscalls);
     free(absolute);
-    last_field = name;
-    last_directory = compile_directory;
-    return last_file;
+    reader.last_field = name;
+    return reader.last_file;
 }
 
-// The line number field: 1 to 2^31-1 in decimal digits, nothing else.
-int32_t line_number_field(const char* p, const char* end) {
-    corrupt_unless(p < end);
-    int64_t value = 0;
-    for (; p < end; p++) {
-        corrupt_unless(is_digit(*p));
-        value = value * 10 + (*p - '0');
-        corrupt_unless(value <= INT32_MAX);
-    }
-    corrupt_unless(value > 0);
-    return static_cast<int32_t>(value);
+// The fields of the declaration line that starts at line and ends at end.
+ListingLine fields_of(const ListingReader& reader, const char* line, const char* end) {
+    std::optional<ListingLine> fields = parse_listing_line(std::string_view(line, end - line));
+    reader.expect(fields.has_value());
+    return *fields;
+}
+
+// The ';' that ends the prototype, sought from its eighth character on.
+const char* prototype_end(const ListingReader& reader, const char* prototype, const char* end) {
+    reader.expect(begins_with(prototype, end, "static") || begins_with(prototype, end, "extern"));
+    const char* semicolon = nullptr;
+    if (end - prototype > 7)
+        semicolon = static_cast<const char*>(memchr(prototype + 7, ';', end - prototype - 7));
+    reader.expect(semicolon != nullptr);
+    return semicolon;
+}
+
+// The function's name before the leftmost of the lists, which the compiler
+// writes after one blank. A ')' before that blank closes a pointer group
+// that is not closed twice, as in "(*h (int a)x) (double)": corrupted.
+std::string_view declared_name(const ListingReader& reader, const char* prototype) {
+    const char* open = reader.lists.back().open;
+    reader.expect(open > prototype + 1 && open[-1] == ' ' && open[-2] != ')');
+    const char* name_end = open - 1;
+    const char* name = name_end;
+    while (name > prototype && is_ident_char(name[-1])) name--;
+    // A list that is not the function's own, with no name before it: the
+    // pointer group around the name was cut short.
+    reader.expect(name < name_end);
+    return std::string_view(name, name_end - name);
+}
+
+// True when the same declaration was filed already, from the listing of
+// another source that includes the same header. Ends the program when the
+// two texts differ.
+bool filed_before(const DeclRecord& candidate, const char* prototype, size_t text_length) {
+    // While listings are read a file's list runs in descending line order,
+    // so a line beyond its head (the usual case on a file's first reading)
+    // cannot have been filed.
+    const DeclRecord* highest = candidate.file->decls;
+    if (!highest || highest->line < candidate.line) return false;
+    const DeclRecord* filed = find_filed_decl(&candidate);
+    if (!filed) return false;
+    if (strlen(filed->text) == text_length && memcmp(filed->text, prototype, text_length) == 0)
+        return true;
+    fatal_at(filed->file->entry->key, filed->line,
+             "declaration of function `%s' takes different forms\n", filed->func->key);
 }
 
 }  // namespace
 
-void aux_info_corrupted() {
-    report("\n%s: fatal error: aux info file corrupted at line %d\n", program_name,
-           aux_line_number);
-    exit(33);
+void ListingReader::corrupted() const {
+    fatal("\nfatal error: aux info file corrupted at line %d\n", line_number);
 }
 
-const char* field_end(const char* p, const char* line_end) {
-    for (; p < line_end; p++)
-        if (*p == ':' && !is_separator(p[1])) return p;
-    aux_info_corrupted();
-}
-
-const char* find_open_paren(const char* close, const char* limit) {
-    int depth = 1;
-    for (const char* p = close - 1; p >= limit; p--) {
-        if (*p == ')') depth++;
-        if (*p == '(' && --depth == 0) return p;
-    }
-    return nullptr;
-}
-
-char* restore_typedef_names(const char* line) {
-    static std::string restored;
+char* restore_typedef_names(const char* line) {    static std::string restored;
     const char* end = line_end_of(line);
     // Most lines hold no expansion at all: look before copying.
     bool any = false;
@@ -132,45 +139,24 @@ char* restore_typedef_names(const char* line) {
     return copy;
 }
 
-bool line_file_is_newer(const char* line, uint32_t aux_time) {
+bool line_file_is_newer(ListingReader& reader, const char* line, uint32_t aux_time) {
     const char* end = line_end_of(line);
-    corrupt_unless(begins_with(line, end, "/* "));
-    const char* field = line + 3;
-    SourceFile* file = named_file(field, field_end(field, end), 0);
+    ListingLine fields = fields_of(reader, line, end);
+    SourceFile* file = named_file(reader, fields.file);
     return static_cast<uint32_t>(file->mtime) > aux_time;
 }
 
-void parse_aux_line(const char* line, int is_syscalls) {
-    static std::vector<std::pair<const char*, const char*>> lists;
+void parse_aux_line(ListingReader& reader, const char* line) {
     const char* end = line_end_of(line);
+    ListingLine fields = fields_of(reader, line, end);
     DeclRecord candidate{};
+    candidate.file = named_file(reader, fields.file);
+    candidate.line = fields.line;
+    candidate.is_prototyped = fields.style == 'N';
+    candidate.is_definition = fields.kind == 'F' || reader.is_syscalls;
 
-    corrupt_unless(begins_with(line, end, "/* "));
-    const char* field = line + 3;
-    const char* colon = field_end(field, end);
-    candidate.file = named_file(field, colon, is_syscalls);
-    field = colon + 1;
-    colon = field_end(field, end);
-    candidate.line = line_number_field(field, colon);
-
-    const char* p = colon + 1;
-    corrupt_unless(end - p >= 6);
-    char style = p[0];
-    corrupt_unless(style == 'N' || style == 'O' || style == 'I');
-    candidate.is_prototyped = style == 'N';
-    char kind = p[1];
-    corrupt_unless(kind == 'C' || kind == 'F');
-    candidate.is_definition = kind == 'F' || is_syscalls;
-    corrupt_unless(begins_with(p + 2, end, " */ "));
-
-    const char* prototype = p + 6;
-    corrupt_unless(begins_with(prototype, end, "static") || begins_with(prototype, end, "extern"));
-    // The ';' is sought from the prototype's eighth character on.
-    const char* semicolon = nullptr;
-    if (end - prototype > 7)
-        semicolon = static_cast<const char*>(memchr(prototype + 7, ';', end - prototype - 7));
-    corrupt_unless(semicolon);
-
+    const char* prototype = line + fields.text_begin;
+    const char* semicolon = prototype_end(reader, prototype, end);
     const char* close = semicolon - 1;
     while (close > prototype && (*close == ' ' || *close == '\t')) close--;
     // A declarator that does not end in a parameter list (a function returning
@@ -179,45 +165,23 @@ void parse_aux_line(const char* line, int is_syscalls) {
 
     // Lists from right to left: "(*name (list)) (list)" puts a ')', a ')' and
     // a space in front of the list of the returned function type.
-    lists.clear();
-    const char* open;
-    for (;;) {
-        open = find_open_paren(close, prototype);
-        corrupt_unless(open);
-        lists.emplace_back(open, close);
-        if (open - prototype < 3 || open[-2] != ')') break;
-        corrupt_unless(open[-3] == ')');
-        close = open - 3;
-    }
-    corrupt_unless(open[-1] == ' ');
-    const char* name_end = open - 1;
-    const char* name = name_end;
-    while (name > prototype && is_ident_char(name[-1])) name--;
-    candidate.func = lookup_or_add(function_table, std::string(name, name_end).c_str());
-    candidate.formals_count = static_cast<int32_t>(lists.size());
+    reader.lists = lists_backward(close, prototype, INT32_MAX);
+    reader.expect(!reader.lists.empty());
+    std::string name(declared_name(reader, prototype));
+    candidate.func = lookup_or_add(reader.declarations.functions, name.c_str());
+    candidate.formals_count = static_cast<int32_t>(reader.lists.size());
 
-    // A header's declarations come again in the listing of every source that
-    // includes it: only the first copy is filed. While listings are read a
-    // file's list runs in descending line order, so a line beyond its head
-    // (the usual case on a file's first reading) cannot have been filed.
     size_t text_length = semicolon + 1 - prototype;
-    const DeclRecord* highest = candidate.file->decls;
-    const DeclRecord* filed =
-        highest && highest->line >= candidate.line ? find_filed_decl(&candidate) : nullptr;
-    if (filed) {
-        if (strlen(filed->text) == text_length && memcmp(filed->text, prototype, text_length) == 0)
-            return;
-        report("%s:%d: declaration of function `%s' takes different forms\n",
-               filed->file->entry->key, filed->line, filed->func->key);
-        exit(33);
-    }
+    if (filed_before(candidate, prototype, text_length)) return;
 
     ArenaMark mark = arena_mark();
     DeclRecord* record = static_cast<DeclRecord*>(arena_alloc(sizeof(DeclRecord)));
     *record = candidate;
     record->text = arena_copy(prototype, text_length);
-    AuxDeclaration declaration{style, prototype, semicolon, end, &lists};
-    if (!running_program->fill_record_tail(record, declaration)) {
+    AuxDeclaration declaration{fields.style, prototype, semicolon, end, &reader.lists};
+    TailResult result = reader.declarations.fill_tail(record, declaration);
+    reader.expect(result != TailResult::corrupt);
+    if (result == TailResult::drop) {
         arena_release(mark);
         return;
     }

@@ -1,49 +1,44 @@
-// One line of an aux-info listing: the format the compiler driver writes and
-// the reader's handling of each line. A declaration line reads
-//   /* FILE:LINE:SK */ extern|static PROTOTYPE; TRAILER
-// where S is the style (N prototype, O old style, I implicit) and K the kind
-// (F definition, C declaration). Every scan here stops at the line feed that
-// ends the line; a line that ends before what is sought is corrupted.
+// The reader's handling of one declaration line of an aux-info listing: the
+// record it files. Every scan here stops at the line feed that ends the
+// line; a line that ends before what is sought is corrupted.
 #pragma once
 
 #include <cstdint>
-#include <utility>
+#include <string>
 #include <vector>
 
-struct DeclRecord;
-
-// Base of the relative file names of the listing being read; ends in '/'.
-extern char* compile_directory;
-// Number of the listing line being examined (1 is the header); the
-// corrupted-file message names it.
-extern int aux_line_number;
+#include "listing/records.h"
+#include "support/declarator.h"
 
 // The parts of a declaration line that differ in use between the programs,
-// handed to the running program's fill_record_tail.
+// handed to the running program's fill_tail.
 struct AuxDeclaration {
     char style;             // 'N', 'O' or 'I'
     const char* prototype;  // first character of "extern ..." or "static ..."
     const char* semicolon;  // the ';' that ends the prototype
     const char* line_end;   // the line feed that ends the line
-    // '(' and ')' of each parameter list of the declarator, rightmost first.
-    const std::vector<std::pair<const char*, const char*>>* lists;
+    const std::vector<ParamList>* lists;  // the declarator's lists, rightmost first
 };
 
-// Prints "aux info file corrupted at line N" and ends the program with 33.
-[[noreturn]] void aux_info_corrupted();
+// The state of reading one listing.
+struct ListingReader {
+    Declarations& declarations;
+    const char* listing_name;  // as the messages name it
+    bool is_syscalls;          // the library-prototype listing
+    std::string compile_directory;  // base of the relative file names; ends in '/'
+    int line_number = 0;            // the listing line being examined; 1 is the header
 
-// Calls aux_info_corrupted unless the condition holds.
-inline void corrupt_unless(bool condition) {
-    if (!condition) aux_info_corrupted();
-}
+    // The last file named, since listings name the same file on long runs.
+    std::string last_field;
+    SourceFile* last_file = nullptr;
+    std::vector<ParamList> lists;  // scratch for each line
 
-// The end of a field that starts at p: the first ':' before line_end that is
-// not followed by '/' or '\\' (a drive colon belongs to the field).
-const char* field_end(const char* p, const char* line_end);
-
-// The '(' that matches the ')' at close, searching back no further than
-// limit; null when there is none.
-const char* find_open_paren(const char* close, const char* limit);
+    // Prints "aux info file corrupted at line N" and ends the program with 33.
+    [[noreturn]] void corrupted() const;
+    void expect(bool condition) const {
+        if (!condition) corrupted();
+    }
+};
 
 // A fresh copy of the line through its line feed, with every expansion the
 // compiler writes for a typedef ("struct _iobuf") put back as the typedef
@@ -52,10 +47,10 @@ char* restore_typedef_names(const char* line);
 
 // True when the file a declaration line names was modified after aux_time
 // (compared unsigned; a file whose status cannot be read counts as newer).
-bool line_file_is_newer(const char* line, uint32_t aux_time);
+bool line_file_is_newer(ListingReader& reader, const char* line, uint32_t aux_time);
 
 // Files one DeclRecord for a declaration line, or passes over it: a line
 // that is no function declaration, a duplicate, or a record the running
 // program does not keep. Ends the program on a corrupted line or on a second
 // text for the same declaration.
-void parse_aux_line(const char* line, int is_syscalls);
+void parse_aux_line(ListingReader& reader, const char* line);

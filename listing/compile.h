@@ -2,18 +2,25 @@
 // listing.
 #pragma once
 
-// The driver's argument vector, built once and reused for every compilation:
-// compiler_name, the kept -c words, "-aux-info", the listing name, "-S", "-o",
-// "/dev/null", the source name, and a null entry.
-extern char** compile_argv;
-extern int aux_name_slot;     // index of the listing name in compile_argv
-extern int source_name_slot;  // index of the source name in compile_argv
+#include <string>
+#include <vector>
 
-// Builds compile_argv from compiler_name and the words of the -c options
-// text, leaving out the words that would change what the driver produces.
-void build_compile_argv(const char* options);
+// How the driver is run: its name and the -c option words it keeps; the
+// listing and source names are added for each file.
+struct CompileCommand {
+    std::vector<std::string> words;
+};
 
-// Runs the driver on one source file (an absolute name) so that it writes the
-// file's listing. Returns 1 when the driver exited with status 0, else 0 after
-// saying why.
-int make_aux_info(const char* source_name);
+// The command for compiler_name and the words of the -c options text,
+// leaving out the words that would change what the driver produces.
+CompileCommand build_compile_command(const char* compiler_name, const char* options);
+
+// The driver's whole argument vector for one source, as the driver is given
+// it: the command's words, "-aux-info", the listing name, "-S", "-o",
+// "/dev/null", the source name.
+std::vector<std::string> compile_arguments(const CompileCommand& command, const char* source);
+
+// Runs the driver on one source file (an absolute name) so that it writes
+// the file's listing. True when the driver exited with status 0; otherwise
+// false, after saying why.
+bool make_aux_info(const CompileCommand& command, const char* source_name);

@@ -5,25 +5,23 @@
 #include <string>
 #include <vector>
 
-#include "run/settings.h"
-
 namespace {
 
+// The driver's arguments for options, with the listing and source names
+// written as "<aux>" and "<source>".
 std::vector<std::string> built_argv(const char* options) {
-    build_compile_argv(options);
-    std::vector<std::string> words;
-    int i = 0;
-    for (; i < source_name_slot; i++)
-        words.push_back(i == aux_name_slot ? "<aux>" : compile_argv[i]);
-    words.push_back("<source>");
-    EXPECT_EQ(compile_argv[i + 1], nullptr);
+    std::vector<std::string> words =
+        compile_arguments(build_compile_command("cc2", options), "s.c");
+    for (std::string& word : words) {
+        if (word == "s.cX") word = "<aux>";
+        if (word == "s.c") word = "<source>";
+    }
     return words;
 }
 
-TEST(BuildCompileArgv, KeepsOnlyTheWordsThatDoNotChangeTheOutput) {
-    compiler_name = "cc2";
-    const std::vector<std::string> tail = {"-aux-info", "<aux>", "-S", "-o", "/dev/null",
-                                           "<source>"};
+TEST(BuildCompileCommand, KeepsOnlyTheWordsThatDoNotChangeTheOutput) {
+    const std::vector<std::string> tail = {"-aux-info", "<aux>",     "-S",
+                                           "-o",        "/dev/null", "<source>"};
     struct Case {
         const char* options;
         std::vector<std::string> kept;
@@ -43,10 +41,12 @@ TEST(BuildCompileArgv, KeepsOnlyTheWordsThatDoNotChangeTheOutput) {
         expected.insert(expected.end(), c.kept.begin(), c.kept.end());
         expected.insert(expected.end(), tail.begin(), tail.end());
         EXPECT_EQ(built_argv(c.options), expected) << c.options;
-        EXPECT_EQ(aux_name_slot, static_cast<int>(c.kept.size()) + 2);
-        EXPECT_EQ(source_name_slot, aux_name_slot + 4);
+        // The listing and source names stand where the driver expects them.
+        std::vector<std::string> words = built_argv(c.options);
+        ASSERT_EQ(words.size(), c.kept.size() + 7) << c.options;  // the source name ends them
+        EXPECT_EQ(words[c.kept.size() + 2], "<aux>");
+        EXPECT_EQ(words[c.kept.size() + 6], "<source>");
     }
-    compiler_name = "cdrv";
 }
 
 }  // namespace

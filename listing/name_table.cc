@@ -7,9 +7,6 @@
 
 #include "support/memory.h"
 
-NameTable file_table;
-NameTable function_table;
-
 int slot_of(const char* key) {
     // Unsigned arithmetic wraps like the signed sum would, without overflow.
     uint32_t sum = 0;
@@ -24,10 +21,6 @@ static uint64_t hash_of(const char* key) {
 static NameEntry* find_hashed(const NameTable& table, const char* key, uint64_t hash) {
     return table.index.find(hash,
                             [key](const NameEntry* entry) { return strcmp(entry->key, key) == 0; });
-}
-
-NameEntry* find_entry(const NameTable& table, const char* key) {
-    return find_hashed(table, key, hash_of(key));
 }
 
 NameEntry* lookup_or_add(NameTable& table, const char* key) {
@@ -46,14 +39,4 @@ NameEntry* lookup_or_add(NameTable& table, const char* key) {
     table.tails[slot] = entry;
     table.index.insert(hash, entry);
     return entry;
-}
-
-void visit_entries(NameTable& table, void (*callback)(NameEntry*)) {
-    for (NameEntry& slot : table.slots) {
-        if (!slot.key) continue;
-        for (NameEntry* entry = &slot; entry;) {
-            callback(entry);
-            entry = entry->next;
-        }
-    }
 }

@@ -1,5 +1,5 @@
-// The two string-keyed tables that hold everything learned from the
-// compiler: file_table (absolute file name -> SourceFile) and function_table
+// The string-keyed tables that hold everything learned from the compiler:
+// one of files (absolute file name -> SourceFile) and one of functions
 // (function name -> chain of DeclRecords). Entries are never removed.
 #pragma once
 
@@ -23,16 +23,14 @@ struct NameEntry {
 struct NameTable {
     // The slots and their chains fix the visiting order, and with it the order
     // of files and messages.
-    NameEntry slots[table_size];
+    // Every slot starts empty, wherever the table lives.
+    NameEntry slots[table_size] = {};
     // The last entry of each slot's chain, where the next one is appended.
-    NameEntry* tails[table_size];
+    NameEntry* tails[table_size] = {};
     // Entries by the hash of their keys, so that a lookup stays constant-time
     // however long a chain grows.
     HashIndex<NameEntry> index;
 };
-
-extern NameTable file_table;
-extern NameTable function_table;
 
 // The slot of a key: the sum of its bytes, each taken as signed, masked.
 int slot_of(const char* key);
@@ -41,8 +39,11 @@ int slot_of(const char* key);
 // value) at the tail of its slot's chain when there is none.
 NameEntry* lookup_or_add(NameTable& table, const char* key);
 
-// The entry whose key equals key, or null; nothing is created.
-NameEntry* find_entry(const NameTable& table, const char* key);
-
-// Calls callback for every entry, slot by slot, each chain in order.
-void visit_entries(NameTable& table, void (*callback)(NameEntry*));
+// Calls visit for every entry, slot by slot, each chain in order.
+template <typename Visit>
+void visit_entries(NameTable& table, Visit&& visit) {
+    for (NameEntry& slot : table.slots) {
+        if (!slot.key) continue;
+        for (NameEntry* entry = &slot; entry; entry = entry->next) visit(entry);
+    }
+}

@@ -10,7 +10,6 @@
 #include "support/memory.h"
 #include "listing/name_table.h"
 #include "support/paths.h"
-#include "run/settings.h"
 
 // Where a record stands within its file: its function and line.
 static uint64_t place_hash(const DeclRecord* record) {
@@ -18,8 +17,8 @@ static uint64_t place_hash(const DeclRecord* record) {
                     (uint64_t{static_cast<uint32_t>(record->line)} << 48));
 }
 
-SourceFile* find_source_file(const char* name, int skip_status) {
-    NameEntry* entry = lookup_or_add(file_table, name);
+SourceFile* find_source_file(Declarations& declarations, const char* name, bool skip_status) {
+    NameEntry* entry = lookup_or_add(declarations.files, name);
     if (entry->file) return entry->file;
     SourceFile* file = new SourceFile{entry, nullptr, 0, {}};
     if (!skip_status) {
@@ -27,19 +26,16 @@ SourceFile* find_source_file(const char* name, int skip_status) {
         if (stat(name, &status) == 0) {
             file->mtime = static_cast<int32_t>(status.st_mtime);
         } else {
-            report("%s: %s: can't get status: %s\n", program_name, shorten_name(name),
-                   error_text(errno));
+            // A file that is gone only makes the listings that name it stale.
+            if (errno == ENOENT)
+                note("%s: can't get status: %s\n", shorten_name(name), error_text(errno));
+            else
+                error("%s: can't get status: %s\n", shorten_name(name), error_text(errno));
             file->mtime = -1;
         }
     }
     entry->file = file;
     return file;
-}
-
-DeclRecord* new_decl() {
-    DeclRecord* record = static_cast<DeclRecord*>(alloc_or_exit(sizeof(DeclRecord)));
-    memset(record, 0, sizeof *record);
-    return record;
 }
 
 void file_decl(DeclRecord* record) {
@@ -75,17 +71,4 @@ DeclRecord* find_filed_decl(const DeclRecord* record) {
     return record->file->filed.find(place_hash(record), [record](const DeclRecord* filed) {
         return filed->func == record->func && filed->line == record->line;
     });
-}
-
-void free_decl(DeclRecord* record) {
-    free(record->text);
-    for (FormalsList* node = record->formals; node;) {
-        FormalsList* next = node->next;
-        free(node->text);
-        free(node);
-        node = next;
-    }
-    free(record->formal_names);
-    free(record->formal_decls);
-    free(record);
 }

@@ -5,9 +5,10 @@
 
 #include <cstdint>
 
+#include "listing/name_table.h"
 #include "support/hash_index.h"
 
-struct NameEntry;
+struct AuxDeclaration;
 struct DeclRecord;
 
 struct SourceFile {
@@ -31,29 +32,43 @@ struct DeclRecord {
     int32_t line;      // 1-based line in file
     char* text;        // "extern ... ;" or "static ... ;" as listed, typedef names restored
     NameEntry* func;   // func->key is the function name
-    int32_t is_definition;
+    bool is_definition;
     DeclRecord* next_same_func;
     int32_t formals_count;  // parenthesised lists in the declarator
-    uint8_t is_prototyped;
+    bool is_prototyped;
 
     // ansify's tail.
     FormalsList* formals;     // formals_count nodes, leftmost list first
     DeclRecord* definition;   // record that supplies the parameter lists, or null
-    uint8_t is_static;
-    uint8_t is_implicit;      // the compiler declared the function implicitly
-    uint8_t emitted;          // scratch mark of declaration insertion
+    bool is_static;
+    bool is_implicit;  // the compiler declared the function implicitly
+    bool emitted;      // scratch mark of declaration insertion
 
     // knrify's tail; null for declarations.
     char* formal_names;  // old-style identifier list of a definition
     char* formal_decls;  // old-style parameter declarations, possibly empty
 };
 
+// What a program makes of a record read from a listing line.
+enum class TailResult {
+    keep,     // file it
+    drop,     // the program has no use for it
+    corrupt,  // the line is corrupted
+};
+
+// Fills the running program's own part of a record from its listing line.
+using TailFiller = TailResult (*)(DeclRecord* record, const AuxDeclaration& line);
+
+// Everything the listings told: the files and the functions they name.
+struct Declarations {
+    NameTable files;      // absolute file name -> SourceFile
+    NameTable functions;  // function name -> chain of DeclRecords
+    TailFiller fill_tail = nullptr;
+};
+
 // The record of a file, created on first use. Unless skip_status is set, the
 // file's modification time is looked up then (once per run).
-SourceFile* find_source_file(const char* name, int skip_status);
-
-// A fresh record with every field cleared.
-DeclRecord* new_decl();
+SourceFile* find_source_file(Declarations& declarations, const char* name, bool skip_status);
 
 // Links a record whose file and func are set into its function's chain (at
 // the head) and its file's list (kept in descending line order).
@@ -61,8 +76,3 @@ void file_decl(DeclRecord* record);
 
 // The filed record of the same function, file and line as record, or null.
 DeclRecord* find_filed_decl(const DeclRecord* record);
-
-// Releases a record made by new_decl that was never filed. (The listing
-// reader carves its records from the record arena and gives back a record it
-// does not keep with arena_release.)
-void free_decl(DeclRecord* record);

@@ -6,16 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "support/memory.h"
 #include "listing/name_table.h"
-#include "run/settings.h"
+#include "support/diagnostics.h"
+#include "support/memory.h"
+#include "support/paths.h"
 
 namespace {
 
+// The tables of this file's tests.
+Declarations declarations;
+
 DeclRecord* make_decl(SourceFile* file, const char* function, int line) {
-    DeclRecord* record = new_decl();
+    DeclRecord* record = new DeclRecord{};
     record->file = file;
-    record->func = lookup_or_add(function_table, function);
+    record->func = lookup_or_add(declarations.functions, function);
     record->line = line;
     record->text = dup_string("extern int f ();");
     return record;
@@ -28,7 +32,7 @@ std::vector<int> lines_of(const SourceFile* file) {
 }
 
 TEST(Records, FileListsRunInDescendingLineOrder) {
-    SourceFile* file = find_source_file("/records_test/order.c", 1);
+    SourceFile* file = find_source_file(declarations, "/records_test/order.c", true);
     DeclRecord* first20 = make_decl(file, "f", 20);
     file_decl(make_decl(file, "f", 10));
     file_decl(make_decl(file, "g", 30));
@@ -42,8 +46,8 @@ TEST(Records, FileListsRunInDescendingLineOrder) {
 }
 
 TEST(Records, FunctionChainsHoldTheLatestFirstAndFindDuplicates) {
-    SourceFile* a = find_source_file("/records_test/a.c", 1);
-    SourceFile* b = find_source_file("/records_test/b.c", 1);
+    SourceFile* a = find_source_file(declarations, "/records_test/a.c", true);
+    SourceFile* b = find_source_file(declarations, "/records_test/b.c", true);
     DeclRecord* in_a = make_decl(a, "chained", 3);
     DeclRecord* in_b = make_decl(b, "chained", 3);
     file_decl(in_a);
@@ -55,17 +59,19 @@ TEST(Records, FunctionChainsHoldTheLatestFirstAndFindDuplicates) {
     EXPECT_EQ(find_filed_decl(again), in_a);
     again->line = 4;
     EXPECT_EQ(find_filed_decl(again), nullptr);
-    free_decl(again);
+    delete again;
 }
 
 TEST(Records, StatusIsLookedUpOnceAndOnlyWhenAsked) {
-    program_name = "ansify";
-    working_directory = "/elsewhere";
+    open_diagnostics("ansify");
+    set_working_directory("/elsewhere");
+    int errors_before = error_count();
     testing::internal::CaptureStderr();
-    SourceFile* skipped = find_source_file("/records_test/missing-skipped.c", 1);
-    SourceFile* missing = find_source_file("/records_test/missing.c", 0);
-    SourceFile* again = find_source_file("/records_test/missing.c", 0);
-    SourceFile* skipped_again = find_source_file("/records_test/missing-skipped.c", 0);
+    SourceFile* skipped = find_source_file(declarations, "/records_test/missing-skipped.c", true);
+    SourceFile* missing = find_source_file(declarations, "/records_test/missing.c", false);
+    SourceFile* again = find_source_file(declarations, "/records_test/missing.c", false);
+    SourceFile* skipped_again =
+        find_source_file(declarations, "/records_test/missing-skipped.c", false);
     std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(skipped->mtime, 0);
     EXPECT_EQ(skipped_again, skipped);
@@ -74,10 +80,13 @@ TEST(Records, StatusIsLookedUpOnceAndOnlyWhenAsked) {
     EXPECT_EQ(missing->mtime, -1);
     EXPECT_EQ(errors,
               "ansify: /records_test/missing.c: can't get status: No such file or directory\n");
+    // The file's dates decide whether listings are made anew: the failure
+    // spoils the run.
+    EXPECT_EQ(error_count(), errors_before + 1);
 
     char here[4096];
     ASSERT_TRUE(getcwd(here, sizeof here));
-    SourceFile* existing = find_source_file(here, 0);
+    SourceFile* existing = find_source_file(declarations, here, false);
     EXPECT_GT(existing->mtime, 0);
     EXPECT_EQ(existing->entry->file, existing);
 }

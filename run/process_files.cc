@@ -1,11 +1,11 @@
 #include "run/process_files.h"
 
-#include "listing/aux_info.h"
 #include "editing/edit_file.h"
+#include "listing/aux_info.h"
 #include "listing/name_table.h"
-#include "run/program.h"
 #include "listing/records.h"
-#include "run/settings.h"
+#include "run/program.h"
+#include "run/run.h"
 
 void reverse_file_records(NameEntry* entry) {
     SourceFile* file = entry->file;
@@ -19,13 +19,15 @@ void reverse_file_records(NameEntry* entry) {
     file->decls = reversed;
 }
 
-void process_files() {
-    const ProgramVariant& program = *running_program;
-    for (const char* name : input_files) read_aux_info(name, opt_keep, 0);
-    if (program.load_library_listing) program.load_library_listing();
-    visit_entries(file_table, reverse_file_records);
-    if (program.link_declarations) visit_entries(function_table, program.link_declarations);
-    visit_entries(file_table, edit_source_file);
-    if (program.rename_file && opt_cplusplus && !opt_nochange)
-        visit_entries(file_table, program.rename_file);
+void process_files(Run& run, Program& program) {
+    const Options& options = run.options;
+    for (const char* name : options.input_files)
+        read_aux_info(run.declarations, name, &run.compile, options.keep);
+    program.load_more_listings(run);
+    visit_entries(run.declarations.files, reverse_file_records);
+    program.link_declarations(run);
+    EditSettings settings{options.nochange, options.nosave, options.directories, options.excludes};
+    visit_entries(run.declarations.files,
+                  [&](NameEntry* entry) { edit_source_file(entry->file, settings, program); });
+    program.after_editing(run);
 }

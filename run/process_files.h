@@ -2,13 +2,15 @@
 #pragma once
 
 struct NameEntry;
+struct Run;
+class Program;
 
-// Loads the listings of all input files (and the running program's extra
-// listing), puts every file's records in line order, lets the running
-// program link declarations, has every file edited, and runs the program's
-// rename pass under -C (not -n).
-void process_files();
+// Loads the listings of all input files (and the program's further
+// listing), puts every file's records in line order, lets the program link
+// declarations, has every file edited, and runs the program's pass after
+// editing.
+void process_files(Run& run, Program& program);
 
-// Reverses the record list of a file_table entry's file in place: the
+// Reverses the record list of a file table entry's file in place: the
 // descending line order of reading becomes the ascending order of editing.
 void reverse_file_records(NameEntry* entry);

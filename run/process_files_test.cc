@@ -4,19 +4,20 @@
 
 #include <vector>
 
-#include "support/memory.h"
 #include "listing/name_table.h"
 #include "listing/records.h"
+#include "support/memory.h"
 
 namespace {
 
 TEST(ReverseFileRecords, TurnsTheReadingOrderIntoLineOrder) {
-    SourceFile* file = find_source_file("/process_files_test/a.c", 1);
+    static Declarations declarations;
+    SourceFile* file = find_source_file(declarations, "/process_files_test/a.c", true);
     std::vector<DeclRecord*> filed;
     for (int line : {10, 30, 20, 20}) {
-        DeclRecord* record = new_decl();
+        DeclRecord* record = new DeclRecord{};
         record->file = file;
-        record->func = lookup_or_add(function_table, "reversed");
+        record->func = lookup_or_add(declarations.functions, "reversed");
         record->line = line;
         record->text = dup_string("extern int reversed ();");
         file_decl(record);
@@ -28,7 +29,7 @@ TEST(ReverseFileRecords, TurnsTheReadingOrderIntoLineOrder) {
     // Equal lines: the record filed first comes first.
     EXPECT_EQ(order, (std::vector<DeclRecord*>{filed[0], filed[2], filed[3], filed[1]}));
 
-    SourceFile* empty = find_source_file("/process_files_test/empty.c", 1);
+    SourceFile* empty = find_source_file(declarations, "/process_files_test/empty.c", true);
     reverse_file_records(empty->entry);
     EXPECT_EQ(empty->decls, nullptr);
 }

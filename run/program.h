@@ -1,44 +1,44 @@
 // What differs between ansify and knrify, chosen once: each program's entry
-// file hands its ProgramVariant to run_program, and the shared code asks
-// running_program wherever the two programs part ways.
+// file hands its Program to run_program, and the shared passes ask it
+// wherever the two programs part ways. A program keeps its own settings.
 #pragma once
 
 #include <getopt.h>
 
-struct AuxDeclaration;
-struct DeclRecord;
-struct NameEntry;
-struct SourceFile;
+#include "editing/edit_file.h"
+#include "listing/records.h"
 
-struct ProgramVariant {
-    const char* short_options;           // for getopt_long
-    const struct option* long_options;   // for getopt_long, ended by a null row
-    const char* usage_format;            // takes program_name twice
-    // Applies an option only this program has; false when the letter is not one of them.
-    bool (*apply_option)(int letter, const char* argument);
-    // True when the file holds something this program changes.
-    bool (*needs_conversion)(const SourceFile* file);
-    // Fills the program's own part of a record read from a listing line;
-    // false when the program does not keep the record.
-    bool (*fill_record_tail)(DeclRecord* record, const AuxDeclaration& line);
-    // The passes only one program has, or null: loading the library listing
-    // after the input files' listings, linking each function's declarations
-    // before editing, and renaming each file (under -C) after editing.
-    void (*load_library_listing)();
-    void (*link_declarations)(NameEntry* function);
-    void (*rename_file)(NameEntry* file);
-    // True for knrify, which says nothing about system headers it may not convert.
-    bool silent_on_system_headers;
-    // Converts one record of the file being edited, given the first position
-    // of its line; first_definition is set for the file's first definition.
-    void (*convert_record)(DeclRecord* record, const char* line_start, bool first_definition);
+struct Run;
+
+class Program : public RecordConverter {
+public:
+    // short_options and long_options for getopt_long (the long ones ended by
+    // a null row); usage_format takes the program name twice.
+    Program(const char* short_options, const struct option* long_options,
+            const char* usage_format, TailFiller fill_record_tail)
+        : short_options(short_options),
+          long_options(long_options),
+          usage_format(usage_format),
+          fill_record_tail(fill_record_tail) {}
+
+    const char* const short_options;
+    const struct option* const long_options;
+    const char* const usage_format;
+    // Fills the program's own part of a record read from a listing line.
+    const TailFiller fill_record_tail;
+
+    // Applies an option only this program has; false when the letter is not
+    // one of them.
+    virtual bool apply_option(int letter, const char* argument) = 0;
+
+    // The passes only one program has: reading a further listing after
+    // those of the input files, linking the declarations of every function
+    // once all records are in line order, and a pass after every file is
+    // edited.
+    virtual void load_more_listings(Run&) {}
+    virtual void link_declarations(Run&) {}
+    virtual void after_editing(Run&) {}
 };
 
-// The program this process runs; set by run_program before anything else.
-extern const ProgramVariant* running_program;
-
 // The whole run of one program: start-up, processing, exit status (0 or 33).
-int run_program(const ProgramVariant& program, int argc, char** argv);
-
-// Prints the usage line and ends the process with status 33.
-[[noreturn]] void usage();
+int run_program(Program& program, int argc, char** argv);

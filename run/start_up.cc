@@ -7,22 +7,24 @@
 #include <cstring>
 
 #include "listing/compile.h"
+#include "run/process_files.h"
+#include "run/program.h"
+#include "run/run.h"
 #include "support/diagnostics.h"
 #include "support/memory.h"
 #include "support/paths.h"
-#include "run/process_files.h"
-#include "run/program.h"
-#include "run/settings.h"
+#include "support/text.h"
 
-const ProgramVariant* running_program = nullptr;
+namespace {
 
-void usage() {
-    report(running_program->usage_format, program_name, program_name);
+// Prints the usage line and ends the process with status 33.
+[[noreturn]] void usage(const Program& program) {
+    fprintf(stderr, program.usage_format, program_name(), program_name());
     exit(33);
 }
 
 // The text after the last '/' or '\\' of argv[0], whichever comes later.
-static const char* name_from_argv0(const char* argv0) {
+const char* name_from_argv0(const char* argv0) {
     const char* name = argv0;
     for (const char* p = argv0; *p; p++)
         if (is_separator(*p)) name = p + 1;
@@ -30,81 +32,91 @@ static const char* name_from_argv0(const char* argv0) {
 }
 
 // Applies an option both programs have; false when the letter is none of them.
-static bool apply_common_option(int letter, const char* argument) {
+bool apply_common_option(Options& options, int letter, const char* argument) {
     switch (letter) {
         case 'V':
         case 'v':
-            opt_version = 1;
+            options.version = true;
             return true;
         case 'q':
-            opt_quiet = 1;
+            options.quiet = true;
             return true;
         case 'n':
-            opt_nochange = 1;
-            opt_keep = 1;
+            options.nochange = true;
+            options.keep = true;
             return true;
         case 'k':
-            opt_keep = 1;
+            options.keep = true;
             return true;
         case 'N':
-            opt_nosave = 1;
+            options.nosave = true;
             return true;
         case 'c':
-            compiler_options = argument;
+            options.compiler_options = argument;
             return true;
         case 'p':
-            compiler_name = argument;
+            options.compiler_name = argument;
             return true;
         case 'd':
-            directory_list = push_string(absolutize_name(working_directory, argument), directory_list);
+            options.directories.push_back(absolutize_name(nullptr, argument));
             return true;
         case 'x':
-            exclude_list = push_string(argument, exclude_list);
+            options.excludes.push_back(argument);
             return true;
         default:
             return false;
     }
 }
 
-static bool has_c_suffix(const char* name) {
+bool has_c_suffix(const char* name) {
     size_t length = strlen(name);
     return length >= 2 && name[length - 2] == '.' && name[length - 1] == 'c';
 }
 
-int run_program(const ProgramVariant& program, int argc, char** argv) {
-    running_program = &program;
-    open_diagnostics();
-    install_out_of_memory_handler();
-    program_name = name_from_argv0(argv[0]);
-
-    working_directory = get_working_dir();
-    if (!working_directory) {
-        report("%s: cannot get working directory: %s\n", program_name, error_text(errno));
-        return 33;
-    }
-    directory_list = push_string(working_directory, nullptr);
-
+// The settings the command line gives; ends the process with the usage line
+// when it holds an unknown option or an operand without the .c suffix.
+Options read_command_line(Program& program, int argc, char** argv) {
+    Options options;
+    options.directories.push_back(working_directory());
     int letter;
     while ((letter = getopt_long(argc, argv, program.short_options, program.long_options,
                                  nullptr)) != -1) {
-        if (!apply_common_option(letter, optarg) && !program.apply_option(letter, optarg))
-            usage();
+        if (!apply_common_option(options, letter, optarg) && !program.apply_option(letter, optarg))
+            usage(program);
     }
-    build_compile_argv(compiler_options);
-
+    bool all_c = true;
     for (int i = optind; i < argc; i++) {
-        char* name = absolutize_name(working_directory, argv[i]);
+        char* name = absolutize_name(nullptr, argv[i]);
         if (has_c_suffix(name)) {
-            input_files.push_back(name);
+            options.input_files.push_back(name);
         } else {
-            report("%s: input file names must have .c suffixes: %s\n", program_name,
-                   shorten_name(name));
-            error_count++;
+            error("input file names must have .c suffixes: %s\n", shorten_name(name));
+            all_c = false;
         }
     }
-    if (error_count) usage();
-    if (opt_version) report("%s: %s\n", program_name, version_text);
+    if (!all_c) usage(program);
+    return options;
+}
 
-    process_files();
-    return error_count ? 33 : 0;
+}  // namespace
+
+int run_program(Program& program, int argc, char** argv) {
+    open_diagnostics(name_from_argv0(argv[0]));
+    install_out_of_memory_handler();
+    const char* directory = get_working_dir();
+    if (!directory) {
+        error("cannot get working directory: %s\n", error_text(errno));
+        return 33;
+    }
+    set_working_directory(directory);
+
+    Run run;
+    run.options = read_command_line(program, argc, argv);
+    run.declarations.fill_tail = program.fill_record_tail;
+    set_quiet(run.options.quiet);
+    run.compile = build_compile_command(run.options.compiler_name, run.options.compiler_options);
+    if (run.options.version) note("%s\n", version_text);
+
+    process_files(run, program);
+    return exit_status();
 }

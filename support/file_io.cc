@@ -1,12 +1,10 @@
 #include "support/file_io.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-
-#include "support/diagnostics.h"
-#include "support/paths.h"
-#include "run/settings.h"
 
 long read_fully(int fd, char* buffer, size_t count) {
     size_t remaining = count;
@@ -23,20 +21,46 @@ long read_fully(int fd, char* buffer, size_t count) {
     return static_cast<long>(count - remaining);
 }
 
-bool write_fully(int fd, const char* buffer, size_t count, const char* file_name) {
+int write_fully(int fd, const char* buffer, size_t count) {
     while (count > 0) {
         ssize_t put = write(fd, buffer, count);
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            // A write that moves nothing without an error would loop for ever;
-            // it is a failure like any other.
-            if (put == 0) errno = ENOSPC;
-            report("%s: error writing file `%s': %s\n", program_name, shorten_name(file_name),
-                   error_text(errno));
-            return false;
-        }
+        // A write that moves nothing without an error would loop for ever;
+        // it is a failure like any other.
+        if (put == 0) return ENOSPC;
+        if (put < 0) return errno;
         buffer += put;
         count -= put;
     }
-    return true;
+    return 0;
+}
+
+int read_whole_file(const char* path, std::string* content) {
+    int fd = open(path, O_RDONLY);
+    if (fd < 0) return errno;
+    int error = 0;
+    struct stat status;
+    if (fstat(fd, &status) != 0) {
+        error = errno;
+    } else {
+        // The size is only a first guess: the file is read to its end, so a
+        // file that grows meanwhile is read whole.
+        size_t capacity = static_cast<size_t>(status.st_size) + 1;
+        content->clear();
+        for (;;) {
+            size_t used = content->size();
+            content->resize(capacity);
+            long got = read_fully(fd, content->data() + used, capacity - used);
+            if (got < 0) {
+                error = errno;
+                content->resize(used);
+                break;
+            }
+            content->resize(used + got);
+            if (used + got < capacity) break;
+            capacity *= 2;
+        }
+    }
+    if (close(fd) != 0 && error == 0) error = errno;
+    return error;
 }

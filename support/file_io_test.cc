@@ -6,12 +6,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
 
-#include "run/settings.h"
+#include "support/diagnostics.h"
 
 namespace {
 
@@ -60,21 +61,41 @@ TEST(ReadFully, InterruptedReadIsRepeated) {
     sigaction(SIGUSR1, &saved, nullptr);
 }
 
-TEST(WriteFully, FailureIsReportedOnce) {
-    program_name = "knrify";
-    working_directory = "/";
+// The failure comes back as its error number, for the caller to report
+// once, naming the file: write_fully itself says nothing.
+TEST(WriteFully, FailureIsHandedToTheCaller) {
     int fd = open("/dev/full", O_WRONLY);
     ASSERT_GE(fd, 0);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(write_fully(fd, "data", 4, "/dev/full"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "knrify: error writing file `/dev/full': No space left on device\n");
+    int failure = write_fully(fd, "data", 4);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(failure, ENOSPC);
+    EXPECT_STREQ(error_text(failure), "No space left on device");
     close(fd);
 
     fd = open("/dev/null", O_WRONLY);
     ASSERT_GE(fd, 0);
-    EXPECT_TRUE(write_fully(fd, "data", 4, "/dev/null"));
+    EXPECT_EQ(write_fully(fd, "data", 4), 0);
     close(fd);
+}
+
+TEST(ReadWholeFile, ReadsToTheEndWhateverTheStatusSays) {
+    char name[] = "/tmp/file_io_test.XXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    std::string written(100000, 'x');
+    written += "end";
+    ASSERT_EQ(write(fd, written.data(), written.size()), static_cast<ssize_t>(written.size()));
+    close(fd);
+    std::string content = "stale";
+    EXPECT_EQ(read_whole_file(name, &content), 0);
+    EXPECT_EQ(content, written);
+    unlink(name);
+
+    // The system's status files have the size 0 and yet a content.
+    EXPECT_EQ(read_whole_file("/proc/self/status", &content), 0);
+    EXPECT_EQ(content.compare(0, 5, "Name:"), 0);
+    EXPECT_EQ(content.back(), '\n');
 }
 
 }  // namespace

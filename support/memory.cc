@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -31,8 +32,8 @@ void out_of_memory(size_t size) {
     // The heap obtained so far, both from the program break and from mappings.
     struct mallinfo2 heap = mallinfo2();
     unsigned long obtained = heap.arena + heap.hblkhd;
-    report("\n%s%sCannot allocate %lu bytes after allocating %lu bytes\n", "", "",
-           static_cast<unsigned long>(size), obtained);
+    fprintf(stderr, "\n%s: Cannot allocate %lu bytes after allocating %lu bytes\n",
+            program_name(), static_cast<unsigned long>(size), obtained);
     exit(1);
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "support/diagnostics.h"
+
 namespace {
 
 // Keeps the compiler from leaving out an allocation whose result goes unused.
@@ -35,10 +37,19 @@ TEST(Memory, CopiesAndJoins) {
 }
 
 TEST(MemoryDeathTest, ExhaustionEndsWithStatusOne) {
-    EXPECT_EXIT(alloc_or_exit(SIZE_MAX / 2), testing::ExitedWithCode(1),
-                "\nCannot allocate [0-9]+ bytes after allocating [0-9]+ bytes\n$");
-    EXPECT_EXIT(realloc_or_exit(nullptr, SIZE_MAX / 2), testing::ExitedWithCode(1),
-                "\nCannot allocate");
+    EXPECT_EXIT(
+        {
+            open_diagnostics("prog");
+            alloc_or_exit(SIZE_MAX / 2);
+        },
+        testing::ExitedWithCode(1),
+        "\nprog: Cannot allocate [0-9]+ bytes after allocating [0-9]+ bytes\n$");
+    EXPECT_EXIT(
+        {
+            open_diagnostics("prog");
+            realloc_or_exit(nullptr, SIZE_MAX / 2);
+        },
+        testing::ExitedWithCode(1), "\nprog: Cannot allocate");
 }
 
 // AddressSanitizer brings its own operator new, which ends the process on a
@@ -47,11 +58,12 @@ TEST(MemoryDeathTest, ExhaustionEndsWithStatusOne) {
 TEST(MemoryDeathTest, OperatorNewFailureEndsWithStatusOne) {
     EXPECT_EXIT(
         {
+            open_diagnostics("prog");
             install_out_of_memory_handler();
             volatile size_t huge = SIZE_MAX / 4;
             kept = new char[huge];
         },
-        testing::ExitedWithCode(1), "\nCannot allocate");
+        testing::ExitedWithCode(1), "\nprog: Cannot allocate");
 }
 #endif
 

@@ -11,7 +11,6 @@
 
 #include "support/diagnostics.h"
 #include "support/memory.h"
-#include "run/settings.h"
 #include "support/text.h"
 
 // True for an absolute name without empty, "." or ".." components and
@@ -63,6 +62,13 @@ const char* get_working_dir() {
     return cached_name;
 }
 
+// The base of relative names and of short names.
+static const char* working_dir = "";
+
+void set_working_directory(const char* directory) { working_dir = directory; }
+
+const char* working_directory() { return working_dir; }
+
 static bool has_drive_prefix(const char* name) { return name[0] != '\0' && name[1] == ':'; }
 
 bool is_absolute_name(const char* name) {
@@ -79,7 +85,7 @@ static std::string join_name(const char* base, const char* name) {
 }
 
 char* absolutize_name(const char* base, const char* name) {
-    if (!base) base = working_directory;
+    if (!base) base = working_dir;
     std::string joined = join_name(base, name);
     const char* text = joined.c_str();
     std::string result;
@@ -100,8 +106,7 @@ char* absolutize_name(const char* base, const char* name) {
                 size_t cut = result.size() - 1;
                 while (cut > 0 && !is_separator(result[cut - 1])) cut--;
                 if (cut == 0) {
-                    report("%s: invalid file name: %s\n", program_name, name);
-                    exit(33);
+                    fatal("invalid file name: %s\n", name);
                 }
                 result.resize(cut);
             } else {
@@ -122,7 +127,7 @@ static int fold(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 const char* shorten_name(const char* name) {
     char* abs = absolutize_name(nullptr, name);
     size_t limit = strlen(name);
-    const char* w = working_directory;
+    const char* w = working_dir;
     const char* a = abs;
     while (*w && fold(*w) == fold(*a)) {
         w++;
@@ -139,8 +144,8 @@ const char* shorten_name(const char* name) {
     if (*a) {
         // Back to just after the last separator the two names share.
         const char* after = w;
-        while (after > working_directory && !is_separator(after[-1])) after--;
-        if (after == working_directory) {
+        while (after > working_dir && !is_separator(after[-1])) after--;
+        if (after == working_dir) {
             free(abs);
             return name;
         }

@@ -7,6 +7,11 @@
 // first answer (or error) is kept for the rest of the process.
 const char* get_working_dir();
 
+// The directory that relative names are taken against and short names are
+// made relative to; set once at start-up ("" until then).
+void set_working_directory(const char* directory);
+const char* working_directory();
+
 // True for names that begin with a separator or with a drive and a separator.
 bool is_absolute_name(const char* name);
 

@@ -7,15 +7,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "run/settings.h"
+#include "support/diagnostics.h"
 
 namespace {
 
-// Sets working_directory for one test and puts it back afterwards.
+// Sets the working directory for one test and puts it back afterwards.
 struct WorkingDirectory {
-    const char* saved = working_directory;
-    explicit WorkingDirectory(const char* name) { working_directory = name; }
-    ~WorkingDirectory() { working_directory = saved; }
+    const char* saved = working_directory();
+    explicit WorkingDirectory(const char* name) { set_working_directory(name); }
+    ~WorkingDirectory() { set_working_directory(saved); }
 };
 
 TEST(IsAbsoluteName, DrivesAndSeparators) {
@@ -62,10 +62,13 @@ TEST(AbsolutizeName, NullBaseIsWorkingDirectory) {
 }
 
 TEST(AbsolutizeNameDeathTest, ClimbingAboveTheRootIsFatal) {
-    program_name = "ansify";
     for (const char* name : {"/..", "c:/..", "/a/../..", "\\.."})
-        EXPECT_EXIT(absolutize_name("c:/work", name), testing::ExitedWithCode(33),
-                    std::string("ansify: invalid file name: ") + "\\" + name)
+        EXPECT_EXIT(
+            {
+                open_diagnostics("ansify");
+                absolutize_name("c:/work", name);
+            },
+            testing::ExitedWithCode(33), std::string("ansify: invalid file name: ") + "\\" + name)
             << name;
 }
 
@@ -137,8 +140,8 @@ TEST(ReadWorkingDir, TrustsPwdOnlyForTheSameDirectory) {
     in_directory(real, temp.path.c_str(), [&] { EXPECT_EQ(read_working_dir(), real); });
     in_directory(real, "link", [&] { EXPECT_EQ(read_working_dir(), real); });
     // The same directory, but not written in normal form: the system's name.
-    for (const std::string& untidy : {link + "/", temp.path + "//link", temp.path + "/./link",
-                                      temp.path + "/real/../link"})
+    for (const std::string& untidy :
+         {link + "/", temp.path + "//link", temp.path + "/./link", temp.path + "/real/../link"})
         in_directory(real, untidy.c_str(), [&] { EXPECT_EQ(read_working_dir(), real) << untidy; });
     in_directory(real, nullptr, [&] { EXPECT_EQ(read_working_dir(), real); });
 }

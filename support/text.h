@@ -20,12 +20,3 @@ inline bool is_separator(int c) { return c == '/' || c == '\\'; }
 // The first position of pattern in text, or null. An empty text holds nothing,
 // not even the empty pattern.
 const char* find_substring(const char* text, const char* pattern);
-
-// A list of texts built by pushing at the front; the texts are not copied.
-struct StringList {
-    const char* text;
-    StringList* next;
-};
-
-// A new node (text, list): the new front of the list.
-StringList* push_string(const char* text, StringList* list);

@@ -28,14 +28,4 @@ TEST(Text, CharacterClassesAreAscii) {
     EXPECT_EQ(white, "\t\n\v\f\r ");
 }
 
-TEST(Text, PushingBuildsTheListInReverse) {
-    StringList* list = push_string("a", nullptr);
-    list = push_string("b", list);
-    ASSERT_NE(list, nullptr);
-    EXPECT_STREQ(list->text, "b");
-    ASSERT_NE(list->next, nullptr);
-    EXPECT_STREQ(list->next->text, "a");
-    EXPECT_EQ(list->next->next, nullptr);
-}
-
 }  // namespace

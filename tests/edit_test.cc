@@ -72,7 +72,7 @@ TEST(Edit, SaveCopiesAndOptions) {
     run_cases({
         {"rewritten with a save copy", {a_c, a_listing, b_h}, "knrify -p fakecdrv a.c",
          compiling + outside + converting, "", {a_c_converted, b_h, {"a.sav", source}},
-         {"sub/b.sav"}, true},
+         {"sub/b.sav", "sub/b.h.sav"}, true},
         {"an older save copy stays", {a_c, a_listing, b_h, {"a.sav", "older"}},
          "knrify -p fakecdrv a.c",
          compiling + outside + converting +
@@ -85,7 +85,7 @@ TEST(Edit, SaveCopiesAndOptions) {
         {"-d lets the header be converted", {a_c, a_listing, b_h},
          "knrify -d sub -p fakecdrv a.c",
          compiling + "knrify: converting file `sub/b.h'\n" + converting, "",
-         {a_c_converted, {"sub/b.h", "int g();\n"}, {"a.sav", source}, {"sub/b.sav", header}},
+         {a_c_converted, {"sub/b.h", "int g();\n"}, {"a.sav", source}, {"sub/b.h.sav", header}},
          {}, true},
         {"-x excludes a file", {a_c, a_listing, b_h}, "knrify -x a.c -p fakecdrv a.c",
          compiling + outside + "knrify: `a.c' not converted\n", "", {a_c}, {"a.sav"}, true},

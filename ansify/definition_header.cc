@@ -1,0 +1,55 @@
+#include "ansify/definition_header.h"
+
+#include "editing/edited_file.h"
+#include "editing/list_rewrite.h"
+#include "support/text.h"
+
+// Steps back from position, never reaching the text already edited.
+static const char* step_back(EditedFile& file, const char* position) {
+    file.expect_sane(position - 1 > file.last_edited(), position);
+    return position - 1;
+}
+
+const char* find_header_close(EditedFile& file, const char* line_start) {
+    const char* p = end_of_line(file, line_start) - 1;
+    file.expect_sane(p > file.last_edited(), p);
+    for (;;) {
+        while (*p != ')') p = step_back(file, p);
+        const char* next = file.skip_blanks_after(p);
+        if (*next == '{' || is_letter(*next)) return p;
+        p = step_back(file, p);
+    }
+}
+
+// Where the walk of a header's lists, which found open as its leftmost
+// list, stopped short of the lists asked for: the first character before
+// open that does not continue "))", blanks allowed before the lists; limit
+// when the walk reached it, the first position not yet edited.
+static const char* end_of_list_walk(const char* open, const char* limit) {
+    const char* p = open - 1;
+    while (p > limit && is_white_space(*p)) p--;
+    if (p <= limit) return limit;
+    return *p != ')' ? p : p - 1;
+}
+
+HeaderLists locate_header_lists(EditedFile& file, const char* close, int count) {
+    file.expect_sane(count >= 1, close);
+    const char* limit = file.last_edited() + 1;
+    // The lists from right to left; a function returning a pointer to a
+    // function reads (*name(list1))(list2), blanks allowed only before list2.
+    std::vector<ParamList> lists = lists_backward(close, limit, count);
+    file.expect_sane(!lists.empty(), limit);
+    if (static_cast<int>(lists.size()) < count)
+        file.give_up_confused(end_of_list_walk(lists.back().open, limit));
+    HeaderLists header;
+    header.lists.assign(lists.rbegin(), lists.rend());
+
+    const char* p = header.lists.front().open - 1;
+    while (p >= limit && is_white_space(*p)) p--;
+    file.expect_sane(p >= limit, limit);
+    // The name may start right after the edited text (at the start of the
+    // file): the character before it is looked at, never taken.
+    header.name = identifier_before(p + 1, limit - 1);
+    file.expect_sane(!header.name.empty(), p + 1);
+    return header;
+}

@@ -1,0 +1,28 @@
+// Finding the header of an old-style function definition in the clean copy:
+// the ')' that ends it, its parameter lists and the name in front of them.
+// Every walk back stops before the text already edited, which belongs to
+// another declaration.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "support/declarator.h"
+
+struct EditedFile;
+
+// The ')' that ends the last parameter list of the header of the definition
+// whose recorded line starts at line_start: the rightmost ')' at or before
+// the end of that line that is followed by '{' or a letter.
+const char* find_header_close(EditedFile& file, const char* line_start);
+
+// The parameter lists of a header and the identifier in front of them.
+struct HeaderLists {
+    std::vector<ParamList> lists;  // leftmost first
+    std::string_view name;         // the identifier before the leftmost list
+};
+
+// The count parameter lists of the header that ends at close. Gives up when
+// the lists are not joined as in (*name(list1))(list2), or when no
+// identifier stands before the leftmost.
+HeaderLists locate_header_lists(EditedFile& file, const char* close, int count);

@@ -1,0 +1,22 @@
+#include "ansify/listed_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ListedText, VarargsMarkerStandsAlone) {
+    const struct {
+        const char* text;
+        bool marked;
+    } cases[] = {
+        {"extern int f (va_alist);", true},
+        {"va_alist", true},
+        {"extern int f (my_va_alist, va_alist_x, $va_alist);", false},
+        {"extern int f (va_alistx, va_alist);", true},
+        {"extern int f (int);", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(has_varargs_marker(c.text), c.marked) << c.text;
+}
+
+}  // namespace

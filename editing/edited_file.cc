@@ -1,0 +1,117 @@
+#include "editing/edited_file.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "editing/clean_text.h"
+#include "editing/defined_macros.h"
+#include "support/diagnostics.h"
+#include "support/paths.h"
+#include "support/text.h"
+
+EditedFile::EditedFile(const char* path, SourceFile* records, std::string source)
+    : path(path), shown_name(shorten_name(path)), records(records), text(std::move(source)) {
+    size_t size = text.size();
+    text.push_back('\n');
+    clean_buffer.reserve(size + 3);
+    clean_buffer.push_back(' ');
+    clean_buffer.append(text);
+    clean_buffer.push_back('\0');
+    char* begin = clean_buffer.data() + 1;
+    // A text that ends inside a literal or comment is cleaned up to its end:
+    // the conversions see the rest as white space and give up there.
+    cleaned_whole = build_clean_copy(begin, begin + size);
+    clean_begin = begin;
+    clean_end = begin + size;
+    cursor_pos = clean_begin;
+    counted_up_to = clean_begin;
+    macros = defined_macros(text);
+}
+
+int EditedFile::line_number_at(const char* position) {
+    if (position < clean_begin) return 1;
+    const char* through = std::min(position + 1, clean_end);
+    if (through >= counted_up_to) {
+        counted_newlines += std::count(counted_up_to, through, '\n');
+    } else {
+        counted_newlines -= std::count(through, counted_up_to, '\n');
+    }
+    counted_up_to = through;
+    return static_cast<int>(counted_newlines + 1);
+}
+
+const char* EditedFile::advance_to_line(int line) {
+    if (line < cursor_line) abort();
+    while (cursor_line < line) {
+        expect_sane(cursor_pos < clean_end);
+        const void* newline = memchr(cursor_pos, '\n', clean_end - cursor_pos);
+        expect_sane(newline != nullptr);
+        cursor_pos = static_cast<const char*>(newline) + 1;
+        cursor_line++;
+    }
+    // Every line of the text holds at least its newline or, the last line
+    // without one, a character: a line starting at clean_end is not in it.
+    expect_sane(cursor_pos < clean_end);
+    return cursor_pos;
+}
+
+void EditedFile::give_up_confused(const char* position) {
+    // With nothing to catch the give-up there is no conversion to abandon:
+    // the caller broke the protocol.
+    if (recovery_depth == 0) abort();
+    int line = position ? line_number_at(position) : cursor_line;
+    warning_at(shown_name, line, "source too confusing\n");
+    throw SourceConfusion();
+}
+
+const char* EditedFile::skip_blanks_after(const char* position) {
+    const char* p = position + 1;
+    while (is_white_space(*p)) {
+        p++;
+        expect_sane(p < clean_end);
+    }
+    return p;
+}
+
+const char* EditedFile::match_open_paren(const char* position) {
+    int depth = 1;
+    const char* q = position - 1;
+    for (;;) {
+        if (*q == '(') {
+            depth--;
+        } else if (*q == ')') {
+            depth++;
+        }
+        // The step back is checked even after the match: a '(' at
+        // clean_begin has nothing before it and is taken for confusion.
+        expect_sane(q > clean_begin);
+        q--;
+        if (depth == 0) return q + 1;
+    }
+}
+
+const char* EditedFile::last_edited() const {
+    return clean_begin + std::max(edits.end(), pending.end()) - 1;
+}
+
+void EditedFile::replace(const char* from, const char* to, std::string new_text) {
+    Replacement replacement{offset_of(from), static_cast<size_t>(to - from), std::move(new_text)};
+    expect_sane(!edits.overlaps(replacement), from);
+    expect_sane(pending.add(std::move(replacement)), from);
+}
+
+std::string EditedFile::new_text() const {
+    return edits.apply(std::string_view(text.data(), clean_end - clean_begin));
+}
+
+bool finish_conversion(EditedFile& file, const char* not_converted, const char* name,
+                       bool completed) {
+    if (completed) {
+        file.edits.merge(std::move(file.pending));
+        return true;
+    }
+    file.pending.clear();
+    note(not_converted, name);
+    return false;
+}

@@ -1,0 +1,141 @@
+// The file being edited: its text, the clean copy that conversions scan, the
+// line cursor, the macros the file defines and the edits made so far. A
+// scan that meets something it does not expect gives up through
+// give_up_confused, which leaves the running conversion for its recovery
+// point.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "editing/replacements.h"
+
+struct SourceFile;
+
+struct EditedFile {
+    // Takes the text of the file path (an absolute name) whose records are
+    // records (null when there are none) and builds its clean copy.
+    EditedFile(const char* path, SourceFile* records, std::string text);
+    EditedFile(const EditedFile&) = delete;
+    EditedFile& operator=(const EditedFile&) = delete;
+
+    const char* path;        // absolute name
+    const char* shown_name;  // the short name that messages use
+    SourceFile* records;     // the file's records, in line order
+
+    // The file's bytes and one spare newline, so that every line ends in one.
+    std::string text;
+    // A guard byte, the clean copy, a newline and a NUL. The clean copy has
+    // the text's length and keeps every newline: a position in it names the
+    // byte of the text at the same offset, and lines agree with the text's.
+    std::string clean_buffer;
+    // The clean copy: [clean_begin, clean_end). The byte before clean_begin
+    // and the two after clean_end may be read, but are never text.
+    const char* clean_begin;
+    const char* clean_end;
+    bool cleaned_whole;  // false when the text ends inside a literal or comment
+
+    // The names the file defines as macros ("#define NAME").
+    std::unordered_set<std::string> macros;
+
+    // The edits of the conversions that completed, and of the running one.
+    Replacements edits;
+    Replacements pending;
+
+    // The line cursor: cursor_pos is the first position of line cursor_line.
+    int cursor_line = 1;
+    const char* cursor_pos;
+
+    // The last question line_number_at answered: there are counted_newlines
+    // newlines in [clean_begin, counted_up_to).
+    const char* counted_up_to;
+    long counted_newlines = 0;
+
+    int recovery_depth = 0;  // recovery points running
+
+    // The text byte at a clean-copy position.
+    char text_at(const char* position) const { return text[position - clean_begin]; }
+
+    // The offset of a clean-copy position in the text.
+    size_t offset_of(const char* position) const { return position - clean_begin; }
+
+    // 1 plus the number of newlines from clean_begin through position; 1 for a
+    // position before clean_begin. Counts on from the previous answer, so a
+    // forward sweep of calls stays linear.
+    int line_number_at(const char* position);
+
+    // Moves the line cursor forward to line, which must exist, and returns its
+    // first position. Aborts when line lies behind the cursor.
+    const char* advance_to_line(int line);
+
+    // Warns that the source is too confusing (unless -q), naming the line of
+    // position, or the cursor's line when position is null, and leaves for the
+    // innermost recovery point. Aborts when none is running.
+    [[noreturn]] void give_up_confused(const char* position);
+
+    // Gives up, as give_up_confused(position), unless condition holds.
+    void expect_sane(bool condition, const char* position = nullptr) {
+        if (!condition) give_up_confused(position);
+    }
+
+    // The first position after position whose character is not white space.
+    const char* skip_blanks_after(const char* position);
+
+    // The '(' matching the ')' at position, found walking backwards; gives up
+    // when there is none after clean_begin.
+    const char* match_open_paren(const char* position);
+
+    // The last position an edit covers, or clean_begin - 1 when nothing is
+    // edited yet: walks back over text stop after it, since text already
+    // edited belongs to another declaration.
+    const char* last_edited() const;
+
+    // Replaces the clean-copy positions [from, to) with text, as an edit of the
+    // running conversion; gives up when it overlaps another edit.
+    void replace(const char* from, const char* to, std::string text);
+
+    // Inserts text before position, as replace(position, position, text).
+    void insert(const char* position, std::string text) { replace(position, position, std::move(text)); }
+
+    // The file's text with every completed edit applied.
+    std::string new_text() const;
+};
+
+// Thrown by give_up_confused alone and caught by recovery_point alone.
+struct SourceConfusion {};
+
+// Runs scan with a recovery point set for file. Returns true when it
+// completed, false when it gave up through give_up_confused; a give-up
+// never crosses out of here.
+template <typename Scan>
+bool recovery_point(EditedFile& file, Scan&& scan) {
+    struct Depth {
+        int& depth;
+        explicit Depth(int& depth) : depth(depth) { depth++; }
+        ~Depth() { depth--; }
+    } depth(file.recovery_depth);
+    try {
+        scan();
+        return true;
+    } catch (const SourceConfusion&) {
+        return false;
+    }
+}
+
+// Ends a conversion: a completed one's edits join the file's; otherwise
+// they are dropped and not_converted (a note, given name) is printed.
+// Returns completed.
+bool finish_conversion(EditedFile& file, const char* not_converted, const char* name,
+                       bool completed);
+
+// Runs one conversion the only way conversions run: body adds its edits
+// under a recovery point, and returns false to refuse. Returns true when
+// body completed; see finish_conversion.
+template <typename Body>
+bool run_conversion(EditedFile& file, const char* not_converted, const char* name, Body&& body) {
+    file.pending.clear();
+    bool completed = false;
+    bool finished = recovery_point(file, [&] { completed = body(); });
+    return finish_conversion(file, not_converted, name, finished && completed);
+}

@@ -1,0 +1,13 @@
+// The state of one run of a program: its settings, what the listings told,
+// and how the compiler driver is run.
+#pragma once
+
+#include "listing/compile.h"
+#include "listing/records.h"
+#include "run/options.h"
+
+struct Run {
+    Options options;
+    Declarations declarations;
+    CompileCommand compile;
+};

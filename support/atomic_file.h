@@ -1,0 +1,34 @@
+// Replacing a file's contents without ever leaving it half written: the new
+// contents go to a temporary file in the same directory, which takes the
+// file's name by a rename only once it is wholly on disk.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The step of a replacement that failed.
+enum class ReplaceStep { create, write, mode, sync, close, changed, rename };
+
+struct ReplaceFailure {
+    ReplaceStep step;
+    int error;          // its error number
+    int cleanup_error;  // of removing the temporary file, or 0
+    std::string temporary;  // the temporary file's name
+};
+
+// The temporary name for a new version of path, as mkstemp takes it: in the
+// same directory, ".NAME.XXXXXX".
+std::string temporary_name_for(const char* path);
+
+// Replaces the contents of path with content, the file getting the
+// permission bits of mode. With expected, path must still be that file
+// (device, inode, size, modification time) just before the rename, or the
+// step "changed" fails. On failure the temporary file is removed, path keeps
+// its old contents, and the failed step is returned.
+std::optional<ReplaceFailure> replace_file_atomically(const char* path, std::string_view content,
+                                                      mode_t mode,
+                                                      const struct stat* expected = nullptr);

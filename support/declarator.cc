@@ -1,0 +1,80 @@
+#include "support/declarator.h"
+
+#include <cstring>
+
+#include "support/text.h"
+
+const char* match_open_paren(const char* close, const char* limit) {
+    int depth = 1;
+    for (const char* p = close - 1; p >= limit; p--) {
+        if (*p == ')') depth++;
+        if (*p == '(' && --depth == 0) return p;
+    }
+    return nullptr;
+}
+
+const char* match_close_paren(const char* open, const char* limit) {
+    int depth = 1;
+    for (const char* p = open + 1; p < limit; p++) {
+        if (*p == '(') depth++;
+        if (*p == ')' && --depth == 0) return p;
+    }
+    return nullptr;
+}
+
+const char* find_identifier(const char* from, const char* to, std::string_view name) {
+    if (name.empty()) return nullptr;
+    // memmem jumps to each candidate; only the whole-word test is ours.
+    for (const char* p = from; p + name.size() <= to;) {
+        const void* found = memmem(p, to - p, name.data(), name.size());
+        if (!found) return nullptr;
+        const char* at = static_cast<const char*>(found);
+        const char* after = at + name.size();
+        bool starts = at == from || !is_ident_char(at[-1]);
+        bool ends = after == to || !is_ident_char(*after);
+        if (starts && ends) return at;
+        p = at + 1;
+    }
+    return nullptr;
+}
+
+const char* skip_white_space(const char* position, const char* limit) {
+    while (position < limit && is_white_space(*position)) position++;
+    return position;
+}
+
+std::string_view identifier_before(const char* end, const char* limit) {
+    const char* begin = end;
+    while (begin - 1 > limit && is_ident_char(begin[-1])) begin--;
+    // An identifier that runs on into the limit is longer than what is seen.
+    if (begin - 1 == limit && is_ident_char(*limit)) return {};
+    return std::string_view(begin, end - begin);
+}
+
+std::vector<ParamList> lists_forward(const char* open, const char* limit) {
+    std::vector<ParamList> lists;
+    for (;;) {
+        const char* close = match_close_paren(open, limit);
+        if (!close) return {};
+        lists.push_back({open, close});
+        const char* next = skip_white_space(close + 1, limit);
+        if (next >= limit || *next != ')') return lists;
+        while (next < limit && *next == ')') next = skip_white_space(next + 1, limit);
+        if (next >= limit || *next != '(') return lists;
+        open = next;
+    }
+}
+
+std::vector<ParamList> lists_backward(const char* close, const char* limit, int max_count) {
+    std::vector<ParamList> lists;
+    while (static_cast<int>(lists.size()) < max_count) {
+        const char* open = match_open_paren(close, limit);
+        if (!open) return {};
+        lists.push_back({open, close});
+        const char* p = open - 1;
+        while (p > limit && is_white_space(*p)) p--;
+        if (p <= limit || *p != ')' || p[-1] != ')') break;
+        close = p - 1;
+    }
+    return lists;
+}

@@ -1,0 +1,47 @@
+// C declarator text, as the compiler writes it in a listing and as it stands
+// in a clean copy of a source: matching parentheses in either direction,
+// finding a name as a whole identifier, and walking the parameter lists of a
+// declarator ("f(a)", "(*f(a))(b)"). Every walk is bounded and answers null
+// where the text does not have the expected shape.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+// The '(' and ')' of one parameter list.
+struct ParamList {
+    const char* open;
+    const char* close;
+};
+
+// The '(' that matches the ')' at close, searching back no further than
+// limit; null when there is none.
+const char* match_open_paren(const char* close, const char* limit);
+
+// The ')' that matches the '(' at open, searching forward to before limit;
+// null when there is none.
+const char* match_close_paren(const char* open, const char* limit);
+
+// The first position of [from, to) where name stands as a whole identifier
+// (no identifier character on either side within the range), or null.
+const char* find_identifier(const char* from, const char* to, std::string_view name);
+
+// The first character after position that is not white space, or limit.
+const char* skip_white_space(const char* position, const char* limit);
+
+// The identifier that ends just before end and starts after limit; empty
+// when there is none, or when it runs on into limit (whose character is
+// looked at, never taken).
+std::string_view identifier_before(const char* end, const char* limit);
+
+// The parameter lists of a declarator whose first list opens at open,
+// leftmost first: after each list, one or more closing parentheses of a
+// pointer group (blanks allowed) and then the next list. Everything is
+// looked for before limit. Empty when the first list is unbalanced.
+std::vector<ParamList> lists_forward(const char* open, const char* limit);
+
+// The parameter lists of a declarator whose last list closes at close,
+// rightmost first: before each list, perhaps blanks, then "))" ends the
+// pointer group that holds the next list to the left. At most max_count
+// lists; nothing before limit is looked at. Empty when a list is unbalanced.
+std::vector<ParamList> lists_backward(const char* close, const char* limit, int max_count);
