@@ -15,17 +15,6 @@
 #include "support/paths.h"
 
 static const struct option ansify_long_options[] = {
-    {"version", no_argument, nullptr, 'V'},
-    {"file_name", required_argument, nullptr, 'p'},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"silent", no_argument, nullptr, 'q'},
-    {"force", no_argument, nullptr, 'f'},
-    {"keep", no_argument, nullptr, 'k'},
-    {"nosave", no_argument, nullptr, 'N'},
-    {"nochange", no_argument, nullptr, 'n'},
-    {"compiler-options", required_argument, nullptr, 'c'},
-    {"exclude", required_argument, nullptr, 'x'},
-    {"directory", required_argument, nullptr, 'd'},
     {"local", no_argument, nullptr, 'l'},
     {"global", no_argument, nullptr, 'g'},
     {"c++", no_argument, nullptr, 'C'},
@@ -34,7 +23,7 @@ static const struct option ansify_long_options[] = {
 };
 
 AnsifyProgram::AnsifyProgram()
-    : Program("B:c:Cd:gklnNp:qvVx:", ansify_long_options,
+    : Program("B:Cgl", ansify_long_options,
               "%s: usage '%s [ -VqfnkNlgC ] [ -B <dirname> ] [ filename ... ]'\n",
               fill_ansify_tail) {}
 

@@ -34,6 +34,35 @@ bool takes_separate_argument(const std::string& word) {
 }
 
 
+// Reports the failed step of replacing the listing named path.
+void report_replace_failure(const char* path, const ReplaceFailure& failure) {
+    const char* reason = error_text(failure.error);
+    switch (failure.step) {
+        case ReplaceStep::create:
+            error("can't create a temporary file for `%s': %s\n", path, reason);
+            break;
+        case ReplaceStep::write:
+        case ReplaceStep::sync:
+            error("error writing file `%s': %s\n", shorten_name(failure.temporary.c_str()), reason);
+            break;
+        case ReplaceStep::mode:
+            error("can't set the mode of a temporary file for `%s': %s\n", path, reason);
+            break;
+        case ReplaceStep::close:
+            error("can't close the temporary file for `%s': %s\n", path, reason);
+            break;
+        // The listing is replaced without a check that it is unchanged, so
+        // only the rename itself can fail at the end.
+        case ReplaceStep::changed:
+        case ReplaceStep::rename:
+            error("can't replace `%s': %s\n", path, reason);
+            break;
+    }
+    if (failure.cleanup_error)
+        error("can't remove `%s': %s\n", failure.temporary.c_str(),
+              error_text(failure.cleanup_error));
+}
+
 // Replaces the listing named path with content, keeping its permission
 // bits. False after reporting a failure.
 bool replace_listing(const char* path, const std::string& content) {
@@ -44,16 +73,7 @@ bool replace_listing(const char* path, const std::string& content) {
     }
     std::optional<ReplaceFailure> failure = replace_file_atomically(path, content, status.st_mode);
     if (!failure) return true;
-    static const char* const actions[] = {
-        "create a temporary file for", "write a temporary file for",
-        "set the mode of a temporary file for", "write a temporary file for",
-        "close the temporary file for", "replace",
-    };
-    error("can't %s `%s': %s\n", actions[static_cast<int>(failure->step)], path,
-          error_text(failure->error));
-    if (failure->cleanup_error)
-        error("can't remove `%s': %s\n", failure->temporary.c_str(),
-              error_text(failure->cleanup_error));
+    report_replace_failure(path, *failure);
     return false;
 }
 

@@ -6,23 +6,12 @@
 #include "listing/records.h"
 
 static const struct option knrify_long_options[] = {
-    {"version", no_argument, nullptr, 'V'},
-    {"file_name", required_argument, nullptr, 'p'},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"silent", no_argument, nullptr, 'q'},
-    {"force", no_argument, nullptr, 'f'},
-    {"keep", no_argument, nullptr, 'k'},
-    {"nosave", no_argument, nullptr, 'N'},
-    {"nochange", no_argument, nullptr, 'n'},
-    {"compiler-options", required_argument, nullptr, 'c'},
-    {"exclude", required_argument, nullptr, 'x'},
-    {"directory", required_argument, nullptr, 'd'},
     {"indent", required_argument, nullptr, 'i'},
     {nullptr, 0, nullptr, 0},
 };
 
 KnrifyProgram::KnrifyProgram()
-    : Program("c:d:i:knNp:qvVx:", knrify_long_options,
+    : Program("i:", knrify_long_options,
               "%s: usage '%s [ -VqfnkN ] [ -i <istring> ] [ filename ... ]'\n", fill_knrify_tail) {}
 
 bool KnrifyProgram::apply_option(int letter, const char* argument) {

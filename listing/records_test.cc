@@ -80,8 +80,14 @@ TEST(Records, StatusIsLookedUpOnceAndOnlyWhenAsked) {
     EXPECT_EQ(missing->mtime, -1);
     EXPECT_EQ(errors,
               "ansify: /records_test/missing.c: can't get status: No such file or directory\n");
-    // The file's dates decide whether listings are made anew: the failure
-    // spoils the run.
+    // A file that is gone only makes the listings that name it stale; any
+    // other failure spoils the run.
+    EXPECT_EQ(error_count(), errors_before);
+    testing::internal::CaptureStderr();
+    SourceFile* unreadable = find_source_file(declarations, "/proc/self/status/x.c", false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "ansify: /proc/self/status/x.c: can't get status: Not a directory\n");
+    EXPECT_EQ(unreadable->mtime, -1);
     EXPECT_EQ(error_count(), errors_before + 1);
 
     char here[4096];

@@ -2,6 +2,8 @@
 // from the command line. Each program keeps its own settings with it.
 #pragma once
 
+#include <getopt.h>
+
 #include <vector>
 
 inline constexpr char version_text[] = "3.0.2";
@@ -12,6 +14,12 @@ struct Options {
     bool nochange = false;  // -n: say what would be converted, change nothing
     bool nosave = false;    // -N: make no save copy
     bool keep = false;      // -k (and -n): keep the listings the run makes
+    bool help = false;           // --help: print the usage and the options, then stop
+    bool listing_types = false;  // --listing-types: write parameter types as listed
+    bool diff = false;           // --diff: print what would change as a unified diff
+    bool verify = true;          // compile each rewritten text before it replaces a file
+    int jobs = 0;                // -j: listings made at once; 0: one per processor
+    const char* compile_commands = nullptr;  // --compile-commands: a compilation database
     const char* compiler_name = "cdrv";  // the compiler driver to run
     const char* compiler_options = "";   // -c text, split into words
     // Absolute names of the directories whose files may be converted: the
@@ -20,3 +28,10 @@ struct Options {
     std::vector<const char*> excludes;     // -x patterns, as typed
     std::vector<const char*> input_files;  // absolute names of the operands
 };
+
+// The options both programs have, for getopt_long: the short ones, and the
+// long ones ended by a null row. Long options without a letter have codes
+// from long_option_base on.
+extern const char common_short_options[];
+extern const struct option common_long_options[];
+inline constexpr int long_option_base = 256;

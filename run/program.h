@@ -7,13 +7,15 @@
 
 #include "editing/edit_file.h"
 #include "listing/records.h"
+#include "run/options.h"
 
 struct Run;
 
 class Program : public RecordConverter {
 public:
-    // short_options and long_options for getopt_long (the long ones ended by
-    // a null row); usage_format takes the program name twice.
+    // The options only this program has, for getopt_long: short_options and
+    // long_options (ended by a null row) are added to those both programs
+    // have. usage_format takes the program name twice.
     Program(const char* short_options, const struct option* long_options,
             const char* usage_format, TailFiller fill_record_tail)
         : short_options(short_options),
@@ -30,6 +32,10 @@ public:
     // Applies an option only this program has; false when the letter is not
     // one of them.
     virtual bool apply_option(int letter, const char* argument) = 0;
+
+    // The settings of the run, set before any pass runs; conversions read
+    // the shared ones (such as --listing-types) from here.
+    const Options* options = nullptr;
 
     // The passes only one program has: reading a further listing after
     // those of the input files, linking the declarations of every function

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "listing/compile.h"
 #include "run/process_files.h"
@@ -14,6 +16,38 @@
 #include "support/memory.h"
 #include "support/paths.h"
 #include "support/text.h"
+
+// Codes of the long options that have no letter.
+enum LongOnly {
+    help_code = long_option_base,
+    listing_types_code,
+    diff_code,
+    no_verify_code,
+    compile_commands_code,
+};
+
+const char common_short_options[] = "c:d:j:knNp:qvVx:";
+
+const struct option common_long_options[] = {
+    {"version", no_argument, nullptr, 'V'},
+    {"file_name", required_argument, nullptr, 'p'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"silent", no_argument, nullptr, 'q'},
+    {"force", no_argument, nullptr, 'f'},
+    {"keep", no_argument, nullptr, 'k'},
+    {"nosave", no_argument, nullptr, 'N'},
+    {"nochange", no_argument, nullptr, 'n'},
+    {"compiler-options", required_argument, nullptr, 'c'},
+    {"exclude", required_argument, nullptr, 'x'},
+    {"directory", required_argument, nullptr, 'd'},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"help", no_argument, nullptr, help_code},
+    {"listing-types", no_argument, nullptr, listing_types_code},
+    {"diff", no_argument, nullptr, diff_code},
+    {"no-verify", no_argument, nullptr, no_verify_code},
+    {"compile-commands", required_argument, nullptr, compile_commands_code},
+    {nullptr, 0, nullptr, 0},
+};
 
 namespace {
 
@@ -63,6 +97,25 @@ bool apply_common_option(Options& options, int letter, const char* argument) {
         case 'x':
             options.excludes.push_back(argument);
             return true;
+        case 'j':
+            options.jobs = atoi(argument);
+            if (options.jobs < 1) fatal("-j takes a number of jobs of at least 1: %s\n", argument);
+            return true;
+        case help_code:
+            options.help = true;
+            return true;
+        case listing_types_code:
+            options.listing_types = true;
+            return true;
+        case diff_code:
+            options.diff = true;
+            return true;
+        case no_verify_code:
+            options.verify = false;
+            return true;
+        case compile_commands_code:
+            options.compile_commands = argument;
+            return true;
         default:
             return false;
     }
@@ -78,8 +131,13 @@ bool has_c_suffix(const char* name) {
 Options read_command_line(Program& program, int argc, char** argv) {
     Options options;
     options.directories.push_back(working_directory());
+    std::string short_options = std::string(common_short_options) + program.short_options;
+    std::vector<struct option> long_options;
+    for (const struct option* o = common_long_options; o->name; o++) long_options.push_back(*o);
+    for (const struct option* o = program.long_options; o->name; o++) long_options.push_back(*o);
+    long_options.push_back({nullptr, 0, nullptr, 0});
     int letter;
-    while ((letter = getopt_long(argc, argv, program.short_options, program.long_options,
+    while ((letter = getopt_long(argc, argv, short_options.c_str(), long_options.data(),
                                  nullptr)) != -1) {
         if (!apply_common_option(options, letter, optarg) && !program.apply_option(letter, optarg))
             usage(program);
@@ -112,6 +170,7 @@ int run_program(Program& program, int argc, char** argv) {
 
     Run run;
     run.options = read_command_line(program, argc, argv);
+    program.options = &run.options;
     run.declarations.fill_tail = program.fill_record_tail;
     set_quiet(run.options.quiet);
     run.compile = build_compile_command(run.options.compiler_name, run.options.compiler_options);
