@@ -40,12 +40,6 @@ size_t skip_blanks(const std::string& clean, size_t p) {
     return p < clean.size() ? p : npos;
 }
 
-// The ')' that matches the '(' at open.
-size_t match_forward(const std::string& clean, size_t open) {
-    const char* close = match_close_paren(clean.data() + open, clean.data() + clean.size());
-    return close ? close - clean.data() : npos;
-}
-
 // The next place in [from, to) where name stands as a whole identifier
 // followed, perhaps after blanks, by '('; the place of that '(' goes to *open.
 size_t find_called_name(const std::string& clean, std::string_view name, size_t from, size_t to,

@@ -108,7 +108,8 @@ void ListingReader::corrupted() const {
     fatal("\nfatal error: aux info file corrupted at line %d\n", line_number);
 }
 
-char* restore_typedef_names(const char* line) {    static std::string restored;
+char* restore_typedef_names(const char* line) {
+    static std::string restored;
     const char* end = line_end_of(line);
     // Most lines hold no expansion at all: look before copying.
     bool any = false;

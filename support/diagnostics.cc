@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-
 namespace {
 
 // The channel's state: set once at start-up, the count excepted.
