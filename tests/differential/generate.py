@@ -1,0 +1,298 @@
+#!/usr/bin/env python3
+"""Writes a random, valid C program in the old (K&R) style, or its twin in
+prototype form, for the differential test of ansify and knrify.
+
+    generate.py --seed S [--out DIR] [--proto]
+
+The program is prog.c, sometimes with a companion prog.h. Both styles come
+from one model, so the twin differs from the old-style program only in how
+functions are declared and defined. Functions with a narrow parameter (char,
+short, float and their variants) change meaning when their old-style
+definition becomes a prototype; generate() returns their names so the runner
+can treat them apart.
+"""
+import argparse
+import os
+import random
+
+# A parameter type: declarator template ('{}' stands for the name), argument
+# expressions of exactly that type (after the default promotions), and an
+# expression that folds the parameter into a long.
+PARAM_TYPES = [
+    ('int {}', ['3', 'g_int', '-7'], '{}'),
+    ('long {}', ['40L', 'g_long'], '{}'),
+    ('unsigned {}', ['5u', '(unsigned)g_int'], '(long){}'),
+    ('unsigned long {}', ['9UL'], '(long){}'),
+    ('double {}', ['2.5', 'g_dbl'], '(long){}'),
+    ('const double {}', ['0.25'], '(long)({} * 8)'),
+    ('const int {}', ['11'], '{}'),
+    ('int *{}', ['&g_int', 'g_arr'], '*{}'),
+    ('int **{}', ['&g_pint'], '**{}'),
+    ('const char *{}', ['"abc"', 'g_buf'], '{}[0]'),
+    ('char *{}', ['g_buf'], '{}[1]'),
+    ('void *{}', ['(void *)g_buf'], '({} != 0)'),
+    ('volatile int *{}', ['&g_vint'], '*{}'),
+    ('struct S1 *{}', ['&g_s1'], '{}->a'),
+    ('struct S1 {}', ['g_s1'], '{}.b'),
+    ('union U1 *{}', ['&g_u1'], '{}->i'),
+    ('union U1 {}', ['g_u1'], '(long){}.d'),
+    ('enum E1 {}', ['E1_B', 'g_e1'], '{}'),
+    ('uint_t {}', ['7u'], '{}'),
+    ('str_t {}', ['g_buf'], '*{}'),
+    ('S1_t *{}', ['&g_s1'], '{}->b'),
+    ('int {}[8]', ['g_arr'], '{}[2]'),
+    ('int {}[][4]', ['g_mat'], '{}[1][2]'),
+    ('char *{}[]', ['g_strs'], '{}[0][0]'),
+    ('int (*{})()', ['cb_int', '(int (*)())0'], '({0} ? {0}(3) : 0)'),
+    ('double (*{})()', ['cb_dbl'], '(long){}(1.5)'),
+    ('handler_t {}', ['cb_int'], '{}(4)'),
+]
+
+# Narrow types: an old-style definition receives them promoted, a prototype
+# does not, so converting such a definition changes the program.
+NARROW_TYPES = [
+    ('char {}', ["'x'", 'g_char'], '{}'),
+    ('short {}', ['(short)300'], '{}'),
+    ('float {}', ['1.5f', 'g_flt'], '(long)({} * 2)'),
+    ('unsigned char {}', ['(unsigned char)200'], '{}'),
+    ('unsigned short {}', ['(unsigned short)60000'], '{}'),
+    ('signed char {}', ['(signed char)-3'], '{}'),
+    ('small_t {}', ['(small_t)2'], '{}'),
+]
+
+# A return type: declarator template, the statement that returns (None for
+# void), and how a caller folds a call of it into a long ('{}' is the call).
+RETURN_TYPES = [
+    ('int {}', 'return (int)acc;', '{}'),
+    ('long {}', 'return acc;', '{}'),
+    ('unsigned {}', 'return (unsigned)acc;', '(long){}'),
+    ('double {}', 'return (double)acc / 3;', '(long){}'),
+    ('float {}', 'return (float)acc;', '(long){}'),
+    ('char {}', 'return (char)acc;', '{}'),
+    ('short {}', 'return (short)acc;', '{}'),
+    ('void {}', None, None),
+    ('char *{}', 'return g_buf + (acc & 7);', '({} != 0)'),
+    ('str_t {}', 'return g_buf;', '*{}'),
+    ('struct S1 *{}', 'return &g_s1;', '{}->a'),
+    ('struct S1 {}', 'r.a = (int)acc; r.b = acc; return r;', '{}.b'),
+    ('enum E1 {}', 'return (enum E1)(acc & 1);', '{}'),
+    ('int (*{})()', 'return acc ? cb_int : 0;', '({} != 0)'),
+    ('double (*{})()', 'return cb_dbl;', '(long){}(2.0)'),
+]
+
+TYPES = '''\
+struct S1 { int a; long b; int (*fp)(); };
+union U1 { int i; double d; };
+enum E1 { E1_A, E1_B, E1_C };
+typedef struct S1 S1_t;
+typedef unsigned int uint_t;
+typedef char *str_t;
+typedef short small_t;
+typedef int (*handler_t)();
+'''
+
+GLOBALS = ['int g_int', 'long g_long', 'double g_dbl', 'float g_flt', 'char g_char',
+           'int g_arr[8]', 'int g_mat[3][4]', 'char g_buf[16]', 'volatile int g_vint',
+           'struct S1 g_s1', 'union U1 g_u1', 'enum E1 g_e1', 'int *g_pint',
+           'char *g_strs[4]']
+
+PARAM_NAMES = ['a', 'b', 'c', 'n', 'p', 'q', 'x', 'y', 'len', 'buf', 'fn', 'cnt']
+
+
+class Function:
+    def __init__(self, name, ret, params, static):
+        self.name, self.ret, self.params, self.static = name, ret, params, static
+        self.narrow = False
+        self.body = []
+
+    def declarator(self, inside):
+        return self.ret[0].format(self.name + '(' + inside + ')')
+
+    def storage(self):
+        return 'static ' if self.static else ''
+
+
+def make_model(rng):
+    count = rng.randint(3, 8)
+    functions = []
+    for i in range(count):
+        params = []
+        for name in rng.sample(PARAM_NAMES, rng.randint(0, 5)):
+            params.append((name, rng.choice(PARAM_TYPES)))
+        functions.append(Function('f%d' % i, rng.choice(RETURN_TYPES), params,
+                                  rng.random() < 0.3))
+    narrow = rng.random() < 0.3
+    if narrow:
+        for f in rng.sample(functions, rng.randint(1, 2)):
+            used = {n for n, _ in f.params}
+            name = rng.choice([n for n in PARAM_NAMES if n not in used])
+            f.params.insert(rng.randint(0, len(f.params)), (name, rng.choice(NARROW_TYPES)))
+            f.narrow = True
+    for f in functions:
+        body = ['long acc = %d;' % rng.randint(0, 99)]
+        if f.ret[0] == 'struct S1 {}':
+            body.append('struct S1 r;')
+        for name, t in f.params:
+            body.append('acc += %s;' % t[2].format(name))
+        for callee in rng.sample(functions, rng.randint(0, 2)):
+            args = ', '.join(rng.choice(t[1]) for _, t in callee.params)
+            call = '%s(%s)' % (callee.name, args)
+            body.append(call + ';' if callee.ret[2] is None
+                        else 'acc += %s;' % callee.ret[2].format(call))
+        if rng.random() < 0.3:
+            body.append('acc += vsum(2, (long)acc, 5L);')
+        if rng.random() < 0.3:
+            body.append('while (acc > 1000)\n        acc /= 3;')
+        if f.ret[1]:
+            body.append(f.ret[1])
+        f.body = body
+    return functions
+
+
+def knr_declaration(rng, f):
+    inside = ''
+    if f.params and rng.random() < 0.2:
+        inside = '/* ' + ', '.join(t[0].format(n) for n, t in f.params) + ' */'
+    return f.storage() + f.declarator(inside) + ';'
+
+
+def knr_definition(rng, f):
+    names = [n for n, _ in f.params]
+    if len(names) > 1 and rng.random() < 0.2:
+        at = rng.randrange(1, len(names))
+        names[at] = '/* then */ ' + names[at]
+    header = f.declarator(', '.join(names))
+    if '(*' not in f.ret[0] and rng.random() < 0.5:
+        prefix = f.ret[0].replace(' {}', '').replace('{}', '')
+        header = prefix + '\n' + f.name + '(' + ', '.join(names) + ')'
+    if rng.random() < 0.15 and f.ret[0] == 'int {}':
+        header = f.name + '(' + ', '.join(names) + ')'   # implicit int
+    lines = [f.storage() + header]
+    indent = rng.choice(['    ', '\t', ''])
+    params = list(f.params)
+    if rng.random() < 0.3:
+        rng.shuffle(params)
+    for name, t in params:
+        decl = t[0].format(name)
+        if t[0] == 'int {}':
+            choice = rng.random()
+            if choice < 0.25:
+                continue  # left to default to int
+            if choice < 0.5:
+                decl = 'register ' + decl
+        if rng.random() < 0.1:
+            other = rng.choice(PARAM_TYPES)[0].format(name)
+            lines += ['#ifdef NEVER_DEFINED_%s' % name.upper(), indent + other + ';',
+                      '#else', indent + decl + ';', '#endif']
+            continue
+        comment = rng.choice(['', '', '', ' /* %s */' % name, ' // %s' % name])
+        lines.append(indent + decl + ';' + comment)
+    if rng.random() < 0.1:
+        lines.append('/* body follows */')
+    return lines
+
+
+def proto_definition(f):
+    inside = ', '.join(t[0].format(n) for n, t in f.params) or 'void'
+    return [f.storage() + f.declarator(inside)]
+
+
+def proto_declaration(f):
+    inside = ', '.join(t[0].format(n) for n, t in f.params) or 'void'
+    return f.storage() + f.declarator(inside) + ';'
+
+
+def render(seed, proto=False):
+    rng = random.Random(seed)
+    functions = make_model(rng)
+    with_header = rng.random() < 0.4
+    crlf = rng.random() < 0.15
+    layout = random.Random(seed * 7919 + 1)   # text layout only, not meaning
+
+    declare = proto_declaration if proto else (lambda f: knr_declaration(layout, f))
+    decls = [declare(f) for f in functions if not f.static]
+    static_decls = [declare(f) for f in CALLBACKS + functions if f.static]
+    if not proto and layout.random() < 0.3:
+        decls.insert(0, '#if 0\nint f0(int a, char *b);\n#else')
+        decls.insert(2, '#endif')
+    decls.append('long vsum(int n, ...);')
+
+    files = {}
+    c = ['/* generated by tests/differential/generate.py, seed %d */' % seed,
+         '#include <stdarg.h>']
+    if with_header:
+        h = ['#ifndef PROG_H', '#define PROG_H', TYPES]
+        h += ['extern %s;' % g for g in GLOBALS]
+        h += decls + ['#endif']
+        files['prog.h'] = '\n'.join(h) + '\n'
+        c.append('#include "prog.h"')
+    else:
+        c.append(TYPES)
+        c += decls
+    c += ['%s;' % g for g in GLOBALS]
+    c += static_decls
+    c += ['', VSUM]
+    for f in CALLBACKS:
+        c += ['', CALLBACK_TEXT[f.name][proto]]
+    order = list(functions)
+    rng.shuffle(order)
+    for f in order:
+        c.append('')
+        if not proto and layout.random() < 0.1:
+            c += ['#if 0', 'int %s(int a, double b) { return 0; }' % f.name, '#endif']
+        c += proto_definition(f) if proto else knr_definition(layout, f)
+        c.append('{')
+        c += ['    ' + s for s in f.body]
+        c.append('}')
+    files['prog.c'] = '\n'.join(c) + '\n'
+    if crlf:
+        files = {k: v.replace('\n', '\r\n') for k, v in files.items()}
+    return files, [f.name for f in functions if f.narrow]
+
+
+VSUM = '''\
+long
+vsum(int n, ...)
+{
+    va_list ap;
+    long total = 0;
+    va_start(ap, n);
+    while (n-- > 0)
+        total += va_arg(ap, long);
+    va_end(ap);
+    return total;
+}'''
+
+CALLBACKS = [Function('cb_int', ('int {}',), [('x', PARAM_TYPES[0])], True),
+             Function('cb_dbl', ('double {}',), [('x', PARAM_TYPES[4])], True)]
+CALLBACK_TEXT = {
+    'cb_int': {False: 'static int\ncb_int(x)\n    int x;\n{\n    return x * 2;\n}',
+               True: 'static int\ncb_int(int x)\n{\n    return x * 2;\n}'},
+    'cb_dbl': {False: 'static double cb_dbl(x) double x; { return x / 2; }',
+               True: 'static double cb_dbl(double x) { return x / 2; }'},
+}
+
+
+def generate(seed, directory, proto=False):
+    """Writes the program of this seed into directory; returns the names of
+    its files and of its functions with a narrow parameter."""
+    files, narrow = render(seed, proto)
+    for name, text in files.items():
+        with open(os.path.join(directory, name), 'w', newline='') as out:
+            out.write(text)
+    return sorted(files), narrow
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
+    parser.add_argument('--seed', type=int, required=True)
+    parser.add_argument('--out', default='.')
+    parser.add_argument('--proto', action='store_true', help='write the prototype-style twin')
+    args = parser.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+    names, narrow = generate(args.seed, args.out, args.proto)
+    print(' '.join(names) + ('  (narrow parameters: %s)' % ', '.join(narrow) if narrow else ''))
+
+
+if __name__ == '__main__':
+    main()

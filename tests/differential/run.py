@@ -1,0 +1,232 @@
+#!/usr/bin/env python3
+"""Differential test of ansify and knrify on random old-style C programs.
+
+    run.py --seed S --count N --bin DIR --syscalls DIR [--keep DIR]
+
+For every program (seeds S .. S+N-1, written by generate.py):
+  * the original and its prototype twin compile to the same assembly (when
+    no function has a narrow parameter);
+  * ansify -N converts it, and the result compiles to the same assembly;
+  * knrify -N turns the result back, which compiles to the same assembly,
+    and ansify -N again gives the assembly of the first conversion;
+  * knrify -N on the twin, and ansify -N on that, keep its assembly too.
+Assembly is compared after dropping the setting of %al that precedes a call
+of a function without a prototype, each stretch between labels and jumps
+sorted. A function with a narrow parameter changes meaning when its
+definition changes style: either tool may do that only with a message that
+names the function, and the later comparisons of that chain are then
+skipped. A prototype declaration in front of such a function's old-style
+definition is a failure.
+
+Prints one line per failing program, keeps its files below --keep, and exits
+non-zero if any program failed. For a long run give a large --count.
+"""
+import argparse
+import concurrent.futures
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import generate  # noqa: E402
+
+CFLAGS = ['-std=gnu89', '-O2', '-g0', '-S', '-w', '-Wno-builtin-macro-redefined',
+          '-D__LINE__=0']
+
+
+class Failure(Exception):
+    pass
+
+
+def run_tool(tool, directory, env):
+    try:
+        done = subprocess.run([tool, '-N', 'prog.c'], cwd=directory, env=env,
+                              capture_output=True, text=True, timeout=60)
+    except subprocess.TimeoutExpired:
+        raise Failure('%s timed out' % os.path.basename(tool))
+    log = done.stdout + done.stderr
+    with open(os.path.join(directory, os.path.basename(tool) + '.log'), 'w') as out:
+        out.write(log)
+    if done.returncode != 0:
+        raise Failure('%s exit status %d' % (os.path.basename(tool), done.returncode))
+    return log
+
+
+def assembly(directory, step):
+    done = subprocess.run(['gcc'] + CFLAGS + ['prog.c', '-o', '-'], cwd=directory,
+                          capture_output=True, text=True, timeout=60)
+    if done.returncode != 0:
+        with open(os.path.join(directory, 'gcc.log'), 'w') as out:
+            out.write(done.stderr)
+        raise Failure('%s does not compile' % step)
+    return normalise(done.stdout)
+
+
+AL_SETUP = re.compile(r'\t(movl\t\$[0-8], %eax|xorl\t%eax, %eax)$')
+EAX_USE = re.compile(r'%[re]?ax|%al|%ah')
+CALL = re.compile(r'\t(call|jmp)\t(?!\.L)')
+
+
+def normalise(text):
+    """Drops each setting of %eax to a small constant that is followed by a
+    call (or tail jump) before %eax is read or written again: the count of
+    vector registers for a callee without a prototype."""
+    lines = text.splitlines()
+    kept = []
+    for i, line in enumerate(lines):
+        if AL_SETUP.match(line):
+            for later in lines[i + 1:]:
+                if CALL.match(later) and not EAX_USE.search(later):
+                    break
+                if EAX_USE.search(later) or not later.startswith('\t') or later.startswith('\tj'):
+                    kept.append(line)
+                    break
+            else:
+                kept.append(line)
+            continue
+        kept.append(line)
+    # Without those settings the scheduler may order a block's instructions
+    # differently, even across calls: compare each stretch between labels and
+    # jumps as a sorted list.
+    blocks, block = [], []
+    for line in kept:
+        if not line.startswith('\t') or line.startswith(('\tj', '\tret')):
+            blocks += sorted(block) + [line]
+            block = []
+        else:
+            block.append(line)
+    return blocks + sorted(block)
+
+
+def styles(directory):
+    """Maps each function of prog.c and prog.h to the kinds of its records
+    in the compiler's listing: OF/NF for an old-style/prototype definition,
+    OC/NC for an old-style/prototype declaration."""
+    listing = os.path.join(directory, 'styles.cX')
+    subprocess.run(['gcc', '-std=gnu89', '-w', '-fsyntax-only', '-aux-info', listing,
+                    'prog.c'], cwd=directory, capture_output=True, timeout=60)
+    kinds = {}
+    with open(listing) as lines:
+        for line in lines:
+            m = re.match(r'/\* prog\.[ch]:\d+:([ON][FC]) \*/ .*?(\w+) \((?!\*)', line)
+            if m:
+                kinds.setdefault(m.group(2), set()).add(m.group(1))
+    os.remove(listing)
+    return kinds
+
+
+def own_messages(log):
+    """The lines of a run's output that the tool wrote, not the compiler."""
+    return [line for line in log.splitlines()
+            if re.match(r'(ansify|knrify): |\S+: \d+: ', line)]
+
+
+def narrow_check(tool, narrow, before, after, log):
+    """Returns True when the definition of a function with a narrow parameter
+    changed style; fails when that happened without a message naming the
+    function, or when an old-style definition got a prototype declaration."""
+    changed = False
+    for f in narrow:
+        was, now = before.get(f, set()), after.get(f, set())
+        if ('NF' in was) != ('NF' in now):
+            changed = True
+            if not any(re.search(r'\b%s\b' % f, line) for line in own_messages(log)):
+                raise Failure('%s converted narrow parameters of %s silently' % (tool, f))
+        elif 'OF' in now and 'NC' in now and 'NC' not in was:
+            raise Failure('%s declared %s with narrow parameters in a prototype but left '
+                          'its old-style definition' % (tool, f))
+    return changed
+
+
+def convert(tool, directory, env, narrow, expected, step):
+    """Runs tool in directory; fails unless the result compiles to expected
+    (skipped when a narrow definition changed, with its warning)."""
+    before = styles(directory) if narrow else {}
+    log = run_tool(tool, directory, env)
+    asm = assembly(directory, step)
+    if narrow and narrow_check(os.path.basename(tool), narrow, before,
+                               styles(directory), log):
+        return None
+    if expected is not None and asm != expected:
+        raise Failure('%s changed the code' % step)
+    return asm
+
+
+def check_program(seed, work, tools, env):
+    knr, twin = os.path.join(work, 'original'), os.path.join(work, 'twin')
+    for directory in (knr, twin):
+        os.makedirs(directory)
+    _, narrow = generate.generate(seed, knr)
+    generate.generate(seed, twin, proto=True)
+    original = assembly(knr, 'original')
+    prototyped = assembly(twin, 'twin')
+    if not narrow and prototyped != original:
+        raise Failure('harness: twin and original differ')
+
+    ansi = os.path.join(work, 'ansify')
+    shutil.copytree(knr, ansi)
+    first = convert(tools['ansify'], ansi, env, narrow, original, 'ansify output')
+    back = os.path.join(work, 'knrify')
+    shutil.copytree(ansi, back)
+    convert(tools['knrify'], back, env, narrow, first, 'knrify output')
+    again = os.path.join(work, 'round-trip')
+    shutil.copytree(back, again)
+    convert(tools['ansify'], again, env, narrow, first, 'round trip')
+
+    twin_back = os.path.join(work, 'twin-knrify')
+    shutil.copytree(twin, twin_back)
+    old_style = convert(tools['knrify'], twin_back, env, narrow, prototyped,
+                        'knrify output of twin')
+    twin_again = os.path.join(work, 'twin-round-trip')
+    shutil.copytree(twin_back, twin_again)
+    convert(tools['ansify'], twin_again, env, narrow, old_style and prototyped,
+            'twin round trip')
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
+    parser.add_argument('--seed', type=int, default=1)
+    parser.add_argument('--count', type=int, default=60)
+    parser.add_argument('--bin', required=True, help='directory of ansify, knrify and cdrv')
+    parser.add_argument('--syscalls', required=True, help='CDRV_EXEC_PREFIX for the library listing')
+    parser.add_argument('--keep', default='differential-failures',
+                        help='directory for the files of failing programs')
+    parser.add_argument('--jobs', type=int, default=os.cpu_count(),
+                        help='programs checked at once')
+    args = parser.parse_args()
+
+    bin_dir = os.path.abspath(args.bin)
+    tools = {name: os.path.join(bin_dir, name) for name in ('ansify', 'knrify')}
+    env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get('PATH', ''),
+               CDRV_EXEC_PREFIX=os.path.join(os.path.abspath(args.syscalls), ''))
+    def check(seed):
+        work = os.path.join(scratch, str(seed))
+        try:
+            check_program(seed, work, tools, env)
+            return None
+        except Failure as failure:
+            kept = os.path.join(args.keep, 'seed-%d' % seed)
+            shutil.rmtree(kept, ignore_errors=True)
+            shutil.copytree(work, kept)
+            return 'seed %d: %s' % (seed, failure)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+
+    failed = 0
+    with tempfile.TemporaryDirectory(prefix='differential-') as scratch, \
+            concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        for result in pool.map(check, range(args.seed, args.seed + args.count)):
+            if result:
+                failed += 1
+                print(result, flush=True)
+    print('%d of %d programs failed%s' % (failed, args.count,
+                                          ', kept in %s' % args.keep if failed else ''))
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,317 @@
+#!/usr/bin/env python3
+"""Fault injection runs of ansify, knrify and cdrv.
+
+Usage: run.py [--table] [--strict] [--only WORD] [-j N] BIN_DIR
+
+BIN_DIR holds the built ansify, knrify and cdrv; the library listing is
+looked for in BIN_DIR/../lib/cdrv-lib/. The preload library shim.c beside
+this file is built into a temporary directory with cc.
+
+For each case (ansify and knrify, each with and without -N, ansify -C, and
+cdrv mending its listing) a clean run first counts the calls of each kind
+the program makes. Then, for every kind and every N up to that count, the
+program runs with its N-th call of that kind broken (FAULTS below), and
+once more killed (SIGKILL) just before that call. The checks:
+
+ (a) nothing is lost: the source (or, after -C, the name.cc it became) is
+     the original or the clean run's conversion; a save copy, when there is
+     one, is the original; a conversion without -N has its save copy. For
+     cdrv the source is untouched and the listing is the compiler's own or
+     the mended one (or absent).
+ (b) no stray file: nothing is left in the directory but the source, its
+     save copy (not with -N), the listing and, after -C, name.cc (the
+     programs' temporary files are `.name.c.XXXXXX' and `name.cX.XXXXXX').
+ (c) a reported error fails the run: when an error message was printed, the
+     exit status is 33 (cdrv: not 0).
+ (d) no silent failure: a run that printed no error message ends as the
+     clean run did, with status 0 and the same files.
+
+An error message is a line of standard error that starts with "ansify:",
+"knrify:" or "cdrv:" or holds "error:", unless it holds "warning" without
+"can't" (ansify -C fails with "warning: can't rename") or is one of the
+informational lines "converting file", "compiling" and "would convert". The
+clean run of each case must print none, exit 0 and convert, or the runner
+stops. After a kill only (a) is checked; the files the clean run did not
+leave are reported, as a kill may well leave a temporary file.
+
+--table prints the failures as a table, --strict exits 1 when any check
+failed. The last line counts the runs that passed every check and those that
+failed one. As a ctest test:
+  add_test(NAME faults COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/faults/run.py
+           --strict $<TARGET_FILE_DIR:ansify>)
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+from dataclasses import dataclass
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+ROOT = HERE.parent.parent
+
+# How each kind of call is broken, as (FAULT_ACTION, FAULT_ERRNO); kinds not
+# named fail with EIO. EINTR asks for a retry or a report, a short write for
+# the rest to be written, and EPERM makes link send the programs to their
+# copying path.
+FAULTS = {
+    "write": [("fail", "ENOSPC"), ("fail", "EINTR"), ("short", "-")],
+    "read": [("fail", "EIO"), ("fail", "EINTR")],
+    "link": [("fail", "EIO"), ("fail", "EPERM")],
+}
+
+INFORMATIONAL = re.compile(r"converting file|compiling `|would convert")
+OWN_MESSAGE = re.compile(r"^(ansify|knrify|cdrv):|error:")
+
+
+@dataclass
+class Case:
+    name: str  # for messages, e.g. "ansify -N"
+    program: str  # the process that injects faults
+    fixture: Path
+    options: list
+    saves: bool  # keeps name.sav
+
+    @property
+    def source(self):
+        return self.fixture.name
+
+    @property
+    def listing(self):
+        return self.source + "X"
+
+    @property
+    def result(self):
+        """The name the converted source has."""
+        return self.source + "c" if "-C" in self.options else self.source
+
+    @property
+    def save(self):
+        return self.source[:-1] + "sav"
+
+    @property
+    def argv(self):
+        if self.program == "cdrv":
+            return ["cdrv", "-aux-info", self.listing, "-S", "-o", "/dev/null", self.source]
+        return [self.program, *self.options, self.source]
+
+
+def cases():
+    old, new = ROOT / "examples" / "wc.c", HERE / "prototypes.c"
+    return [
+        Case("ansify", "ansify", old, [], True),
+        Case("ansify -N", "ansify", old, ["-N"], False),
+        Case("ansify -C", "ansify", old, ["-C"], True),
+        Case("knrify", "knrify", new, [], True),
+        Case("knrify -N", "knrify", new, ["-N"], False),
+        Case("cdrv", "cdrv", old, [], False),
+    ]
+
+
+@dataclass
+class Outcome:
+    status: int
+    errors: list  # the error messages
+    files: dict  # name -> contents, of every file left in the directory
+
+
+def error_lines(stderr):
+    return [line for line in stderr.splitlines()
+            if OWN_MESSAGE.search(line) and ("warning" not in line or "can't" in line)
+            and not INFORMATIONAL.search(line)]
+
+
+def run(case, directory, env):
+    directory.mkdir(parents=True)
+    shutil.copyfile(case.fixture, directory / case.source)
+    done = subprocess.run(case.argv, cwd=directory, env=env, stdin=subprocess.DEVNULL,
+                          capture_output=True, text=True, errors="replace", timeout=120)
+    files = {p.name: p.read_bytes() for p in directory.iterdir()}
+    return Outcome(done.returncode, error_lines(done.stderr), files)
+
+
+def read_counts(path):
+    counts = {}
+    for line in path.read_text().splitlines():
+        kind, count = line.split()
+        counts[kind] = int(count)
+    return counts
+
+
+class Checker:
+    """The checks of one case, against what its clean run left."""
+
+    def __init__(self, case, original, clean, compiler_listing):
+        self.case, self.original, self.clean = case, original, clean
+        self.compiler_listing = compiler_listing
+        self.allowed = {case.source, case.result, case.listing}
+        if case.saves:
+            self.allowed.add(case.save)
+
+    def lost(self, files):
+        """Check (a): what, if anything, was lost."""
+        case, original = self.case, self.original
+        if case.program == "cdrv":
+            if files.get(case.source) != original:
+                return "the source changed"
+            listing = files.get(case.listing)
+            if listing not in (None, self.compiler_listing, self.clean.files[case.listing]):
+                return "the listing is neither the compiler's nor the mended one"
+            return None
+        converted, save = self.clean.files[case.result], files.get(case.save)
+        kept = [files[name] for name in {case.source, case.result} if name in files]
+        if not kept:
+            return "the source is gone"
+        if any(contents not in (original, converted) for contents in kept):
+            return "the source is neither the original nor the conversion"
+        if save is not None and save != original:
+            return f"{case.save} differs from the original"
+        if case.saves and save is None and converted in kept:
+            return f"converted without {case.save}"
+        return None
+
+    def stray(self, files):
+        """Check (b): the files that should not be there."""
+        return sorted(set(files) - self.allowed)
+
+    def failures(self, outcome, killed):
+        """(invariant, detail) for every check the run failed."""
+        found = []
+        if lost := self.lost(outcome.files):
+            found.append(("a", lost))
+        if killed:
+            return found
+        if stray := self.stray(outcome.files):
+            found.append(("b", "left " + ", ".join(stray)))
+        if self.case.program == "cdrv":
+            bad_status = outcome.status == 0
+        else:
+            bad_status = outcome.status != 33
+        if outcome.errors and bad_status:
+            found.append(("c", f"status {outcome.status} after: {outcome.errors[0]}"))
+        if not outcome.errors and (outcome.status != 0 or outcome.files != self.clean.files):
+            what = f"status {outcome.status}" if outcome.status else "files differ from the clean run"
+            found.append(("d", f"no error message, but {what}"))
+        return found
+
+
+def compiler_listing(case, directory):
+    """The listing as the compiler writes it, before cdrv mends it."""
+    directory.mkdir(parents=True)
+    shutil.copyfile(case.fixture, directory / case.source)
+    compiler = os.environ.get("CDRV_CC") or "cc"
+    subprocess.run([compiler, "-fno-builtin", "-aux-info", case.listing, "-fsyntax-only",
+                    case.source], cwd=directory, check=True, capture_output=True)
+    return (directory / case.listing).read_bytes()
+
+
+def test_case(case, base_env, work, pool):
+    """Runs one case; returns (runs passed, failure rows)."""
+    slug = re.sub(r"\W+", "_", case.name)
+    env = dict(base_env, FAULT_PROCESS=case.program)
+    count_file = work / f"{slug}.counts"
+    clean = run(case, work / slug / "clean", dict(env, FAULT_COUNT_FILE=str(count_file)))
+    original = case.fixture.read_bytes()
+    if case.program == "cdrv":
+        converted = clean.files.get(case.listing)
+        listing = compiler_listing(case, work / slug / "compiler")
+    else:
+        converted, listing = clean.files.get(case.result), None
+    if clean.status or clean.errors or converted in (None, original):
+        sys.exit(f"{case.name}: the clean run failed (status {clean.status}): {clean.errors}")
+    if case.saves and clean.files.get(case.save) != original:
+        sys.exit(f"{case.name}: the clean run kept no save copy")
+    checker = Checker(case, original, clean, listing)
+    counts = read_counts(count_file)
+    if not counts.get("rename"):
+        sys.exit(f"{case.name}: the preload library saw no rename in the clean run")
+    print(f"{case.name}: calls of a clean run: "
+          + ", ".join(f"{kind} {n}" for kind, n in counts.items() if n), flush=True)
+
+    plan = []
+    for kind, count in counts.items():
+        for n in range(1, count + 1):
+            for action, errno in FAULTS.get(kind, [("fail", "EIO")]):
+                plan.append((action, kind, errno, n))
+            plan.append(("kill", kind, "-", n))
+
+    def one(step):
+        action, kind, errno, n = step
+        directory = work / slug / f"{action}-{kind}-{errno}-{n}"
+        try:
+            outcome = run(case, directory, dict(env, FAULT_ACTION=action, FAULT_CALL=kind,
+                                                FAULT_NTH=str(n), FAULT_ERRNO=errno))
+        except subprocess.TimeoutExpired:
+            return [("-", "timed out")], []
+        killed = action == "kill"
+        if killed and outcome.status != -9:
+            return [("-", f"expected a kill, got status {outcome.status}")], []
+        left = sorted(set(outcome.files) - set(clean.files) - {case.source}) if killed else []
+        return checker.failures(outcome, killed), left
+
+    rows, passed = [], 0
+    for step, (found, left) in zip(plan, pool.map(one, plan)):
+        action, kind, errno, n = step
+        if left:
+            print(f"{case.name}: killed before {kind} #{n}: left {', '.join(left)}")
+        for invariant, detail in found:
+            rows.append((case.name, action, kind, errno, n, invariant, detail))
+            print(f"{case.name}: {action} {kind} #{n} {errno}: ({invariant}) {detail}")
+        passed += not found
+    return passed, rows
+
+
+def build_shim(directory):
+    shim = directory / "shim.so"
+    subprocess.run([os.environ.get("CC", "cc"), "-shared", "-fPIC", "-o", str(shim),
+                    str(HERE / "shim.c"), "-ldl"], check=True)
+    return shim
+
+
+def print_table(rows):
+    header = ("case", "action", "call", "errno", "N", "inv", "detail")
+    table = [header] + [tuple(str(cell) for cell in row) for row in rows]
+    widths = [max(len(row[i]) for row in table) for i in range(len(header) - 1)]
+    for row in table:
+        print("  ".join(cell.ljust(width) for cell, width in zip(row, widths)) + "  " + row[-1])
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("bin_dir", type=Path)
+    parser.add_argument("--table", action="store_true", help="print a table of the failures")
+    parser.add_argument("--strict", action="store_true", help="exit 1 when any check failed")
+    parser.add_argument("--only", help="run only the cases whose name holds this word")
+    parser.add_argument("-j", type=int, default=os.cpu_count() or 1, help="parallel runs")
+    arguments = parser.parse_args()
+
+    bin_dir = arguments.bin_dir.resolve()
+    with tempfile.TemporaryDirectory(prefix="faults.") as temporary:
+        work = Path(temporary)
+        env = dict(os.environ,
+                   PATH=f"{bin_dir}{os.pathsep}{os.environ.get('PATH', '')}",
+                   CDRV_EXEC_PREFIX=f"{bin_dir.parent / 'lib' / 'cdrv-lib'}/",
+                   LD_PRELOAD=str(build_shim(work)))
+        for name in [n for n in env if n.startswith("FAULT_")]:
+            del env[name]
+        passed, rows = 0, []
+        with ThreadPoolExecutor(max_workers=arguments.j) as pool:
+            for case in cases():
+                if arguments.only and arguments.only not in case.name:
+                    continue
+                case_passed, case_rows = test_case(case, env, work, pool)
+                passed += case_passed
+                rows += case_rows
+    if arguments.table and rows:
+        print_table(rows)
+    failed_runs = len({row[:5] for row in rows})
+    print(f"faults: {passed} passed, {failed_runs} failed")
+    return 1 if arguments.strict and rows else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
