@@ -65,7 +65,7 @@ void AnsifyProgram::link_declarations(Run& run) {
 }
 
 void AnsifyProgram::after_editing(Run& run) {
-    if (!settings_.cplusplus || run.options.nochange) return;
+    if (!settings_.cplusplus || run.options.nochange || run.options.diff) return;
     // The file names are absolute; a -B directory may not be.
     const char* library_source =
         syscalls_path_ ? absolutize_name(nullptr, syscalls_path_) : nullptr;

@@ -76,6 +76,7 @@ void convert_declaration(EditedFile& file, const DeclRecord* record, const char*
     if (has_varargs_marker(definition->text)) {
         warning_at(shorten_name(record->file->entry->key), record->line,
                    "varargs function declaration not converted\n");
+        file.record_refusal(record->func->key, record->line);
         return;
     }
     run_conversion(file, "declaration of function `%s' not converted\n", record->func->key, [&] {

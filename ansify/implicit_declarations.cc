@@ -179,6 +179,7 @@ void insert_global_declarations(EditedFile& file, const DeclRecord* first_defini
     SourceFile* source = first_definition->file;
     const char* shown_name = shorten_name(source->entry->key);
     run_conversion(file, "global declarations for file `%s' not inserted\n", shown_name, [&] {
+        file.begin_global_insertion(source);
         const char* point = global_insertion_point(file, first_definition, line_start);
         // Inserted even when empty: the text before point counts as dealt
         // with from now on.

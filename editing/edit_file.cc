@@ -3,14 +3,20 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include "editing/edited_file.h"
 #include "editing/file_selection.h"
 #include "editing/safe_rewrite.h"
+#include "editing/unified_diff.h"
 #include "editing/unseen_definitions.h"
+#include "editing/verification.h"
 #include "listing/records.h"
 #include "support/diagnostics.h"
 #include "support/file_io.h"
@@ -62,42 +68,240 @@ void convert_records(EditedFile& file, RecordConverter& converter) {
         if (!recovery_point(file, [&] { line_start = file.advance_to_line(record->line); })) return;
         bool first_definition = record->is_definition && !seen_definition;
         if (record->is_definition) seen_definition = true;
+        file.converting = record;
         converter.convert_record(file, record, line_start, first_definition);
+        file.converting = nullptr;
     }
+}
+
+// One file of the pass, from its conversion to its rewriting.
+struct FileEdit {
+    std::unique_ptr<EditedFile> file;
+    std::string contents;  // the file whose bytes are replaced (a link's target)
+    struct stat status;    // as read
+    bool verified = false;  // the edits as they stand passed the compiler's check
+    bool old_types_made = false;
+    std::optional<TextTypes> old_types;  // of the old text, once made
+
+    std::string_view old_text() const {
+        return std::string_view(file->text.data(), file->clean_end - file->clean_begin);
+    }
+};
+
+// Reads and converts a file that needs it and may be converted; null when
+// it is left alone.
+std::unique_ptr<FileEdit> convert_file(SourceFile* records, const EditSettings& settings,
+                                       RecordConverter& converter) {
+    if (!converter.needs_conversion(*records)) return nullptr;
+    const char* path = records->entry->key;
+    if (!may_edit(path, settings, converter)) return nullptr;
+    const char* shown = shorten_name(path);
+    // The diagnostic channel is unbuffered: this line is out at once.
+    bool telling = settings.nochange || settings.diff;
+    note(telling ? "would convert file `%s'\n" : "converting file `%s'\n", shown);
+
+    auto edit = std::make_unique<FileEdit>();
+    edit->contents = contents_path_of(path);
+    if (stat(edit->contents.c_str(), &edit->status) != 0) {
+        error("can't get status for file `%s': %s\n", shown, error_text(errno));
+        return nullptr;
+    }
+    // A FIFO or a device would block the read or never end.
+    if (!S_ISREG(edit->status.st_mode)) {
+        error("`%s' is not a regular file; not converted\n", shown);
+        return nullptr;
+    }
+    std::string text;
+    if (int failure = read_whole_file(edit->contents.c_str(), &text)) {
+        error("\nerror reading input file `%s': %s\n", shown, error_text(failure));
+        return nullptr;
+    }
+    edit->file = std::make_unique<EditedFile>(path, records, std::move(text));
+    scan_unseen_definitions(*edit->file);
+    convert_records(*edit->file, converter);
+    return edit;
+}
+
+bool changes_text(const EditedFile& file, const Replacement& r) {
+    return r.length != r.text.size() || file.text.compare(r.offset, r.length, r.text) != 0;
+}
+
+// Drops the edits of file that belong to a function of held; true when one
+// of them changed the text.
+bool drop_held_edits(EditedFile& file, const std::set<std::string>& held) {
+    bool changed = false;
+    file.edits.remove_if([&](const Replacement& r) {
+        for (const char* owner : r.owners) {
+            if (!held.count(owner)) continue;
+            changed = changed || changes_text(file, r);
+            return true;
+        }
+        return false;
+    });
+    return changed;
+}
+
+// Keeps back every function that a conversion refused, in every file, and
+// says so once per function whose other records had changed.
+int hold_refused(std::vector<std::unique_ptr<FileEdit>>& edits, std::set<std::string>& held) {
+    std::vector<std::pair<Refusal, const char*>> first;  // and the file's shown name
+    int refused = 0;
+    for (auto& edit : edits) {
+        for (const Refusal& r : edit->file->refusals) {
+            refused++;
+            if (held.insert(r.function).second) first.push_back({r, edit->file->shown_name});
+        }
+    }
+    std::set<std::string> dropped;
+    for (auto& edit : edits) {
+        std::set<std::string> own;
+        for (const Replacement& r : edit->file->edits.entries())
+            for (const char* owner : r.owners)
+                if (held.count(owner) && changes_text(*edit->file, r)) own.insert(owner);
+        dropped.insert(own.begin(), own.end());
+        drop_held_edits(*edit->file, held);
+    }
+    static const char* const kinds[] = {"declaration", "definition", "declaration",
+                                        "inserted declaration"};
+    for (const auto& [r, shown] : first) {
+        if (!dropped.count(r.function)) continue;
+        loud_warning_at(shown, r.line, "`%s' left as it is: its %s here was not converted\n",
+                        r.function, kinds[static_cast<int>(r.kind)]);
+    }
+    return refused;
+}
+
+// The functions whose edits in this file the compiler's check rejects, with
+// the cause; empty when the edits as they stand pass. "*" stands for all the
+// file's edits, when the rejection cannot be narrowed to functions.
+std::vector<TypeChange> rejected_functions(FileEdit& edit, const CompileCommand& compile) {
+    EditedFile& file = *edit.file;
+    std::string new_text = file.new_text();
+    if (new_text == edit.old_text()) return {};
+    if (!edit.old_types_made) {
+        edit.old_types = compile_for_types(compile, file.path, edit.old_text());
+        edit.old_types_made = true;
+    }
+    if (!edit.old_types) return {{"*", "its old text does not compile alone, so no new one can be checked"}};
+    std::optional<TextTypes> new_types = compile_for_types(compile, file.path, new_text);
+    if (!new_types) return {{"*", "the converted text does not compile"}};
+    std::vector<TypeChange> changes = changed_types(*edit.old_types, *new_types);
+    for (const TypeChange& change : changes) {
+        bool owned = false;
+        for (const Replacement& r : file.edits.entries())
+            for (const char* owner : r.owners) owned = owned || change.function == owner;
+        if (!owned) return {{"*", "`" + change.function + "' " + change.cause}};
+    }
+    return changes;
+}
+
+// Holds back the functions whose edits in edit's file the compiler rejects,
+// saying why; returns how many it held back.
+int hold_rejected(FileEdit& edit, const std::vector<TypeChange>& rejected,
+                  std::set<std::string>& held) {
+    EditedFile& file = *edit.file;
+    int count = 0;
+    for (const TypeChange& change : rejected) {
+        if (change.function != "*") {
+            if (held.insert(change.function).second) count++;
+            note("`%s' left as it is: in `%s' it %s\n", change.function.c_str(), file.shown_name,
+                 change.cause.c_str());
+            continue;
+        }
+        note("`%s' left as it is: %s\n", file.shown_name, change.cause.c_str());
+        for (const Replacement& r : file.edits.entries())
+            for (const char* owner : r.owners)
+                if (held.insert(owner).second) count++;
+        file.edits.clear();
+    }
+    return count;
+}
+
+// Checks every file's edits with the compiler until all pass, holding back
+// the functions of rejected edits in every file. Returns the number held.
+int verify_all(std::vector<std::unique_ptr<FileEdit>>& edits, const CompileCommand& compile,
+               std::set<std::string>& held) {
+    int count = 0;
+    for (bool again = true; again;) {
+        again = false;
+        for (auto& edit : edits) {
+            if (edit->verified) continue;
+            std::vector<TypeChange> rejected = rejected_functions(*edit, compile);
+            edit->verified = rejected.empty();
+            if (rejected.empty()) continue;
+            count += hold_rejected(*edit, rejected, held);
+            again = true;
+        }
+        if (!again) break;
+        for (auto& other : edits)
+            if (drop_held_edits(*other->file, held)) other->verified = false;
+    }
+    return count;
+}
+
+// Counts what the edits that stand change, by the kind of their conversion.
+void tally_file(const EditedFile& file, EditTally& tally) {
+    std::set<int> counted;
+    bool changed = false;
+    for (const Replacement& r : file.edits.entries()) {
+        if (!changes_text(file, r)) continue;
+        changed = true;
+        if (!counted.insert(r.conversion).second) continue;
+        if (r.kind == EditKind::definition) tally.definitions++;
+        if (r.kind == EditKind::declaration) tally.declarations++;
+        if (r.kind == EditKind::insertion) tally.inserted += static_cast<int>(r.owners.size());
+    }
+    if (changed) tally.files++;
+}
+
+// Writes the file's new text, or under --diff prints how it changes.
+void finish_file(const FileEdit& edit, const EditSettings& settings) {
+    const EditedFile& file = *edit.file;
+    if (settings.nochange) return;
+    std::string new_text = file.new_text();
+    if (settings.diff) {
+        std::string diff = unified_diff(file.shown_name, edit.old_text(), new_text);
+        if (fwrite(diff.data(), 1, diff.size(), stdout) != diff.size() || fflush(stdout) != 0)
+            error("can't write the differences of `%s': %s\n", file.shown_name, error_text(errno));
+        return;
+    }
+    if (!settings.nosave && !make_save_copy(file.path, edit.contents.c_str())) return;
+    replace_file(edit.contents.c_str(), new_text, edit.status);
 }
 
 }  // namespace
 
+EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSettings& settings,
+                            RecordConverter& converter) {
+    std::vector<std::unique_ptr<FileEdit>> edits;
+    for (SourceFile* records : files)
+        if (auto edit = convert_file(records, settings, converter)) edits.push_back(std::move(edit));
+    EditTally tally;
+    std::set<std::string> held;
+    tally.refused = hold_refused(edits, held);
+    if (settings.verify_with && !settings.nochange)
+        tally.refused += verify_all(edits, *settings.verify_with, held);
+    for (auto& edit : edits) {
+        tally_file(*edit->file, tally);
+        finish_file(*edit, settings);
+    }
+    return tally;
+}
+
 void edit_source_file(SourceFile* records, const EditSettings& settings,
                       RecordConverter& converter) {
-    if (!converter.needs_conversion(*records)) return;
-    const char* path = records->entry->key;
-    if (!may_edit(path, settings, converter)) return;
-    const char* shown = shorten_name(path);
-    // The diagnostic channel is unbuffered: this line is out at once.
-    note(settings.nochange ? "would convert file `%s'\n" : "converting file `%s'\n", shown);
+    edit_source_files({records}, settings, converter);
+}
 
-    std::string contents = contents_path_of(path);
-    struct stat status;
-    if (stat(contents.c_str(), &status) != 0) {
-        error("can't get status for file `%s': %s\n", shown, error_text(errno));
-        return;
-    }
-    // A FIFO or a device would block the read or never end.
-    if (!S_ISREG(status.st_mode)) {
-        error("`%s' is not a regular file; not converted\n", shown);
-        return;
-    }
-    std::string text;
-    if (int failure = read_whole_file(contents.c_str(), &text)) {
-        error("\nerror reading input file `%s': %s\n", shown, error_text(failure));
-        return;
-    }
-    EditedFile file(path, records, std::move(text));
-    scan_unseen_definitions(file);
-    convert_records(file, converter);
-    if (settings.nochange) return;
-
-    if (!settings.nosave && !make_save_copy(path, contents.c_str())) return;
-    replace_file(contents.c_str(), file.new_text(), status);
+std::string summary_text(const EditTally& tally, bool nochange, int errors) {
+    std::string text = std::to_string(tally.files) + (tally.files == 1 ? " file" : " files") +
+                       (nochange ? " would be converted: " : " converted: ");
+    text += std::to_string(tally.definitions) +
+            (tally.definitions == 1 ? " definition, " : " definitions, ");
+    text += std::to_string(tally.declarations) +
+            (tally.declarations == 1 ? " declaration, " : " declarations, ");
+    text += std::to_string(tally.inserted) + " inserted; " + std::to_string(tally.refused) +
+            " refused";
+    if (errors) text += "; " + std::to_string(errors) + (errors == 1 ? " error" : " errors");
+    return text;
 }

@@ -1,8 +1,10 @@
 // Converting one source file and rewriting it in place.
 #pragma once
 
+#include <string>
 #include <vector>
 
+struct CompileCommand;
 struct DeclRecord;
 struct EditedFile;
 struct SourceFile;
@@ -31,8 +33,33 @@ struct EditSettings {
     bool nosave;    // make no save copy
     std::vector<const char*> directories;  // where files may be converted
     std::vector<const char*> excludes;     // -x patterns
+    bool diff = false;  // print the changes as a unified diff, change nothing
+    // How the driver runs, for the compiler's check of every rewritten
+    // text; null: no check.
+    const CompileCommand* verify_with = nullptr;
 };
 
-// Converts a file that needs it and may be converted, and rewrites it (or,
-// under -n, only says it would).
+// What the edit pass did, for the summary.
+struct EditTally {
+    int files = 0;         // files converted (or that would be)
+    int definitions = 0;   // definitions converted
+    int declarations = 0;  // declarations converted
+    int inserted = 0;      // declarations inserted
+    int refused = 0;       // conversions refused, and functions the check kept back
+};
+
+// Converts every file of files that needs it and may be converted. A
+// function's edits are kept only where every record of it in the run was
+// converted and, under verify_with, the compiler found every rewritten text
+// sound; then each file is rewritten (or, under -n, only named; under
+// --diff, its changes printed on standard output). Returns the tally.
+EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSettings& settings,
+                            RecordConverter& converter);
+
+// Runs edit_source_files on one file.
 void edit_source_file(SourceFile* file, const EditSettings& settings, RecordConverter& converter);
+
+// The summary line of a run's tally, such as "3 files converted: 5
+// definitions, 2 declarations, 1 inserted; 1 refused"; errors, when there
+// are any, end it.
+std::string summary_text(const EditTally& tally, bool nochange, int errors);

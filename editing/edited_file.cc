@@ -6,6 +6,8 @@
 
 #include "editing/clean_text.h"
 #include "editing/defined_macros.h"
+#include "listing/name_table.h"
+#include "listing/records.h"
 #include "support/diagnostics.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -95,8 +97,39 @@ const char* EditedFile::last_edited() const {
     return clean_begin + std::max(edits.end(), pending.end()) - 1;
 }
 
+void EditedFile::start_conversion() {
+    pending.clear();
+    owners.clear();
+    kind = EditKind::other;
+    conversions++;
+    if (!converting) return;
+    owners.push_back(converting->func->key);
+    if (converting->is_implicit) {
+        kind = EditKind::insertion;
+    } else {
+        kind = converting->is_definition ? EditKind::definition : EditKind::declaration;
+    }
+}
+
+void EditedFile::begin_global_insertion(const SourceFile* source) {
+    owners.clear();
+    kind = EditKind::insertion;
+    for (const DeclRecord* r = source->decls; r; r = r->next_in_file) {
+        if (!r->is_implicit || !r->definition) continue;
+        const char* name = r->definition->func->key;
+        if (std::find(owners.begin(), owners.end(), name) == owners.end()) owners.push_back(name);
+    }
+}
+
+void EditedFile::record_refusal(const char* function, int line) {
+    EditKind refused = EditKind::declaration;
+    if (converting) refused = converting->is_definition ? EditKind::definition : EditKind::declaration;
+    refusals.push_back({function, line, refused});
+}
+
 void EditedFile::replace(const char* from, const char* to, std::string new_text) {
-    Replacement replacement{offset_of(from), static_cast<size_t>(to - from), std::move(new_text)};
+    Replacement replacement{offset_of(from), static_cast<size_t>(to - from), std::move(new_text),
+                            owners, kind, conversions};
     expect_sane(!edits.overlaps(replacement), from);
     expect_sane(pending.add(std::move(replacement)), from);
 }
@@ -113,5 +146,6 @@ bool finish_conversion(EditedFile& file, const char* not_converted, const char* 
     }
     file.pending.clear();
     note(not_converted, name);
+    for (const char* owner : file.owners) file.refusals.push_back({owner, file.cursor_line, file.kind});
     return false;
 }

@@ -8,10 +8,20 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "editing/replacements.h"
 
+struct DeclRecord;
 struct SourceFile;
+
+// A conversion that was refused or declined: the function it belonged to
+// stays unconverted in every file of the run.
+struct Refusal {
+    const char* function;
+    int line;  // of the record whose conversion was refused
+    EditKind kind;
+};
 
 struct EditedFile {
     // Takes the text of the file path (an absolute name) whose records are
@@ -53,6 +63,28 @@ struct EditedFile {
     long counted_newlines = 0;
 
     int recovery_depth = 0;  // recovery points running
+
+    // The record being converted (null outside the walk over the records),
+    // the functions and the kind the running conversion's edits are tagged
+    // with, and the number of conversions started.
+    const DeclRecord* converting = nullptr;
+    std::vector<const char*> owners;
+    EditKind kind = EditKind::other;
+    int conversions = 0;
+    // The conversions of this file that were refused or declined.
+    std::vector<Refusal> refusals;
+
+    // Starts a conversion: no edits pending, tagged with the function and
+    // kind of the record being converted.
+    void start_conversion();
+
+    // Marks the running conversion as the insertion of the declarations of
+    // the functions source calls implicitly: its edits belong to each.
+    void begin_global_insertion(const SourceFile* source);
+
+    // Records that the conversion of function's record at line was
+    // declined, so that its other records stay as they are too.
+    void record_refusal(const char* function, int line);
 
     // The text byte at a clean-copy position.
     char text_at(const char* position) const { return text[position - clean_begin]; }
@@ -134,7 +166,7 @@ bool finish_conversion(EditedFile& file, const char* not_converted, const char* 
 // body completed; see finish_conversion.
 template <typename Body>
 bool run_conversion(EditedFile& file, const char* not_converted, const char* name, Body&& body) {
-    file.pending.clear();
+    file.start_conversion();
     bool completed = false;
     bool finished = recovery_point(file, [&] { completed = body(); });
     return finish_conversion(file, not_converted, name, finished && completed);

@@ -3,15 +3,24 @@
 // from the old text and the list.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// What the conversion that made an edit did, for the run's summary.
+enum class EditKind { other, definition, declaration, insertion };
+
 struct Replacement {
     size_t offset;  // of the first byte replaced
     size_t length;  // bytes replaced; 0 inserts text before offset
     std::string text;
+    // The functions the edit belongs to: it is dropped when any of them is
+    // left unconverted elsewhere. Names live as long as the run's tables.
+    std::vector<const char*> owners = {};
+    EditKind kind = EditKind::other;
+    int conversion = 0;  // the number of the conversion in its file
 
     size_t end() const { return offset + length; }
 };
@@ -38,6 +47,19 @@ public:
     bool empty() const { return entries_.empty(); }
     void clear();
     const std::vector<Replacement>& entries() const { return entries_; }
+
+    // Drops every replacement for which drop(replacement) holds.
+    template <typename Predicate>
+    void remove_if(Predicate drop) {
+        std::vector<Replacement> kept;
+        end_ = 0;
+        for (Replacement& r : entries_) {
+            if (drop(static_cast<const Replacement&>(r))) continue;
+            end_ = std::max(end_, r.end());
+            kept.push_back(std::move(r));
+        }
+        entries_ = std::move(kept);
+    }
 
     // The text with every replacement applied.
     std::string apply(std::string_view text) const;

@@ -133,6 +133,7 @@ void unprototype_declaration(EditedFile& file, DeclRecord* record, const char* l
     // match one with an ellipsis: the file would no longer compile.
     if (has_ellipsis(record->text)) {
         warning_at(file.shown_name, record->line, "declaration of %s not converted\n", "stdarg");
+        file.record_refusal(record->func->key, record->line);
         return;
     }
     const char* name = record->func->key;

@@ -1,11 +1,14 @@
 #include "run/process_files.h"
 
+#include <vector>
+
 #include "editing/edit_file.h"
 #include "listing/aux_info.h"
 #include "listing/name_table.h"
 #include "listing/records.h"
 #include "run/program.h"
 #include "run/run.h"
+#include "support/diagnostics.h"
 
 void reverse_file_records(NameEntry* entry) {
     SourceFile* file = entry->file;
@@ -27,7 +30,11 @@ void process_files(Run& run, Program& program) {
     visit_entries(run.declarations.files, reverse_file_records);
     program.link_declarations(run);
     EditSettings settings{options.nochange, options.nosave, options.directories, options.excludes};
-    visit_entries(run.declarations.files,
-                  [&](NameEntry* entry) { edit_source_file(entry->file, settings, program); });
+    settings.diff = options.diff;
+    if (options.verify) settings.verify_with = &run.compile;
+    std::vector<SourceFile*> files;
+    visit_entries(run.declarations.files, [&](NameEntry* entry) { files.push_back(entry->file); });
+    EditTally tally = edit_source_files(files, settings, program);
     program.after_editing(run);
+    info("%s\n", summary_text(tally, options.nochange || options.diff, error_count()).c_str());
 }

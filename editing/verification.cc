@@ -1,0 +1,183 @@
+#include "editing/verification.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "listing/aux_info.h"
+#include "listing/compile.h"
+#include "listing/name_table.h"
+#include "listing/records.h"
+#include "support/declarator.h"
+#include "support/file_io.h"
+#include "support/paths.h"
+#include "support/text.h"
+
+extern char** environ;
+
+namespace {
+
+// Every record of a checking listing is kept, whatever its style: the
+// comparison reads only the common head.
+TailResult keep_every_record(DeclRecord*, const AuxDeclaration&) { return TailResult::keep; }
+
+// A temporary source beside path, holding text; its name ends in ".c" so
+// that the driver takes it for C. Empty when it cannot be made.
+std::string write_temporary_source(const char* path, std::string_view text) {
+    std::string name = path;
+    size_t slash = name.rfind('/');
+    name.insert(slash + 1, ".");
+    name += ".verify.XXXXXX.c";
+    int fd = mkstemps(name.data(), 2);
+    if (fd < 0) return "";
+    bool written = write_fully(fd, text.data(), text.size()) == 0;
+    if (close(fd) != 0 || !written) {
+        unlink(name.c_str());
+        return "";
+    }
+    return name;
+}
+
+// Runs the driver on source with its output thrown away; true when it
+// exited with status 0.
+bool run_quietly(const CompileCommand& compile, const char* source) {
+    std::vector<std::string> arguments = compile_arguments(compile, source);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return false;
+    bool ready = posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0) == 0 &&
+                 posix_spawn_file_actions_adddup2(&actions, 1, 2) == 0;
+    pid_t child = -1;
+    bool started =
+        ready && posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!started) return false;
+    int status;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs of white space become one space.
+std::string canonical(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (is_white_space(c)) {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+// The types of the records of source, by function.
+TextTypes types_of(const SourceFile* source) {
+    TextTypes types;
+    for (const DeclRecord* r = source->decls; r; r = r->next_in_file) {
+        // An implicit declaration is the compiler's guess, not a type the
+        // text gives.
+        if (r->is_implicit) continue;
+        FunctionTypes& function = types[r->func->key];
+        (r->is_definition ? function.definitions : function.declarations)
+            .push_back(canonical(r->text));
+    }
+    return types;
+}
+
+// The parameter lists of a declarator text of function, leftmost first, and
+// its text outside them; false when the name or its lists are not there.
+bool split_lists(const std::string& function, std::string_view text, std::string* outside,
+                 std::vector<std::string>* lists) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const char* at = find_identifier(begin, end, function);
+    if (!at) return false;
+    const char* open = skip_white_space(at + function.size(), end);
+    if (open == end || *open != '(') return false;
+    std::vector<ParamList> found = lists_forward(open, end);
+    if (found.empty()) return false;
+    const char* copied = begin;
+    for (const ParamList& list : found) {
+        outside->append(copied, list.open + 1);
+        lists->push_back(canonical(std::string_view(list.open + 1, list.close - list.open - 1)));
+        copied = list.close;
+    }
+    outside->append(copied, end);
+    return true;
+}
+
+// The first text of news that agrees with none of olds, or null.
+const std::string* disagreeing(const std::string& function, const std::vector<std::string>& olds,
+                               const std::vector<std::string>& news) {
+    for (const std::string& n : news) {
+        bool agrees = olds.empty();
+        for (const std::string& o : olds) agrees = agrees || same_declared_type(function, o, n);
+        if (!agrees) return &n;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool same_declared_type(const std::string& function, std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    std::string outside_a, outside_b;
+    std::vector<std::string> lists_a, lists_b;
+    if (!split_lists(function, a, &outside_a, &lists_a) ||
+        !split_lists(function, b, &outside_b, &lists_b))
+        return false;
+    if (outside_a != outside_b || lists_a.size() != lists_b.size()) return false;
+    static const std::string unknown = "/* ??? */";
+    for (size_t i = 0; i < lists_a.size(); i++)
+        if (lists_a[i] != lists_b[i] && lists_a[i] != unknown && lists_b[i] != unknown)
+            return false;
+    return true;
+}
+
+std::optional<TextTypes> compile_for_types(const CompileCommand& compile, const char* path,
+                                           std::string_view text) {
+    std::string source = write_temporary_source(path, text);
+    if (source.empty()) return std::nullopt;
+    std::string listing = source + aux_suffix;
+    std::optional<TextTypes> types;
+    if (run_quietly(compile, shorten_name(source.c_str())) && access(listing.c_str(), R_OK) == 0) {
+        Declarations declarations;
+        declarations.fill_tail = keep_every_record;
+        read_aux_info(declarations, source.c_str(), &compile, false);
+        NameEntry* entry = lookup_or_add(declarations.files, source.c_str());
+        types = entry->file ? types_of(entry->file) : TextTypes();
+    }
+    unlink(listing.c_str());
+    unlink(source.c_str());
+    return types;
+}
+
+std::vector<TypeChange> changed_types(const TextTypes& old_types, const TextTypes& new_types) {
+    std::vector<TypeChange> changes;
+    for (const auto& [function, before] : old_types) {
+        auto found = new_types.find(function);
+        if (found == new_types.end()) {
+            changes.push_back({function, "is no longer declared"});
+            continue;
+        }
+        const FunctionTypes& after = found->second;
+        if (!before.definitions.empty() && after.definitions.empty()) {
+            changes.push_back({function, "is no longer defined"});
+            continue;
+        }
+        const std::string* changed = disagreeing(function, before.definitions, after.definitions);
+        if (!changed) changed = disagreeing(function, before.declarations, after.declarations);
+        if (changed) changes.push_back({function, "would be declared `" + *changed + "'"});
+    }
+    return changes;
+}
