@@ -146,6 +146,7 @@ bool finish_conversion(EditedFile& file, const char* not_converted, const char* 
     }
     file.pending.clear();
     note(not_converted, name);
-    for (const char* owner : file.owners) file.refusals.push_back({owner, file.cursor_line, file.kind});
+    int line = file.converting ? file.converting->line : file.cursor_line;
+    for (const char* owner : file.owners) file.refusals.push_back({owner, line, file.kind});
     return false;
 }

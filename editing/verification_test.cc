@@ -21,3 +21,29 @@ TEST(SameDeclaredType, Table) {
         EXPECT_EQ(same_declared_type(c.b[11] == 'x' ? "countx" : (c.a[12] == '*' ? "f" : "count"), c.a, c.b), c.same)
             << c.a << " / " << c.b;
 }
+
+TEST(ChangedTypes, KeepsTypesAsideFromPrototypes) {
+    TextTypes before = {
+        {"f", {{"extern int f (int a);"}, {"extern int f (/* ??? */);"}}},
+        {"g", {{}, {"extern long int g (char *);"}}},
+        {"h", {{"static void h (void);"}, {}}},
+    };
+    TextTypes same = {
+        {"f", {{"extern int f (int a);"}, {"extern int f (int);"}}},
+        {"g", {{}, {"extern long int g (/* ??? */);"}}},
+        {"h", {{"static void h (void);"}, {}}},
+        {"inserted", {{}, {"extern int inserted (int);"}}},
+    };
+    EXPECT_TRUE(changed_types(before, same).empty());
+    TextTypes changed = {
+        {"f", {{"extern int f (long int a);"}, {"extern int f (int);"}}},
+        {"g", {{}, {"extern int g (char *);"}}},
+    };
+    std::vector<TypeChange> changes = changed_types(before, changed);
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[0].function, "f");
+    EXPECT_EQ(changes[0].cause, "would be declared `extern int f (long int a);'");
+    EXPECT_EQ(changes[1].function, "g");
+    EXPECT_EQ(changes[2].function, "h");
+    EXPECT_EQ(changes[2].cause, "is no longer declared");
+}

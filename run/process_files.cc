@@ -1,5 +1,7 @@
 #include "run/process_files.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "editing/edit_file.h"
@@ -34,6 +36,11 @@ void process_files(Run& run, Program& program) {
     if (options.verify) settings.verify_with = &run.compile;
     std::vector<SourceFile*> files;
     visit_entries(run.declarations.files, [&](NameEntry* entry) { files.push_back(entry->file); });
+    // In the order of their names, so that messages and --diff output do
+    // not depend on the table's hashing.
+    std::sort(files.begin(), files.end(), [](const SourceFile* a, const SourceFile* b) {
+        return strcmp(a->entry->key, b->entry->key) < 0;
+    });
     EditTally tally = edit_source_files(files, settings, program);
     program.after_editing(run);
     info("%s\n", summary_text(tally, options.nochange || options.diff, error_count()).c_str());

@@ -1,0 +1,127 @@
+// End-to-end tests of what keeps a run's meaning: a function refused in one
+// file stays unconverted in all, the compiler's check of every rewritten
+// text, --diff and the summary, through the real compiler driver.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/sandbox.h"
+
+namespace {
+
+const std::string prefix = "CDRV_EXEC_PREFIX='" BINARY_DIR "/lib/cdrv-lib/' ";
+
+// A file that declares f, defined in b.c with a parameter knrify cannot
+// rewrite without losing `signed', and a function it does convert.
+const File a_c{"a.c",
+               "int f(signed x);\n"
+               "\n"
+               "int g(int y)\n"
+               "{\n"
+               "    return f(y);\n"
+               "}\n"};
+const File b_c{"b.c",
+               "int f(signed x)\n"
+               "{\n"
+               "    return x;\n"
+               "}\n"};
+
+TEST(Verify, AFunctionRefusedInOneFileStaysUnconvertedInAll) {
+    Sandbox sandbox;
+    sandbox.write(a_c.name, a_c.content);
+    sandbox.write(b_c.name, b_c.content);
+    RunResult result = sandbox.run(prefix + "knrify -N a.c b.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(sandbox.read("b.c"), b_c.content);
+    EXPECT_EQ(sandbox.read("a.c"),
+              "int f(signed x);\n\nint g(y)\n     int y;\n{\n    return f(y);\n}\n");
+    EXPECT_NE(result.errors.find("b.c: 2: warning: `f' left as it is: its definition here was "
+                                 "not converted\n"),
+              std::string::npos)
+        << result.errors;
+    EXPECT_EQ(sandbox.run("cc -c -Wall -Werror a.c b.c").status, 0);
+}
+
+// A driver that refuses any source holding "(int a)": the text ansify
+// makes of one's header, so that only the check of the new text fails.
+const char strict_driver[] =
+    "#!/bin/sh\n"
+    "for last; do :; done\n"
+    "if grep -q '(int a)' \"$last\"; then exit 1; fi\n"
+    "exec cdrv \"$@\"\n";
+
+const char old_style[] =
+    "int one(a)\n"
+    "    int a;\n"
+    "{\n"
+    "    return a;\n"
+    "}\n";
+
+TEST(Verify, ATextThatDoesNotCompileNeverReplacesTheFile) {
+    struct Case {
+        const char* options;
+        const char* expected;
+        const char* message;
+    } cases[] = {
+        {"", old_style, "ansify: `c.c' left as it is: the converted text does not compile\n"},
+        {"--no-verify", "int one(int a)\n{\n    return a;\n}\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        Sandbox sandbox;
+        sandbox.write("c.c", old_style);
+        sandbox.write("strict", strict_driver);
+        RunResult result = sandbox.run("chmod +x strict && " + prefix + "ansify -N -p ./strict " +
+                                       c.options + " c.c");
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(sandbox.read("c.c"), c.expected) << c.options;
+        bool reported = result.errors.find(c.message ? c.message : "left as it is") !=
+                        std::string::npos;
+        EXPECT_EQ(reported, c.message != nullptr) << result.errors;
+        EXPECT_EQ(sandbox.run("ls -A | grep -c verify").output, "0\n");
+    }
+}
+
+TEST(Verify, DiffPrintsAPatchAndChangesNothing) {
+    Sandbox sandbox;
+    sandbox.write("c.c", old_style);
+    sandbox.write("sub/d.c", old_style);
+    RunResult result = sandbox.run(prefix + "ansify -d sub --diff c.c sub/d.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    const std::string hunk =
+        "@@ -1,5 +1,4 @@\n"
+        "-int one(a)\n"
+        "-    int a;\n"
+        "+int one(int a)\n"
+        " {\n"
+        "     return a;\n"
+        " }\n";
+    EXPECT_EQ(result.output, "--- a/c.c\n+++ b/c.c\n" + hunk + "--- a/sub/d.c\n+++ b/sub/d.c\n" + hunk);
+    EXPECT_EQ(sandbox.read("c.c"), old_style);
+    EXPECT_EQ(sandbox.run("ls -A . sub | grep -v '^\\.std' | tr '\\n' ' '").output,
+              ".: c.c sub  sub: d.c ");
+    sandbox.write("patch.diff", result.output);
+    EXPECT_EQ(sandbox.run("git apply --check patch.diff").status, 0);
+    RunResult patched = sandbox.run("patch -s -p1 < patch.diff && cat c.c sub/d.c");
+    EXPECT_EQ(patched.output, "int one(int a)\n{\n    return a;\n}\nint one(int a)\n{\n    return a;\n}\n");
+}
+
+TEST(Verify, SummaryUnlessQuiet) {
+    struct Case {
+        const char* options;
+        const char* last_line;
+    } cases[] = {
+        {"-N", "ansify: 1 file converted: 1 definition, 0 declarations, 0 inserted; 0 refused"},
+        {"-n", "ansify: 1 file would be converted: 1 definition, 0 declarations, 0 inserted; 0 "
+               "refused"},
+        {"-N -q", "ansify: converting file `c.c'"},
+    };
+    for (const Case& c : cases) {
+        Sandbox sandbox;
+        sandbox.write("c.c", "int two();\n" + std::string(old_style));
+        RunResult result =
+            sandbox.run(prefix + "ansify " + c.options + " c.c 2>&1 >/dev/null | grep '^ansify' | tail -1");
+        EXPECT_EQ(result.output, std::string(c.last_line) + "\n") << c.options;
+    }
+}
+
+}  // namespace
