@@ -18,6 +18,7 @@
 #include "editing/unseen_definitions.h"
 #include "editing/verification.h"
 #include "listing/records.h"
+#include "support/declarator.h"
 #include "support/diagnostics.h"
 #include "support/file_io.h"
 #include "support/paths.h"
@@ -149,6 +150,9 @@ int hold_refused(std::vector<std::unique_ptr<FileEdit>>& edits, std::set<std::st
     for (auto& edit : edits) {
         for (const Refusal& r : edit->file->refusals) {
             refused++;
+            // A declaration not inserted leaves the calls as they were,
+            // implicit, which the function's other conversions do not alter.
+            if (r.kind == EditKind::insertion) continue;
             if (held.insert(r.function).second) first.push_back({r, edit->file->shown_name});
         }
     }
@@ -161,8 +165,7 @@ int hold_refused(std::vector<std::unique_ptr<FileEdit>>& edits, std::set<std::st
         dropped.insert(own.begin(), own.end());
         drop_held_edits(*edit->file, held);
     }
-    static const char* const kinds[] = {"declaration", "definition", "declaration",
-                                        "inserted declaration"};
+    static const char* const kinds[] = {"declaration", "definition", "declaration", ""};
     for (const auto& [r, shown] : first) {
         if (!dropped.count(r.function)) continue;
         loud_warning_at(shown, r.line, "`%s' left as it is: its %s here was not converted\n",
@@ -249,7 +252,12 @@ void tally_file(const EditedFile& file, EditTally& tally) {
         if (!counted.insert(r.conversion).second) continue;
         if (r.kind == EditKind::definition) tally.definitions++;
         if (r.kind == EditKind::declaration) tally.declarations++;
-        if (r.kind == EditKind::insertion) tally.inserted += static_cast<int>(r.owners.size());
+        // A block of declarations belongs to every function it might have
+        // declared; those it names were inserted.
+        if (r.kind == EditKind::insertion)
+            for (const char* owner : r.owners)
+                if (find_identifier(r.text.data(), r.text.data() + r.text.size(), owner))
+                    tally.inserted++;
     }
     if (changed) tally.files++;
 }

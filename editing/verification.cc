@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "listing/aux_info.h"
+#include "listing/aux_line.h"
 #include "listing/compile.h"
 #include "listing/name_table.h"
 #include "listing/records.h"
@@ -23,8 +24,12 @@ extern char** environ;
 namespace {
 
 // Every record of a checking listing is kept, whatever its style: the
-// comparison reads only the common head.
-TailResult keep_every_record(DeclRecord*, const AuxDeclaration&) { return TailResult::keep; }
+// comparison reads the common head and whether the compiler made the
+// declaration up.
+TailResult keep_every_record(DeclRecord* record, const AuxDeclaration& line) {
+    record->is_implicit = line.style == 'I';
+    return TailResult::keep;
+}
 
 // A temporary source beside path, holding text; its name ends in ".c" so
 // that the driver takes it for C. Empty when it cannot be made.

@@ -43,5 +43,7 @@ void process_files(Run& run, Program& program) {
     });
     EditTally tally = edit_source_files(files, settings, program);
     program.after_editing(run);
-    info("%s\n", summary_text(tally, options.nochange || options.diff, error_count()).c_str());
+    // A run that found nothing to convert has nothing to sum up.
+    if (tally.files > 0 || tally.refused > 0)
+        info("%s\n", summary_text(tally, options.nochange || options.diff, error_count()).c_str());
 }

@@ -73,10 +73,13 @@ TEST(Ansify, DeclarationsAndDefinitionsThroughAListing) {
                                      "/* (a, b) int a; char *b; */\n"};
     run_cases({
         {"declaration and definition", {source, listing}, "ansify -B lib -p fakecdrv a.c",
-         "ansify: compiling `a.c'\nansify: converting file `a.c'\n",
+         "ansify: compiling `a.c'\nansify: converting file `a.c'\n"
+         "ansify: 1 file converted: 1 definition, 1 declaration, 0 inserted; 0 refused\n",
          {{"a.c", "int f(int a, char *b);\n" + converted}, {"a.sav", source.content}}},
         {"-n changes nothing", {source, listing}, "ansify -n -B lib -p fakecdrv a.c",
-         "ansify: compiling `a.c'\nansify: would convert file `a.c'\n", {source}},
+         "ansify: compiling `a.c'\nansify: would convert file `a.c'\n"
+         "ansify: 1 file would be converted: 1 definition, 1 declaration, 0 inserted; 0 refused\n",
+         {source}},
         {"a header outside the listed directories stays",
          {including, header_listing, header_file}, "ansify -q -N -B lib -p fakecdrv a.c",
          "ansify: converting file `a.c'\n",
@@ -116,7 +119,8 @@ TEST(Ansify, RefusalsLeaveTheTextAsItWas) {
          "ansify: compiling `v.c'\n"
          "ansify: converting file `v.c'\n"
          "v.c: 1: warning: varargs function declaration not converted\n"
-         "v.c: 2: warning: definition of varargs not converted\n",
+         "v.c: 2: warning: definition of varargs not converted\n"
+         "ansify: 0 files converted: 0 definitions, 0 declarations, 0 inserted; 1 refused\n",
          {varargs}},
         {"va_alist, -q", {varargs, varargs_listing}, "ansify -q -N -B lib -p fakecdrv v.c",
          "ansify: converting file `v.c'\n", {varargs}},
@@ -294,7 +298,9 @@ TEST(Ansify, RealCompilerKeepsParameterNamesAwayFromMacros) {
               "ansify: global declaration for function `other' not inserted\n"
               "a.c: 5: warning: `size' is a macro in this file\n"
               "ansify: local declaration for function `other' not inserted\n"
-              "ansify: converting file `b.c'\n");
+              "ansify: converting file `b.c'\n"
+              "a.c: 2: warning: `fill' left as it is: its declaration here was not converted\n"
+              "ansify: 2 files converted: 3 definitions, 0 declarations, 2 inserted; 2 refused\n");
     // count's declarations go in; the others are left as they were.
     EXPECT_EQ(sandbox.read("a.c"),
               "#define size 64\n"
@@ -324,16 +330,20 @@ TEST(Ansify, RealCompilerRefusesWhatItCannotPlace) {
     } cases[] = {
         {"a local declaration followed by a call on its line", "",
          "int\ng(x)\nint x;\n{\n    int f(); return f(x) + 1;\n}\nint f(a) int a; { return a; }\n",
-         "int\ng(int x)\n{\n    int f(); return f(x) + 1;\n}\nint f(int a) { return a; }\n",
+         "int\ng(int x)\n{\n    int f(); return f(x) + 1;\n}\nint f(a) int a; { return a; }\n",
          "a.c: 5: warning: source too confusing\n"
-         "ansify: declaration of function `f' not converted\n"},
+         "ansify: declaration of function `f' not converted\n"
+         "a.c: 5: warning: `f' left as it is: its declaration here was not converted\n"
+         "ansify: 1 file converted: 1 definition, 0 declarations, 0 inserted; 1 refused\n"},
         {"a declaration made by a macro after a call", "",
          "#define DECL(n) extern int n()\nint f();\nint g(x) int x; { return f(x); }\nDECL(f);\n"
          "int f(a) int a; { return a; }\n",
-         "#define DECL(n) extern int n()\nint f(int a);\nint g(int x) { return f(x); }\nDECL(f);\n"
-         "int f(int a) { return a; }\n",
+         "#define DECL(n) extern int n()\nint f();\nint g(int x) { return f(x); }\nDECL(f);\n"
+         "int f(a) int a; { return a; }\n",
          "a.c: 4: warning: source too confusing\n"
-         "ansify: declaration of function `f' not converted\n"},
+         "ansify: declaration of function `f' not converted\n"
+         "a.c: 4: warning: `f' left as it is: its declaration here was not converted\n"
+         "ansify: 1 file converted: 1 definition, 0 declarations, 0 inserted; 1 refused\n"},
         // The apostrophe in a // comment opens no character constant: the
         // declaration after it is seen, and converted.
         {"a declaration after a // comment", "",
@@ -341,13 +351,13 @@ TEST(Ansify, RealCompilerRefusesWhatItCannotPlace) {
          "extern int f();  /* there's more */\nint f(v) int v; { return v; }\n",
          "int a(int n) {\n    return f(n);   // it's a call\n}\n"
          "extern int f(int v);  /* there's more */\nint f(int v) { return v; }\n",
-         ""},
+         "ansify: 1 file converted: 2 definitions, 1 declaration, 0 inserted; 0 refused\n"},
         {"declarations spread over lines", "",
          "extern int\nf\n(\n);\nextern int g\n(\n);\nint h(a) int a; { return f(a) + g(a); }\n"
          "int f(a) int a; { return a; }\nint g(a) int a; { return a; }\n",
          "extern int\nf\n(int a);\nextern int g\n(int a);\nint h(int a) { return f(a) + g(a); }\n"
          "int f(int a) { return a; }\nint g(int a) { return a; }\n",
-         ""},
+         "ansify: 1 file converted: 3 definitions, 2 declarations, 0 inserted; 0 refused\n"},
         {"-g with a loop's head on the first definition's line", "-g ",
          "int f(n) int n; { int i; for (i = 0; i < n; i++) g(); return 0; }\n"
          "int g() { return 1; }\n",
@@ -356,14 +366,16 @@ TEST(Ansify, RealCompilerRefusesWhatItCannotPlace) {
          "a.c: 1: warning: source too confusing\n"
          "ansify: global declarations for file `a.c' not inserted\n"
          "a.c: 1: warning: found `for' but expected `f'\n"
-         "ansify: definition of function `f' not converted\n"},
+         "ansify: definition of function `f' not converted\n"
+         "ansify: 1 file converted: 1 definition, 0 declarations, 0 inserted; 2 refused\n"},
         {"-g with text never compiled before the first definition", "-g ",
          "int n;\n#if 0\nold notes\n#endif\nint f(x) int x; { return g(x); }\n"
          "int g(y) int y; { return y; }\n",
          "int n;\n#if 0\nold notes\n#endif\nint f(int x) { return g(x); }\n"
          "int g(int y) { return y; }\n",
          "a.c: 3: warning: source too confusing\n"
-         "ansify: global declarations for file `a.c' not inserted\n"},
+         "ansify: global declarations for file `a.c' not inserted\n"
+         "ansify: 1 file converted: 2 definitions, 0 declarations, 0 inserted; 1 refused\n"},
         // Before the next token the declaration would only hold with DEBUG,
         // and the definition's prototype would clash with the implicit one.
         {"-l with a conditional right after the block's brace", "-l ",
@@ -371,7 +383,7 @@ TEST(Ansify, RealCompilerRefusesWhatItCannotPlace) {
          "int f(d)\ndouble d;\n{\n    return (int) d;\n}\n",
          "int main(void)\n{ int f (double d);\n#ifdef DEBUG\n    return 1;\n#endif\n"
          "    return f(1.5);\n}\nint f(double d)\n{\n    return (int) d;\n}\n",
-         ""},
+         "ansify: 1 file converted: 2 definitions, 0 declarations, 1 inserted; 0 refused\n"},
         // The declaration of g, listed before the call of f, is converted
         // first and moves the edit past the brace.
         {"-l with a declaration converted first on the brace's line", "-l ",
@@ -380,14 +392,16 @@ TEST(Ansify, RealCompilerRefusesWhatItCannotPlace) {
          "int main(void)\n{ extern int g(int a); return f(1); }\n"
          "int f(int a) { return g(a); }\nint g(int a) { return a; }\n",
          "a.c: 2: warning: source too confusing\n"
-         "ansify: local declaration for function `f' not inserted\n"},
+         "ansify: local declaration for function `f' not inserted\n"
+         "ansify: 1 file converted: 3 definitions, 1 declaration, 0 inserted; 1 refused\n"},
         {"-l with a call from a macro in an initializer", "-l ",
          "#define CALLG(x) g(x)\nint f(x)\nint x;\n{\n    int b[] = { CALLG(x), 2 };\n"
          "    return b[0];\n}\nint g(y) int y; { return y; }\n",
          "#define CALLG(x) g(x)\nint f(int x)\n{\n    int b[] = { CALLG(x), 2 };\n"
          "    return b[0];\n}\nint g(int y) { return y; }\n",
          "a.c: 5: warning: source too confusing\n"
-         "ansify: local declaration for function `g' not inserted\n"},
+         "ansify: local declaration for function `g' not inserted\n"
+         "ansify: 1 file converted: 2 definitions, 0 declarations, 0 inserted; 1 refused\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);

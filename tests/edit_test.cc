@@ -53,6 +53,8 @@ const File a_c_converted = {"a.c", converted};
 const std::string compiling = "knrify: compiling `a.c'\n";
 const std::string converting = "knrify: converting file `a.c'\n";
 const std::string outside = "knrify: `sub/b.h' not converted\n";
+const std::string summary =
+    "knrify: 1 file converted: 1 definition, 0 declarations, 0 inserted; 0 refused\n";
 
 void run_cases(const std::vector<EditCase>& cases) {
     for (const EditCase& c : cases) {
@@ -71,27 +73,32 @@ void run_cases(const std::vector<EditCase>& cases) {
 TEST(Edit, SaveCopiesAndOptions) {
     run_cases({
         {"rewritten with a save copy", {a_c, a_listing, b_h}, "knrify -p fakecdrv a.c",
-         compiling + outside + converting, "", {a_c_converted, b_h, {"a.sav", source}},
+         compiling + outside + converting + summary, "", {a_c_converted, b_h, {"a.sav", source}},
          {"sub/b.sav", "sub/b.h.sav"}, true},
         {"an older save copy stays", {a_c, a_listing, b_h, {"a.sav", "older"}},
          "knrify -p fakecdrv a.c",
          compiling + outside + converting +
-             "knrify: warning: file `a.c' already saved in `a.sav'\n",
+             "knrify: warning: file `a.c' already saved in `a.sav'\n" + summary,
          "", {a_c_converted, {"a.sav", "older"}}, {}, true},
         {"-N makes no save copy", {a_c, a_listing, b_h}, "knrify -N -p fakecdrv a.c",
-         compiling + outside + converting, "", {a_c_converted}, {"a.sav"}, true},
+         compiling + outside + converting + summary, "", {a_c_converted}, {"a.sav"}, true},
         {"-n only tells", {a_c, a_listing, b_h}, "knrify -n -p fakecdrv a.c",
-         compiling + outside + "knrify: would convert file `a.c'\n", "", {a_c}, {"a.sav"}, true},
+         compiling + outside + "knrify: would convert file `a.c'\n" +
+             "knrify: 1 file would be converted: 1 definition, 0 declarations, 0 inserted; 0 "
+             "refused\n",
+         "", {a_c}, {"a.sav"}, true},
         {"-d lets the header be converted", {a_c, a_listing, b_h},
          "knrify -d sub -p fakecdrv a.c",
-         compiling + "knrify: converting file `sub/b.h'\n" + converting, "",
+         compiling + "knrify: converting file `sub/b.h'\n" + converting +
+             "knrify: 2 files converted: 1 definition, 1 declaration, 0 inserted; 0 refused\n",
+         "",
          {a_c_converted, {"sub/b.h", "int g();\n"}, {"a.sav", source}, {"sub/b.h.sav", header}},
          {}, true},
         {"-x excludes a file", {a_c, a_listing, b_h}, "knrify -x a.c -p fakecdrv a.c",
          compiling + outside + "knrify: `a.c' not converted\n", "", {a_c}, {"a.sav"}, true},
         {"the mode is kept", {a_c, a_listing, b_h},
          "chmod 640 a.c && knrify -p fakecdrv a.c && stat -c %a a.c a.sav",
-         compiling + outside + converting, "640\n640\n", {a_c_converted}, {}, true},
+         compiling + outside + converting + summary, "640\n640\n", {a_c_converted}, {}, true},
     });
 }
 
@@ -116,7 +123,7 @@ TEST(Edit, FinalNewlineAndHiddenDefinitions) {
     run_cases({
         {"no final newline", {{"c.c", no_newline}, {"c.c.listing", one_definition}},
          "knrify -N -p fakecdrv c.c",
-         "knrify: compiling `c.c'\nknrify: converting file `c.c'\n", "",
+         "knrify: compiling `c.c'\nknrify: converting file `c.c'\n" + summary, "",
          {{"c.c", "int f(a)\n     int a;\n { return a; }"}}, {}},
         {"definition inside #if 0", {{"c.c", hidden}, {"c.c.listing", one_definition_at_7}},
          "knrify -N -q -p fakecdrv c.c",

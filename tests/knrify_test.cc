@@ -71,7 +71,8 @@ TEST(Knrify, ConvertsWhatItCanAndSaysWhatItLeaves) {
         {"default indent", "knrify -p fakecdrv c.c",
          "knrify: compiling `c.c'\nknrify: converting file `c.c'\n"
          "c.c: 1: warning: declaration of stdarg not converted\n" +
-             mismatch + "c.c: 11: warning: definition of stdarg not converted\n",
+             mismatch + "c.c: 11: warning: definition of stdarg not converted\n" +
+             "knrify: 1 file converted: 1 definition, 1 declaration, 0 inserted; 2 refused\n",
          converted("     ")},
         {"-q keeps only the refusal", "knrify -q -p fakecdrv c.c",
          "knrify: converting file `c.c'\n" + mismatch, converted("     ")},
@@ -117,8 +118,11 @@ TEST(Knrify, CallOnTheListedLineKeepsItsArguments) {
               "k.c: 2: warning: `g' excluded by preprocessing\n"
               "knrify: function definition not converted\n"
               "k.c: 4: warning: source too confusing\n"
-              "knrify: declaration of function `f' not converted\n");
-    EXPECT_EQ(sandbox.read("k.c"), with_edits(before, {{"int f(int);", "int f();"}}));
+              "knrify: declaration of function `f' not converted\n"
+              "k.c: 4: warning: `f' left as it is: its declaration here was not converted\n"
+              "knrify: 0 files converted: 0 definitions, 0 declarations, 0 inserted; 1 refused\n");
+    // The refused record holds back the function's other declaration too.
+    EXPECT_EQ(sandbox.read("k.c"), before);
 }
 
 // Builds and runs prog.c with the system compiler; returns what it printed
@@ -191,7 +195,8 @@ TEST(Knrify, RealCompilerResultStillBuildsAndRuns) {
               "knrify: compiling `prog.c'\n"
               "knrify: converting file `prog.c'\n"
               "prog.c: 7: warning: declaration of stdarg not converted\n"
-              "prog.c: 25: warning: definition of stdarg not converted\n");
+              "prog.c: 25: warning: definition of stdarg not converted\n"
+              "knrify: 1 file converted: 4 definitions, 3 declarations, 0 inserted; 1 refused\n");
     EXPECT_EQ(sandbox.read("prog.c"), after);
     EXPECT_EQ(sandbox.read("prog.sav"), before);
     EXPECT_EQ(build_and_run(sandbox), "18\n");
@@ -253,7 +258,8 @@ TEST(Knrify, RealCompilerRefusalsKeepTheProgramWorking) {
               "prog.c: 16: warning: source too confusing\n"
               "knrify: declaration of function `triple' not converted\n"
               "prog.c: 18: warning: source too confusing\n"
-              "knrify: declaration of function `twice' not converted\n");
+              "knrify: declaration of function `twice' not converted\n"
+              "knrify: 1 file converted: 2 definitions, 0 declarations, 0 inserted; 5 refused\n");
     EXPECT_EQ(sandbox.read("prog.c"), after);
     EXPECT_EQ(build_and_run(sandbox), "11\n");
 }
@@ -291,11 +297,15 @@ TEST(Knrify, RealCompilerKeepsCallArgumentsAndListComments) {
          "}\n",
          {
              {"int g(int x)\n", "int g(x)\n     int x;\n"},
-             {"int f(int v)\n", "int f(v)\n     int v;\n"},
              {"int main(void)", "int main()"},
          },
+         // The refused declaration holds back the definition of f.
          converting + "prog.c: 5: warning: source too confusing\n"
-                      "knrify: declaration of function `f' not converted\n",
+                      "knrify: declaration of function `f' not converted\n"
+                      "prog.c: 5: warning: `f' left as it is: its declaration here was not "
+                      "converted\n"
+                      "knrify: 1 file converted: 2 definitions, 0 declarations, 0 inserted; 1 "
+                      "refused\n",
          "42\n"},
         // The comments of the lists stay inside the parentheses, after the
         // names in a definition, with the line breaks they stood between.
@@ -324,7 +334,7 @@ TEST(Knrify, RealCompilerKeepsCallArgumentsAndListComments) {
               "     char *b;   /* where */\n"},
              {"int main(void)", "int main()"},
          },
-         converting,
+         converting + "knrify: 1 file converted: 2 definitions, 1 declaration, 0 inserted; 0 refused\n",
          "3\n"},
         // The compiler's declarations hold each qualifier twice; a qualifier
         // a typedef name brings would be written beside the name.
@@ -351,7 +361,9 @@ TEST(Knrify, RealCompilerKeepsCallArgumentsAndListComments) {
              {"int main(void)", "int main()"},
          },
          converting + "prog.c: 7: warning: `const' would be added\n"
-                      "knrify: definition of function `g' not converted\n",
+                      "knrify: definition of function `g' not converted\n"
+                      "knrify: 1 file converted: 2 definitions, 0 declarations, 0 inserted; 1 "
+                      "refused\n",
          "7\n"},
         // A line comment that names the function is no header: the header
         // before it is converted, the comment stays as it was.
@@ -372,7 +384,7 @@ TEST(Knrify, RealCompilerKeepsCallArgumentsAndListComments) {
              {"int f(int a) // same as f(a)\n", "int f(a)\n     int a; // same as f(a)\n"},
              {"int main(void)", "int main()"},
          },
-         converting,
+         converting + "knrify: 1 file converted: 2 definitions, 1 declaration, 0 inserted; 0 refused\n",
          "3\n"},
         // An attribute that names a parameter needs the prototype.
         {"attributes",
@@ -403,7 +415,9 @@ TEST(Knrify, RealCompilerKeepsCallArgumentsAndListComments) {
                       "prog.c: 2: warning: `__attribute__' may need the prototype\n"
                       "knrify: declaration of function `first' not converted\n"
                       "prog.c: 4: warning: `__attribute__' may need the prototype\n"
-                      "knrify: definition of function `first' not converted\n",
+                      "knrify: definition of function `first' not converted\n"
+                      "knrify: 1 file converted: 2 definitions, 1 declaration, 0 inserted; 2 "
+                      "refused\n",
          "9\n"},
     };
     for (const RealCase& c : cases) {

@@ -303,7 +303,9 @@ TEST(Listings, RealCompilerWritesAListingTheProgramsRead) {
               "a.c: 2: warning: source too confusing\n"
               "knrify: definition of function `f' not converted\n"
               "a.c: 5: warning: source too confusing\n"
-              "knrify: definition of function `main' not converted\n");
+              "knrify: definition of function `main' not converted\n"
+              "knrify: 1 file would be converted: 2 definitions, 0 declarations, 0 inserted; 2 "
+              "refused\n");
     std::string listing = sandbox.read("a.cX");
     EXPECT_NE(listing.find("/* a.c:3:NF */ extern int (*h (int a)) (double); /* (a) int a; */\n"),
               std::string::npos)
@@ -314,7 +316,9 @@ TEST(Listings, RealCompilerWritesAListingTheProgramsRead) {
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.errors,
               "ansify: warning: missing SYSCALLS file `lib/SYSCALLS.cX'\n"
-              "ansify: would convert file `a.c'\n");
+              "ansify: would convert file `a.c'\n"
+              "ansify: 1 file would be converted: 1 definition, 0 declarations, 0 inserted; 0 "
+              "refused\n");
     EXPECT_TRUE(sandbox.exists("a.cX"));
 }
 
