@@ -351,6 +351,7 @@ TEST_F(AuxInfoTest, CorruptedListingsEndTheRunAtTheirLine) {
          "/* a.c:3:NC */ extern int g (int);\n",
          2},
         {"/* compiled from: . */\n/* a.c:2:NC */ extern int f int a);\n", 2},
+        {"/* compiled from: . */\n/* a.c:2:NF */ extern int d (int a) /* (a) int a; */\n", 2},
         {"/* compiled from: . */\n/* a.c:2:NC */ extern int (*h (int a)x) (double);\n", 2},
         {"/* compiled from: . */\n/* a.c:2:NC */ extern int f(int a);\n", 2},
         {"/* compiled from: . */\n/* a.c:2:NC */ extern int ok (int);\n"
@@ -362,7 +363,7 @@ TEST_F(AuxInfoTest, CorruptedListingsEndTheRunAtTheirLine) {
         write_fresh_listing("");
         write("a.cX", c.listing, listing_time);
         EXPECT_EXIT(read("a.c"), testing::ExitedWithCode(33),
-                    testing::Eq("\nknrify: fatal error: aux info file corrupted at line " +
+                    testing::Eq("\nknrify: fatal error: aux info file `a.cX' corrupted at line " +
                                 std::to_string(c.line) + "\n"));
     }
 
@@ -383,7 +384,7 @@ TEST_F(AuxInfoTest, CorruptedListingsEndTheRunAtTheirLine) {
         write_fresh_listing("");
         write("a.cX", listing, listing_time);
         EXPECT_EXIT(read("a.c"), testing::ExitedWithCode(33),
-                    testing::Eq("\nknrify: fatal error: aux info file corrupted at line 3\n"));
+                    testing::Eq("\nknrify: fatal error: aux info file `a.cX' corrupted at line 3\n"));
     }
     declarations_.fill_tail = fill_ansify_tail;
     write_fresh_listing(good + def + "\n");

@@ -60,13 +60,16 @@ ListingLine fields_of(const ListingReader& reader, const char* line, const char*
     return *fields;
 }
 
-// The ';' that ends the prototype, sought from its eighth character on.
+// The ';' that ends the prototype, sought from its eighth character on. A
+// prototype holds no comment, so a ';' found only in the comment after it
+// means the prototype's own is missing.
 const char* prototype_end(const ListingReader& reader, const char* prototype, const char* end) {
     reader.expect(begins_with(prototype, end, "static") || begins_with(prototype, end, "extern"));
     const char* semicolon = nullptr;
     if (end - prototype > 7)
         semicolon = static_cast<const char*>(memchr(prototype + 7, ';', end - prototype - 7));
     reader.expect(semicolon != nullptr);
+    reader.expect(!memmem(prototype, semicolon - prototype, "/*", 2));
     return semicolon;
 }
 
@@ -105,7 +108,8 @@ bool filed_before(const DeclRecord& candidate, const char* prototype, size_t tex
 }  // namespace
 
 void ListingReader::corrupted() const {
-    fatal("\nfatal error: aux info file corrupted at line %d\n", line_number);
+    fatal("\nfatal error: aux info file `%s' corrupted at line %d\n", shorten_name(listing_name),
+          line_number);
 }
 
 char* restore_typedef_names(const char* line) {
