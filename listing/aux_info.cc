@@ -129,7 +129,7 @@ Outcome load_listing(Declarations& declarations, const char* source_name, const 
         error("can't delete aux info file `%s': %s\n", shorten_name(aux), error_text(errno));
     if (text.empty()) return Outcome::loaded;
 
-    ListingReader reader{declarations, aux, compile == nullptr, {}};
+    ListingReader reader{declarations, aux, compile == nullptr, {}, 0, {}, nullptr, {}};
     const char* end = text.data() + text.size();
     const char* first_line = read_header(reader, text.data(), end, source_name);
     if (compile && !made && names_newer_file(reader, first_line, end, aux_time)) {
@@ -139,8 +139,8 @@ Outcome load_listing(Declarations& declarations, const char* source_name, const 
         }
         return Outcome::remake;
     }
-    if (compile && !made) info("using existing listing `%s'\n", shorten_name(aux));
     load_declarations(reader, first_line, end);
+    if (compile && !made) info("using existing listing `%s'\n", shorten_name(aux));
     return Outcome::loaded;
 }
 

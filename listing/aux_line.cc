@@ -60,17 +60,21 @@ ListingLine fields_of(const ListingReader& reader, const char* line, const char*
     return *fields;
 }
 
-// The ';' that ends the prototype, sought from its eighth character on. A
-// prototype holds no comment, so a ';' found only in the comment after it
-// means the prototype's own is missing.
+// The ';' that ends the prototype, sought from its eighth character on
+// outside comments: the compiler writes "/* ??? */" for a parameter it
+// does not know, and a ';' inside the comment after the prototype would
+// stand in for a missing one.
 const char* prototype_end(const ListingReader& reader, const char* prototype, const char* end) {
     reader.expect(begins_with(prototype, end, "static") || begins_with(prototype, end, "extern"));
-    const char* semicolon = nullptr;
-    if (end - prototype > 7)
-        semicolon = static_cast<const char*>(memchr(prototype + 7, ';', end - prototype - 7));
-    reader.expect(semicolon != nullptr);
-    reader.expect(!memmem(prototype, semicolon - prototype, "/*", 2));
-    return semicolon;
+    for (const char* p = prototype + 7; p < end; p++) {
+        if (*p == ';') return p;
+        if (begins_with(p, end, "/*")) {
+            const void* close = memmem(p + 2, end - p - 2, "*/", 2);
+            reader.expect(close != nullptr);
+            p = static_cast<const char*>(close) + 1;
+        }
+    }
+    reader.corrupted();
 }
 
 // The function's name before the leftmost of the lists, which the compiler

@@ -167,6 +167,8 @@ TEST(Listings, FailuresAreReportedAndCounted) {
         {"listing unreadable", {source}, "ln -s a.cX a.cX && knrify -p fakecdrv a.c", 33,
          "knrify: can't read aux info file `a.cX': Too many levels of symbolic links\n", "", {},
          {}},
+        {"listing is a directory", {source, {"a.cX/x", "", 0}}, "knrify -p fakecdrv a.c", 33,
+         "knrify: error reading aux info file `a.cX': Is a directory\n", "", {"a.cX"}, {}},
         {"source status unreadable", {{"a.cX", a_listing, new_time}}, "knrify -p fakecdrv a.c",
          33, "knrify: can't get status of source file `a.c': No such file or directory\n", "",
          {"a.cX"}, {}},
@@ -216,7 +218,7 @@ TEST(Listings, ABrokenListingEndsTheRunBeforeAnythingIsEdited) {
          {a, b, {"a.cX", a_listing, new_time},
           {"b.cX", std::string(header) + "/* b.c:1:NC */ extern int g (int)\n", new_time}},
          "knrify -p fakecdrv a.c b.c", 33,
-         "knrify: using existing listing `a.cX'\nknrify: using existing listing `b.cX'\n"
+         "knrify: using existing listing `a.cX'\n"
          "\nknrify: fatal error: aux info file `b.cX' corrupted at line 2\n", "",
          {"a.cX", "b.cX"}, {"a.sav"}},
         {"one declaration, two texts",
@@ -323,6 +325,7 @@ TEST(Listings, RealCompilerWritesAListingTheProgramsRead) {
     RunResult again = sandbox.run("ansify -n -B lib -p cc a.c");
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.errors,
+              "ansify: using existing listing `a.cX'\n"
               "ansify: warning: missing SYSCALLS file `lib/SYSCALLS.cX'\n"
               "ansify: would convert file `a.c'\n");
     EXPECT_TRUE(sandbox.exists("a.cX"));
