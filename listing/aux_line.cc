@@ -66,6 +66,11 @@ ListingLine fields_of(const ListingReader& reader, const char* line, const char*
 // stand in for a missing one.
 const char* prototype_end(const ListingReader& reader, const char* prototype, const char* end) {
     reader.expect(begins_with(prototype, end, "static") || begins_with(prototype, end, "extern"));
+    // Most prototypes hold no comment: one look finds their ';'.
+    const char* semicolon = nullptr;
+    if (end - prototype > 7)
+        semicolon = static_cast<const char*>(memchr(prototype + 7, ';', end - prototype - 7));
+    if (semicolon && !memmem(prototype, semicolon - prototype, "/*", 2)) return semicolon;
     for (const char* p = prototype + 7; p < end; p++) {
         if (*p == ';') return p;
         if (begins_with(p, end, "/*")) {
