@@ -114,8 +114,6 @@ TEST(Knrify, CallOnTheListedLineKeepsItsArguments) {
     EXPECT_EQ(result.errors,
               "knrify: compiling `k.c'\n"
               "knrify: converting file `k.c'\n"
-              "k.c: 2: warning: `g' excluded by preprocessing\n"
-              "knrify: function definition not converted\n"
               "k.c: 4: warning: source too confusing\n"
               "knrify: declaration of function `f' not converted\n");
     EXPECT_EQ(sandbox.read("k.c"), with_edits(before, {{"int f(int);", "int f();"}}));
@@ -242,8 +240,6 @@ TEST(Knrify, RealCompilerRefusalsKeepTheProgramWorking) {
               // The listing places the macro-named definition at its header,
               // not at its brace, and the scan for hidden definitions takes
               // it for one.
-              "prog.c: 10: warning: `NAME' excluded by preprocessing\n"
-              "knrify: function definition not converted\n"
               "prog.c: 5: warning: `WORD' would be lost\n"
               "knrify: definition of function `widen' not converted\n"
               "prog.c: 9: warning: source too confusing\n"
@@ -398,9 +394,7 @@ TEST(Knrify, RealCompilerKeepsCallArgumentsAndListComments) {
              {"int other(int *p)\n", "int other(p)\n     int *p;\n"},
              {"int main(void)", "int main()"},
          },
-         converting + "prog.c: 4: warning: `__attribute__' excluded by preprocessing\n"
-                      "knrify: function definition not converted\n"
-                      "prog.c: 2: warning: `__attribute__' may need the prototype\n"
+         converting + "prog.c: 2: warning: `__attribute__' may need the prototype\n"
                       "knrify: declaration of function `first' not converted\n"
                       "prog.c: 4: warning: `__attribute__' may need the prototype\n"
                       "knrify: definition of function `first' not converted\n",
