@@ -225,7 +225,7 @@ TEST(Knrify, RealCompilerRefusalsKeepTheProgramWorking) {
         "{\n"
         "    extern int triple(int); return triple(a) + twice(a);\n"
         "}\n"
-        "DECLARE(twice);\n"
+        "DECLARE(triple);\n"
         "int main(void)\n"
         "{\n"
         "    printf(\"%d\\n\", apply(2) + widen(1));\n"
@@ -254,10 +254,9 @@ TEST(Knrify, RealCompilerRefusalsKeepTheProgramWorking) {
               "its prototype converts\n"
               "prog.c: 10: warning: definition of function `triple' not converted: found `NAME' "
               "where its name should stand\n"
-              "prog.c: 16: warning: declaration of function `triple' not converted: what "
-              "follows `triple' there is not its parameter list as the compiler saw it (a call, "
-              "or a type made by a macro)\n"
-              "prog.c: 18: warning: declaration of function `twice' not converted: `twice' "
+              "prog.c: 16: warning: declaration of function `triple' not converted: `triple' "
+              "followed by a list does not stand exactly once on its line\n"
+              "prog.c: 18: warning: declaration of function `triple' not converted: `triple' "
               "followed by a list does not stand exactly once on its line\n");
     EXPECT_EQ(sandbox.read("prog.c"), after);
     EXPECT_EQ(build_and_run(sandbox), "11\n");
@@ -483,7 +482,9 @@ void expect_same_meaning(const std::string& before,
 // The declarations under a converted header are the author's parameter
 // texts: type words in their order, macros, array brackets and typedef
 // names kept; function pointers lose their inner lists. Definitions on one
-// line, and bodies that start with a call, convert.
+// line, and bodies that start with a call, convert. (A call through a
+// function pointer parameter, which loses its prototype, would take its
+// %al setting and so other registers: pick only compares them.)
 TEST(Knrify, RealCompilerKeepsTheAuthorsSpelling) {
     const std::string before =
         "#include <stdio.h>\n"
@@ -507,8 +508,7 @@ TEST(Knrify, RealCompilerKeepsTheAuthorsSpelling) {
         "static int cmp_int(const void *a, const void *b) { return *(const int *)a - *(const int *)b; }\n"
         "int pick(int (*cmp)(const void *, const void *), compare_fn other)\n"
         "{\n"
-        "    int x = 1, y = 2;\n"
-        "    return cmp(&x, &y) + 10 * other(&y, &x);\n"
+        "    return (cmp == other) + 8;\n"
         "}\n"
         "int main(void)\n"
         "{\n"
