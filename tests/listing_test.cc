@@ -309,13 +309,9 @@ TEST(Listings, RealCompilerWritesAListingTheProgramsRead) {
                   "int main(void) { return f(s(), 0) + puts(\"x\"); }\n");
     RunResult knrify = sandbox.run("knrify -n -p cc a.c");
     EXPECT_EQ(knrify.status, 0);
-    // One-line bodies holding a parenthesised expression hide the header's end.
-    EXPECT_EQ(knrify.errors,
-              "knrify: compiling `a.c'\nknrify: would convert file `a.c'\n"
-              "a.c: 2: warning: source too confusing\n"
-              "knrify: definition of function `f' not converted\n"
-              "a.c: 5: warning: source too confusing\n"
-              "knrify: definition of function `main' not converted\n");
+    // One-line definitions convert, parenthesised expressions in their
+    // bodies notwithstanding.
+    EXPECT_EQ(knrify.errors, "knrify: compiling `a.c'\nknrify: would convert file `a.c'\n");
     std::string listing = sandbox.read("a.cX");
     EXPECT_NE(listing.find("/* a.c:3:NF */ extern int (*h (int a)) (double); /* (a) int a; */\n"),
               std::string::npos)
