@@ -347,6 +347,7 @@ TEST_F(AuxInfoTest, CorruptedListingsEndTheRunAtTheirLine) {
         {"/* compiled from: . */\n/* a.c:2:N */ extern int f (int);\n", 2},
         {"/* compiled from: . */\n/* a.c:2:NC*/ extern int f (int);\n", 2},
         {"/* compiled from: . */\n/* a.c:2:NC */ inline int f (int);\n", 2},
+        {"/* compiled from: . */\n/* a.c:2:NC */ externint f (int);\n", 2},
         {"/* compiled from: . */\n/* a.c:2:NC */ extern\n", 2},
         {"/* compiled from: . */\n/* a.c:2:NC */ extern int f (int)\n"
          "/* a.c:3:NC */ extern int g (int);\n",
