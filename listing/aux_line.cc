@@ -62,7 +62,7 @@ ListingLine fields_of(const ListingReader& reader, const char* line, const char*
 
 // The ';' that ends the prototype, sought from its eighth character on.
 const char* prototype_end(const ListingReader& reader, const char* prototype, const char* end) {
-    reader.expect(begins_with(prototype, end, "static") || begins_with(prototype, end, "extern"));
+    reader.expect(begins_with(prototype, end, "static ") || begins_with(prototype, end, "extern "));
     const char* semicolon = nullptr;
     if (end - prototype > 7)
         semicolon = static_cast<const char*>(memchr(prototype + 7, ';', end - prototype - 7));
