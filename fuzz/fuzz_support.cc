@@ -49,14 +49,28 @@ extern "C" [[noreturn]] void __wrap__Z8fatal_atPKciS0_z(const char* file, int li
     throw FatalExit{message};
 }
 
+namespace {
+
+std::string scratch_directory;
+
+// Removes the scratch directory when the fuzzer ends normally; after a crash
+// it stays for inspection.
+void remove_scratch_directory() {
+    clear_directory();
+    rmdir(scratch_directory.c_str());
+}
+
+}  // namespace
+
 std::string enter_scratch_directory() {
     const char* base = getenv("TMPDIR");
-    std::string name = std::string(base && *base ? base : "/tmp") + "/ansify-fuzz.XXXXXX";
-    if (!mkdtemp(name.data()) || chdir(name.c_str()) != 0) {
+    scratch_directory = std::string(base && *base ? base : "/tmp") + "/ansify-fuzz.XXXXXX";
+    if (!mkdtemp(scratch_directory.data()) || chdir(scratch_directory.c_str()) != 0) {
         perror("cannot make the fuzz directory");
         exit(1);
     }
-    return name;
+    atexit(remove_scratch_directory);
+    return scratch_directory;
 }
 
 void write_file(const char* name, std::string_view text) {

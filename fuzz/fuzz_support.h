@@ -16,7 +16,8 @@ struct FatalExit {
 };
 
 // Makes a fresh directory below $TMPDIR (or /tmp), makes it the working
-// directory and returns its absolute name. Ends the process when it cannot.
+// directory and returns its absolute name; it is removed when the process
+// ends normally. Ends the process when it cannot make it.
 std::string enter_scratch_directory();
 
 // Writes text to name (replacing it); aborts when it cannot.
