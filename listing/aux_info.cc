@@ -19,10 +19,13 @@
 
 namespace {
 
-// The next line feed of the listing, which every line must end with.
+// The next line feed of the listing, which every line must end with. The
+// compiler writes no NUL byte, and one would cut short the texts the records
+// keep as C strings.
 const char* end_of_listing_line(const ListingReader& reader, const char* line, const char* end) {
     const char* line_feed = static_cast<const char*>(memchr(line, '\n', end - line));
     reader.expect(line_feed != nullptr);
+    reader.expect(memchr(line, '\0', line_feed - line) == nullptr);
     return line_feed;
 }
 

@@ -316,11 +316,12 @@ TEST_F(AuxInfoTest, AbsoluteCompileDirectoriesAndDriveLettersAreKept) {
 }
 
 struct CorruptCase {
-    const char* listing;  // the whole listing
+    std::string listing;  // the whole listing
     int line;             // the line the message must name
 };
 
 TEST_F(AuxInfoTest, CorruptedListingsEndTheRunAtTheirLine) {
+    using namespace std::string_literals;
     const std::string good = "/* a.c:2:NC */ extern int ok (int);\n";
     const std::string def = "/* a.c:2:NF */ extern int d (int a);";
     const CorruptCase cases[] = {
@@ -346,6 +347,7 @@ TEST_F(AuxInfoTest, CorruptedListingsEndTheRunAtTheirLine) {
         {"/* compiled from: . */\n/* a.c:2:N */ extern int f (int);\n", 2},
         {"/* compiled from: . */\n/* a.c:2:NC*/ extern int f (int);\n", 2},
         {"/* compiled from: . */\n/* a.c:2:NC */ inline int f (int);\n", 2},
+        {"/* compiled from: . */\n/* a.c:2:NC */ externint f (int);\n", 2},
         {"/* compiled from: . */\n/* a.c:2:NC */ extern\n", 2},
         {"/* compiled from: . */\n/* a.c:2:NC */ extern int f (int)\n"
          "/* a.c:3:NC */ extern int g (int);\n",
@@ -357,6 +359,9 @@ TEST_F(AuxInfoTest, CorruptedListingsEndTheRunAtTheirLine) {
         {"/* compiled from: . */\n/* a.c:2:NC */ extern int ok (int);\n"
          "/* a.c:3:NC */ extern int last (int);",
          3},
+        // A NUL byte would cut the record's text short (found by fuzzing).
+        {"/* compiled from: . */\n/* a.c:2:NC */ extern int f (in\0t);\n"s, 2},
+        {"/* compiled from: .\0 */\n/* a.c:2:NC */ extern int ok (int);\n"s, 1},
     };
     for (const CorruptCase& c : cases) {
         SCOPED_TRACE(c.listing);

@@ -65,7 +65,7 @@ ListingLine fields_of(const ListingReader& reader, const char* line, const char*
 // does not know, and a ';' inside the comment after the prototype would
 // stand in for a missing one.
 const char* prototype_end(const ListingReader& reader, const char* prototype, const char* end) {
-    reader.expect(begins_with(prototype, end, "static") || begins_with(prototype, end, "extern"));
+    reader.expect(begins_with(prototype, end, "static ") || begins_with(prototype, end, "extern "));
     // Most prototypes hold no comment: one look finds their ';'.
     const char* semicolon = nullptr;
     if (end - prototype > 7)
