@@ -181,12 +181,16 @@ std::vector<TypeChange> rejected_functions(FileEdit& edit, const CompileCommand&
     EditedFile& file = *edit.file;
     std::string new_text = file.new_text();
     if (new_text == edit.old_text()) return {};
+    int errors_before = error_count();
     if (!edit.old_types_made) {
         edit.old_types = compile_for_types(compile, file.path, edit.old_text());
         edit.old_types_made = true;
     }
-    if (!edit.old_types) return {{"*", "its old text does not compile alone, so no new one can be checked"}};
+    if (error_count() > errors_before) return {{"*", "its new text could not be checked"}};
+    if (!edit.old_types)
+        return {{"*", "its old text does not compile alone, so no new one can be checked"}};
     std::optional<TextTypes> new_types = compile_for_types(compile, file.path, new_text);
+    if (error_count() > errors_before) return {{"*", "its new text could not be checked"}};
     if (!new_types) return {{"*", "the converted text does not compile"}};
     std::vector<TypeChange> changes = changed_types(*edit.old_types, *new_types);
     for (const TypeChange& change : changes) {
@@ -229,7 +233,9 @@ int verify_all(std::vector<std::unique_ptr<FileEdit>>& edits, const CompileComma
         again = false;
         for (auto& edit : edits) {
             if (edit->verified) continue;
+            int errors_before = error_count();
             std::vector<TypeChange> rejected = rejected_functions(*edit, compile);
+            if (error_count() > errors_before) edit->file->records->edit_failed = true;
             edit->verified = rejected.empty();
             if (rejected.empty()) continue;
             count += hold_rejected(*edit, rejected, held);
@@ -282,8 +288,12 @@ void finish_file(const FileEdit& edit, const EditSettings& settings) {
 EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSettings& settings,
                             RecordConverter& converter) {
     std::vector<std::unique_ptr<FileEdit>> edits;
-    for (SourceFile* records : files)
+    // A file whose editing reported an error may still hold its old text.
+    for (SourceFile* records : files) {
+        int errors_before = error_count();
         if (auto edit = convert_file(records, settings, converter)) edits.push_back(std::move(edit));
+        records->edit_failed = error_count() > errors_before;
+    }
     EditTally tally;
     std::set<std::string> held;
     tally.refused = hold_refused(edits, held);
@@ -291,7 +301,9 @@ EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSet
         tally.refused += verify_all(edits, *settings.verify_with, held);
     for (auto& edit : edits) {
         tally_file(*edit->file, tally);
+        int errors_before = error_count();
         finish_file(*edit, settings);
+        if (error_count() > errors_before) edit->file->records->edit_failed = true;
     }
     return tally;
 }

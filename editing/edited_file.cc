@@ -121,6 +121,11 @@ void EditedFile::begin_global_insertion(const SourceFile* source) {
     }
 }
 
+void EditedFile::begin_insertion(const char* function) {
+    owners.assign(1, function);
+    kind = EditKind::insertion;
+}
+
 void EditedFile::record_refusal(const char* function, int line) {
     EditKind refused = EditKind::declaration;
     if (converting) refused = converting->is_definition ? EditKind::definition : EditKind::declaration;
@@ -145,7 +150,8 @@ bool finish_conversion(EditedFile& file, const char* not_converted, const char* 
         return true;
     }
     file.pending.clear();
-    note(not_converted, name);
+    if (!file.refusal_reported) note(not_converted, name);
+    file.refusal_reported = false;
     int line = file.converting ? file.converting->line : file.cursor_line;
     for (const char* owner : file.owners) file.refusals.push_back({owner, line, file.kind});
     return false;

@@ -63,6 +63,9 @@ struct EditedFile {
     long counted_newlines = 0;
 
     int recovery_depth = 0;  // recovery points running
+    // The running conversion printed its refusal with its cause itself:
+    // finish_conversion adds no note of its own.
+    bool refusal_reported = false;
 
     // The record being converted (null outside the walk over the records),
     // the functions and the kind the running conversion's edits are tagged
@@ -81,6 +84,10 @@ struct EditedFile {
     // Marks the running conversion as the insertion of the declarations of
     // the functions source calls implicitly: its edits belong to each.
     void begin_global_insertion(const SourceFile* source);
+
+    // Marks the running conversion as the insertion of a declaration of
+    // function: its edits belong to it.
+    void begin_insertion(const char* function);
 
     // Records that the conversion of function's record at line was
     // declined, so that its other records stay as they are too.
@@ -156,7 +163,8 @@ bool recovery_point(EditedFile& file, Scan&& scan) {
 }
 
 // Ends a conversion: a completed one's edits join the file's; otherwise
-// they are dropped and not_converted (a note, given name) is printed.
+// they are dropped and not_converted (a note, given name) is printed, unless
+// the conversion reported its refusal itself.
 // Returns completed.
 bool finish_conversion(EditedFile& file, const char* not_converted, const char* name,
                        bool completed);
@@ -167,6 +175,7 @@ bool finish_conversion(EditedFile& file, const char* not_converted, const char* 
 template <typename Body>
 bool run_conversion(EditedFile& file, const char* not_converted, const char* name, Body&& body) {
     file.start_conversion();
+    file.refusal_reported = false;
     bool completed = false;
     bool finished = recovery_point(file, [&] { completed = body(); });
     return finish_conversion(file, not_converted, name, finished && completed);

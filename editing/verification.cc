@@ -15,6 +15,7 @@
 #include "listing/name_table.h"
 #include "listing/records.h"
 #include "support/declarator.h"
+#include "support/diagnostics.h"
 #include "support/file_io.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -40,12 +41,24 @@ std::string write_temporary_source(const char* path, std::string_view text) {
     name += ".verify.XXXXXX.c";
     int fd = mkstemps(name.data(), 2);
     if (fd < 0) return "";
-    bool written = write_fully(fd, text.data(), text.size()) == 0;
-    if (close(fd) != 0 || !written) {
+    int failure = write_fully(fd, text.data(), text.size());
+    if (close(fd) != 0 && !failure) failure = errno;
+    if (failure) {
         unlink(name.c_str());
+        errno = failure;
         return "";
     }
     return name;
+}
+
+// Removes a file the check made, trying twice since a file left behind
+// would be taken for the user's; a failure other than its absence is an
+// error.
+void remove_temporary(const std::string& name) {
+    if (unlink(name.c_str()) == 0 || errno == ENOENT) return;
+    if (unlink(name.c_str()) != 0 && errno != ENOENT)
+        error("can't delete temporary file `%s': %s\n", shorten_name(name.c_str()),
+              error_text(errno));
 }
 
 // Runs the driver on source with its output thrown away; true when it
@@ -121,6 +134,29 @@ bool split_lists(const std::string& function, std::string_view text, std::string
     return true;
 }
 
+// True when two canonical parameter lists agree: the same text, except
+// that a parenthesised list without a prototype, "(/* ??? */)", on either
+// side matches any parenthesised group on the other.
+bool lists_agree(std::string_view a, std::string_view b) {
+    static const std::string_view unknown = "(/* ??? */)";
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        bool a_unknown = a.substr(i).starts_with(unknown);
+        bool b_unknown = b.substr(j).starts_with(unknown);
+        if ((a_unknown || b_unknown) && a[i] == '(' && b[j] == '(') {
+            const char* a_close = match_close_paren(a.data() + i, a.data() + a.size());
+            const char* b_close = match_close_paren(b.data() + j, b.data() + b.size());
+            if (!a_close || !b_close) return false;
+            i = a_close - a.data() + 1;
+            j = b_close - b.data() + 1;
+            continue;
+        }
+        if (a[i] != b[j]) return false;
+        i++, j++;
+    }
+    return i == a.size() && j == b.size();
+}
+
 // The first text of news that agrees with none of olds, or null.
 const std::string* disagreeing(const std::string& function, const std::vector<std::string>& olds,
                                const std::vector<std::string>& news) {
@@ -144,7 +180,7 @@ bool same_declared_type(const std::string& function, std::string_view a, std::st
     if (outside_a != outside_b || lists_a.size() != lists_b.size()) return false;
     static const std::string unknown = "/* ??? */";
     for (size_t i = 0; i < lists_a.size(); i++)
-        if (lists_a[i] != lists_b[i] && lists_a[i] != unknown && lists_b[i] != unknown)
+        if (lists_a[i] != unknown && lists_b[i] != unknown && !lists_agree(lists_a[i], lists_b[i]))
             return false;
     return true;
 }
@@ -152,18 +188,27 @@ bool same_declared_type(const std::string& function, std::string_view a, std::st
 std::optional<TextTypes> compile_for_types(const CompileCommand& compile, const char* path,
                                            std::string_view text) {
     std::string source = write_temporary_source(path, text);
-    if (source.empty()) return std::nullopt;
+    if (source.empty()) {
+        error("can't make a temporary copy of `%s' to check: %s\n", shorten_name(path),
+              error_text(errno));
+        return std::nullopt;
+    }
     std::string listing = source + aux_suffix;
     std::optional<TextTypes> types;
     if (run_quietly(compile, shorten_name(source.c_str())) && access(listing.c_str(), R_OK) == 0) {
         Declarations declarations;
         declarations.fill_tail = keep_every_record;
+        // The listing was made just now: the reader's word that it uses a
+        // listing it found would only mislead.
+        bool quiet = is_quiet();
+        set_quiet(true);
         read_aux_info(declarations, source.c_str(), &compile, false);
+        set_quiet(quiet);
         NameEntry* entry = lookup_or_add(declarations.files, source.c_str());
         types = entry->file ? types_of(entry->file) : TextTypes();
     }
-    unlink(listing.c_str());
-    unlink(source.c_str());
+    remove_temporary(listing);
+    remove_temporary(source);
     return types;
 }
 

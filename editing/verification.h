@@ -23,8 +23,9 @@ using TextTypes = std::map<std::string, FunctionTypes>;
 
 // The types of the functions text declares, when written beside path (an
 // absolute name) and compiled with compile; nothing when it does not
-// compile or leaves no listing. No file it makes outlives the call, and
-// the driver's own output is not shown.
+// compile or leaves no listing, or (after an error) when no temporary copy
+// could be made. No file it makes outlives the call, and the driver's own
+// output is not shown.
 std::optional<TextTypes> compile_for_types(const CompileCommand& compile, const char* path,
                                            std::string_view text);
 

@@ -4,22 +4,27 @@
 
 TEST(SameDeclaredType, Table) {
     struct Case {
+        const char* function;
         const char* a;
         const char* b;
         bool same;
     } cases[] = {
-        {"extern int count (/* ??? */);", "extern int count (FILE *, char *);", true},
-        {"extern int count (int);", "extern int count (int);", true},
-        {"extern int count (int);", "extern int count (long int);", false},
-        {"extern int count (int);", "extern long int count (int);", false},
-        {"extern int (*f (/* ??? */)) (/* ??? */);", "extern int (*f (int)) (/* ??? */);", true},
-        {"extern int (*f (int)) (char);", "extern int (*f (int)) (int);", false},
-        {"extern int (*f (int)) (char);", "extern int (*f (int));", false},
-        {"extern int countx (int);", "extern int count (int);", false},
+        {"count", "extern int count (/* ??? */);", "extern int count (FILE *, char *);", true},
+        {"count", "extern int count (int);", "extern int count (int);", true},
+        {"count", "extern int count (int);", "extern int count (long int);", false},
+        {"count", "extern int count (int);", "extern long int count (int);", false},
+        {"f", "extern int (*f (/* ??? */)) (/* ??? */);", "extern int (*f (int)) (/* ??? */);",
+         true},
+        {"f", "extern int (*f (int)) (char);", "extern int (*f (int)) (int);", false},
+        {"f", "extern int (*f (int)) (char);", "extern int (*f (int));", false},
+        {"count", "extern int countx (int);", "extern int count (int);", false},
+        {"count", "extern int count (int (*cmp) (const void *), long int);",
+         "extern int count (int (*cmp) (/* ??? */), long int);", true},
+        {"count", "extern int count (int (*cmp) (const void *), long int);",
+         "extern int count (int (*cmp) (/* ??? */), int);", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(same_declared_type(c.b[11] == 'x' ? "countx" : (c.a[12] == '*' ? "f" : "count"), c.a, c.b), c.same)
-            << c.a << " / " << c.b;
+        EXPECT_EQ(same_declared_type(c.function, c.a, c.b), c.same) << c.a << " / " << c.b;
 }
 
 TEST(ChangedTypes, KeepsTypesAsideFromPrototypes) {

@@ -11,19 +11,19 @@ namespace {
 
 const std::string prefix = "CDRV_EXEC_PREFIX='" BINARY_DIR "/lib/cdrv-lib/' ";
 
-// A file that declares f, defined in b.c with a parameter knrify cannot
-// rewrite without losing `signed', and a function it does convert.
+// A file that declares first with an attribute knrify will not separate
+// from its prototype, and a function it does convert; b.c defines first.
 const File a_c{"a.c",
-               "int f(signed x);\n"
+               "extern int first(int *p) __attribute__((nonnull));\n"
                "\n"
-               "int g(int y)\n"
+               "int g(int *y)\n"
                "{\n"
-               "    return f(y);\n"
+               "    return first(y);\n"
                "}\n"};
 const File b_c{"b.c",
-               "int f(signed x)\n"
+               "int first(int *p)\n"
                "{\n"
-               "    return x;\n"
+               "    return *p;\n"
                "}\n"};
 
 TEST(Verify, AFunctionRefusedInOneFileStaysUnconvertedInAll) {
@@ -34,9 +34,10 @@ TEST(Verify, AFunctionRefusedInOneFileStaysUnconvertedInAll) {
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_EQ(sandbox.read("b.c"), b_c.content);
     EXPECT_EQ(sandbox.read("a.c"),
-              "int f(signed x);\n\nint g(y)\n     int y;\n{\n    return f(y);\n}\n");
-    EXPECT_NE(result.errors.find("b.c: 2: warning: `f' left as it is: its definition here was "
-                                 "not converted\n"),
+              "extern int first(int *p) __attribute__((nonnull));\n\n"
+              "int g(y)\n     int *y;\n{\n    return first(y);\n}\n");
+    EXPECT_NE(result.errors.find("a.c: 1: warning: `first' left as it is: its declaration here "
+                                 "was not converted\n"),
               std::string::npos)
         << result.errors;
     EXPECT_EQ(sandbox.run("cc -c -Wall -Werror a.c b.c").status, 0);
