@@ -62,6 +62,8 @@ void AnsifyProgram::load_more_listings(Run& run) {
 
 void AnsifyProgram::link_declarations(Run& run) {
     visit_entries(run.declarations.functions, connect_declarations);
+    if (!run.options.listing_types)
+        definition_texts_ = collect_definition_texts(run.declarations, run.options);
 }
 
 void AnsifyProgram::after_editing(Run& run) {
@@ -97,13 +99,14 @@ void AnsifyProgram::convert_record(EditedFile& file, DeclRecord* record, const c
         case AnsifyConversion::none:
             break;
         case AnsifyConversion::definition:
-            convert_definition(file, record, line_start);
+            convert_definition(file, record, line_start, options->listing_types);
             break;
         case AnsifyConversion::local_insertion:
             insert_local_declaration(file, record, line_start, settings_);
             break;
         case AnsifyConversion::declaration:
-            convert_declaration(file, record, line_start);
+            convert_declaration(file, record, line_start,
+                                declaration_text(file, record, definition_texts_), &name_index_);
             break;
     }
 }

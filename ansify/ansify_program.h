@@ -3,6 +3,8 @@
 #pragma once
 
 #include "ansify/ansify_settings.h"
+#include "ansify/declaration_conversion.h"
+#include "ansify/definition_texts.h"
 #include "run/program.h"
 
 // What editing does with one record: each kind goes to its own converter.
@@ -26,7 +28,8 @@ public:
     bool needs_conversion(const SourceFile& file) const override;
     // Reads the listing of the library's prototypes.
     void load_more_listings(Run& run) override;
-    // Links every old-style declaration to the record that supplies its lists.
+    // Links every old-style declaration to the record that supplies its
+    // lists, and finds the lists the definitions' conversions will write.
     void link_declarations(Run& run) override;
     // Under -C (and without -n), gives the C sources the C++ suffix.
     void after_editing(Run& run) override;
@@ -36,4 +39,6 @@ public:
 private:
     AnsifySettings settings_;
     const char* syscalls_path_ = nullptr;  // the library-prototype source, once built
+    DefinitionTexts definition_texts_;     // the new headers' lists, for their declarations
+    DeclaredNameIndex name_index_;         // the names of the line of the last declaration
 };
