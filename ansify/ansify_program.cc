@@ -99,14 +99,14 @@ void AnsifyProgram::convert_record(EditedFile& file, DeclRecord* record, const c
         case AnsifyConversion::none:
             break;
         case AnsifyConversion::definition:
-            convert_definition(file, record, line_start, options->listing_types);
+            convert_definition(file, record, line_start, options && options->listing_types);
             break;
         case AnsifyConversion::local_insertion:
             insert_local_declaration(file, record, line_start, settings_);
             break;
         case AnsifyConversion::declaration:
             convert_declaration(file, record, line_start,
-                                declaration_text(file, record, definition_texts_), &name_index_);
+                                declaration_text(file, record, line_start, definition_texts_), &name_index_);
             break;
     }
 }

@@ -107,7 +107,8 @@ void convert_declaration(EditedFile& file, const DeclRecord* record, const char*
     }
     run_conversion(file, "declaration of function `%s' not converted\n", record->func->key, [&] {
         for (const FormalsList* f = definition->formals; f; f = f->next)
-            if (!free_of_macros(file, f == definition->formals && first_list ? first_list->c_str() : f->text, record))
+            // The definition's own text was checked for this place already.
+            if (!(f == definition->formals && first_list) && !free_of_macros(file, f->text, record))
                 return false;
         DeclaredNameIndex own;
         fill_lists(file, record, line_start, first_list, index ? *index : own);

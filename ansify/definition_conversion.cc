@@ -113,6 +113,8 @@ void convert_definition(EditedFile& file, const DeclRecord* record, const char* 
         }
         HeaderLists header = function_header(file, close, record->formals_count, record);
         if (header.lists.empty()) return false;
+        // A listing without the definition's parameter list leaves nothing to check against.
+        file.expect_sane(record->formals != nullptr, header.lists.front().open);
         const char* body_open = find_body_open(file, close);
         if (!declarations_end_cleanly(file, record, close, body_open)) return false;
         SourceParameters parameters =

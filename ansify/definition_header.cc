@@ -71,7 +71,8 @@ static std::string listed_return_type(const char* text, const char* name) {
 void add_missing_return_type(EditedFile& file, const DeclRecord* record,
                              const HeaderLists& header) {
     const char* name = header.name.data();
-    const char* limit = file.last_edited();
+    // The walk only reads the clean copy, which edits leave as it was.
+    const char* limit = file.clean_begin - 1;
     const char* p = name - 1;
     for (;;) {
         while (p > limit && is_white_space(*p)) p--;
@@ -83,7 +84,6 @@ void add_missing_return_type(EditedFile& file, const DeclRecord* record,
             continue;
         }
         // The start of the file, or the end of what came before.
-        if (p <= limit && limit >= file.clean_begin) return;
         if (p <= limit || *p == ';' || *p == '}')
             file.insert(name, listed_return_type(record->text, record->func->key) + " ");
         return;

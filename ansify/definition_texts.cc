@@ -65,7 +65,7 @@ DefinitionTexts collect_definition_texts(Declarations& declarations,
 }
 
 const std::string* declaration_text(const EditedFile& file, const DeclRecord* record,
-                                    const DefinitionTexts& texts) {
+                                    const char* line_start, const DefinitionTexts& texts) {
     auto found = texts.find(record->definition);
     if (found == texts.end()) return nullptr;
     const char* listed = record->definition->formals->text;
@@ -79,7 +79,11 @@ const std::string* declaration_text(const EditedFile& file, const DeclRecord* re
             word == "char" || word == "float" || word == "double" || word == "struct" ||
             word == "union" || word == "enum" || word == "void")
             continue;
-        if (!same_file || file.macros.count(word)) return nullptr;
+        // A macro of the file must be in force at the declaration already.
+        if (!same_file) return nullptr;
+        if (file.macros.count(word) &&
+            !macro_defined_before(file.text, word, file.offset_of(line_start)))
+            return nullptr;
     }
     return &found->second;
 }

@@ -23,6 +23,7 @@ DefinitionTexts collect_definition_texts(Declarations& declarations,
 // The text to write into the leftmost list of record's declaration in file:
 // its definition's own when known and sound to write there (every word of
 // it a keyword or in the listing's text, or, in the definition's own file,
-// not one of the file's macros); null for the listing's.
+// no macro or one defined before line_start, the declaration's line, and
+// never undefined); null for the listing's.
 const std::string* declaration_text(const EditedFile& file, const DeclRecord* record,
-                                    const DefinitionTexts& texts);
+                                    const char* line_start, const DefinitionTexts& texts);

@@ -122,27 +122,58 @@ std::vector<std::string> split_listed_parameters(const char* listed) {
     return parameters;
 }
 
-std::vector<std::string> macro_bodies(const std::string& text, const std::string& name) {
-    std::vector<std::string> bodies;
+// Calls visit(offset, directive, rest) for each "#define" and "#undef"
+// line of text, rest being what follows the directive's name.
+template <typename Visit>
+static void visit_macro_lines(const std::string& text, Visit&& visit) {
     for (size_t line = 0; line < text.size();) {
         size_t end = text.find('\n', line);
         if (end == std::string::npos) end = text.size();
+        size_t offset = line;
         std::string_view row = trimmed(std::string_view(text).substr(line, end - line));
         line = end + 1;
         if (row.empty() || row.front() != '#') continue;
         row = trimmed(row.substr(1));
-        if (row.substr(0, 6) != "define" || row.size() < 7 || !is_white_space(row[6])) continue;
-        row = trimmed(row.substr(7));
-        if (row.substr(0, name.size()) != name) continue;
-        std::string_view rest = row.substr(name.size());
-        if (!rest.empty() && (is_ident_char(rest.front()) || rest.front() == '(')) continue;
-        rest = trimmed(rest);
-        bool plain = rest.find("/*") == std::string_view::npos &&
-                     rest.find("//") == std::string_view::npos &&
-                     (rest.empty() || rest.back() != '\\');
-        bodies.emplace_back(plain ? rest : "?");
+        for (std::string_view directive : {std::string_view("define"), std::string_view("undef")})
+            if (row.substr(0, directive.size()) == directive && row.size() > directive.size() &&
+                is_white_space(row[directive.size()]))
+                visit(offset, directive, trimmed(row.substr(directive.size())));
     }
+}
+
+// The rest of a directive line after name, or null when it is about
+// another name.
+static const char* after_name(std::string_view rest, const std::string& name) {
+    if (rest.substr(0, name.size()) != name) return nullptr;
+    if (rest.size() > name.size() && is_ident_char(rest[name.size()])) return nullptr;
+    return rest.data() + name.size();
+}
+
+std::vector<std::string> macro_bodies(const std::string& text, const std::string& name) {
+    std::vector<std::string> bodies;
+    visit_macro_lines(text, [&](size_t, std::string_view directive, std::string_view rest) {
+        const char* after = after_name(rest, name);
+        if (directive != "define" || !after) return;
+        std::string_view body(after, rest.data() + rest.size() - after);
+        if (!body.empty() && body.front() == '(') return;
+        body = trimmed(body);
+        bool plain = body.find("/*") == std::string_view::npos &&
+                     body.find("//") == std::string_view::npos &&
+                     (body.empty() || body.back() != '\\');
+        bodies.emplace_back(plain ? body : "?");
+    });
     return bodies;
+}
+
+bool macro_defined_before(const std::string& text, const std::string& name, size_t offset) {
+    bool defined = false;
+    bool undefined = false;
+    visit_macro_lines(text, [&](size_t at, std::string_view directive, std::string_view rest) {
+        if (!after_name(rest, name)) return;
+        if (directive == "undef") undefined = true;
+        if (directive == "define" && at < offset) defined = true;
+    });
+    return defined && !undefined;
 }
 
 namespace {

@@ -44,6 +44,10 @@ SourceParameters derive_source_parameters(EditedFile& file, const DeclRecord* re
 // past its line or holds a comment is given as "?".
 std::vector<std::string> macro_bodies(const std::string& text, const std::string& name);
 
+// True when a '#define name' line of text starts before offset and no
+// '#undef name' line stands anywhere in it.
+bool macro_defined_before(const std::string& text, const std::string& name, size_t offset);
+
 // The identifiers and punctuation of text, which holds code only.
 std::vector<std::string> code_tokens(const std::string& text);
 
