@@ -178,6 +178,23 @@ void insert_global_declarations(EditedFile& file, const DeclRecord* first_defini
                                 const char* line_start) {
     SourceFile* source = first_definition->file;
     const char* shown_name = shorten_name(source->entry->key);
+    // With nothing to insert there is nothing to report either.
+    bool any = false;
+    for (DeclRecord* r = source->decls; r; r = r->next_in_file)
+        any = any || (r->is_implicit && r->definition && !r->definition->emitted);
+    if (!any) {
+        // The empty insertion still bounds later walks back, silently.
+        bool quiet = is_quiet();
+        set_quiet(true);
+        file.pending.clear();
+        if (recovery_point(file, [&] {
+                file.insert(global_insertion_point(file, first_definition, line_start), "");
+            }))
+            file.edits.merge(std::move(file.pending));
+        file.pending.clear();
+        set_quiet(quiet);
+        return;
+    }
     run_conversion(file, "global declarations for file `%s' not inserted\n", shown_name, [&] {
         const char* point = global_insertion_point(file, first_definition, line_start);
         // Inserted even when empty: the text before point counts as dealt

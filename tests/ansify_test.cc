@@ -361,6 +361,14 @@ TEST(Ansify, RealCompilerRefusesWhatItCannotPlace) {
          "ansify: global declarations for file `a.c' not inserted\n"
          "a.c: 1: warning: found `for' but expected `f'\n"
          "ansify: definition of function `f' not converted\n"},
+        // Nothing is called undeclared: -g has nothing to insert, and says nothing.
+        {"-g with nothing to insert", "-g ",
+         "int h();\nint f(n) int n; { int i; for (i = 0; i < n; i++) h(); return 0; }\n"
+         "int h() { return 1; }\n",
+         "int h(void);\nint f(n) int n; { int i; for (i = 0; i < n; i++) h(); return 0; }\n"
+         "int h(void) { return 1; }\n",
+         "a.c: 2: warning: found `for' but expected `f'\n"
+         "ansify: definition of function `f' not converted\n"},
         {"-g with text never compiled before the first definition", "-g ",
          "int n;\n#if 0\nold notes\n#endif\nint f(x) int x; { return g(x); }\n"
          "int g(y) int y; { return y; }\n",
