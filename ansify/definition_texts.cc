@@ -13,7 +13,9 @@
 #include "listing/records.h"
 #include "run/options.h"
 #include "support/declarator.h"
+#include "support/diagnostics.h"
 #include "support/file_io.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace {
@@ -50,7 +52,11 @@ DefinitionTexts collect_definition_texts(Declarations& declarations,
     for (auto& [source, definitions] : wanted_definitions(declarations)) {
         const char* path = source->entry->key;
         std::string text;
-        if (!may_be_edited(options, path) || read_whole_file(path, &text) != 0) continue;
+        if (!may_be_edited(options, path)) continue;
+        // A file read differently here and when edited could leave its
+        // declarations and its definitions apart: stop before any change.
+        if (int failure = read_whole_file(path, &text))
+            fatal("error reading input file `%s': %s\n", shorten_name(path), error_text(failure));
         EditedFile file(path, source, std::move(text));
         std::sort(definitions.begin(), definitions.end(),
                   [](const DeclRecord* a, const DeclRecord* b) { return a->line < b->line; });
