@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "listing/aux_info.h"
+#include "listing/listing_line.h"
 #include "support/diagnostics.h"
 #include "support/paths.h"
 #include "support/subprocess.h"

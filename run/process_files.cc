@@ -6,6 +6,7 @@
 #include "listing/records.h"
 #include "run/program.h"
 #include "run/run.h"
+#include "support/diagnostics.h"
 
 void reverse_file_records(NameEntry* entry) {
     SourceFile* file = entry->file;
@@ -27,7 +28,10 @@ void process_files(Run& run, Program& program) {
     visit_entries(run.declarations.files, reverse_file_records);
     program.link_declarations(run);
     EditSettings settings{options.nochange, options.nosave, options.directories, options.excludes};
-    visit_entries(run.declarations.files,
-                  [&](NameEntry* entry) { edit_source_file(entry->file, settings, program); });
+    visit_entries(run.declarations.files, [&](NameEntry* entry) {
+        int errors_before = error_count();
+        edit_source_file(entry->file, settings, program);
+        entry->file->edit_failed = error_count() > errors_before;
+    });
     program.after_editing(run);
 }
