@@ -11,7 +11,7 @@ namespace {
 
 // A program calling a library function it does not declare; -g declares it.
 const char calls_strlen[] =
-    "#include <stddef.h>\n"
+    "#include <stdio.h>\n"
     "int\n"
     "length(s)\n"
     "    char *s;\n"
