@@ -14,10 +14,53 @@
 // would spoil or slow the listing run: -O..., -S..., -c..., -g..., and -o
 // with the word after it.
 static bool is_dropped_alone(const std::string& word) {
-    return word[0] == '-' && (word[1] == 'O' || word[1] == 'S' || word[1] == 'c' || word[1] == 'g');
+    return word.size() >= 2 && word[0] == '-' &&
+           (word[1] == 'O' || word[1] == 'S' || word[1] == 'c' || word[1] == 'g');
 }
 
-static bool drops_next_word(const std::string& word) { return word[0] == '-' && word[1] == 'o'; }
+static bool drops_next_word(const std::string& word) {
+    return word.size() >= 2 && word[0] == '-' && word[1] == 'o';
+}
+
+// The characters a backslash keeps its meaning before inside double quotes.
+static bool escapable_in_double_quotes(char c) {
+    return c == '$' || c == '`' || c == '"' || c == '\\' || c == '\n';
+}
+
+// Reads one word starting at p (not a blank) as the shell does, without
+// expanding anything: single quotes keep every character, double quotes
+// every one but a backslash before $ ` " \\ or a newline, and a backslash
+// outside quotes keeps the next character; a backslash-newline is removed.
+// Returns the place after the word, or null when a quote is not closed.
+static const char* read_shell_word(const char* p, std::string& word) {
+    while (*p && !is_white_space(*p)) {
+        if (*p == '\'') {
+            const char* close = strchr(p + 1, '\'');
+            if (!close) return nullptr;
+            word.append(p + 1, close);
+            p = close + 1;
+        } else if (*p == '"') {
+            for (p++; *p != '"'; p++) {
+                if (!*p) return nullptr;
+                if (*p != '\\' || !escapable_in_double_quotes(p[1])) {
+                    word.push_back(*p);
+                } else if (*++p != '\n') {
+                    word.push_back(*p);
+                }
+            }
+            p++;
+        } else if (*p == '\\' && !p[1]) {
+            // Nothing to escape: the backslash stands for itself.
+            word.push_back(*p++);
+        } else if (*p == '\\') {
+            if (p[1] != '\n') word.push_back(p[1]);
+            p += 2;
+        } else {
+            word.push_back(*p++);
+        }
+    }
+    return p;
+}
 
 CompileCommand build_compile_command(const char* compiler_name, const char* options) {
     CompileCommand command;
@@ -26,9 +69,9 @@ CompileCommand build_compile_command(const char* compiler_name, const char* opti
     for (const char* p = options;;) {
         while (is_white_space(*p)) p++;
         if (!*p) break;
-        const char* start = p;
-        while (*p && !is_white_space(*p)) p++;
-        std::string word(start, p);
+        std::string word;
+        p = read_shell_word(p, word);
+        if (!p) fatal("unterminated quotation in the compiler options: %s\n", options);
         if (skip_next) {
             skip_next = false;
         } else if (drops_next_word(word)) {

@@ -11,8 +11,10 @@ struct CompileCommand {
     std::vector<std::string> words;
 };
 
-// The command for compiler_name and the words of the -c options text,
-// leaving out the words that would change what the driver produces.
+// The command for compiler_name and the words of the -c options text, split
+// as the shell splits words (quotes and backslashes; nothing is expanded or
+// run), leaving out the words that would change what the driver produces.
+// Ends the program with status 33 when a quotation is not closed.
 CompileCommand build_compile_command(const char* compiler_name, const char* options);
 
 // The driver's whole argument vector for one source, as the driver is given

@@ -421,7 +421,7 @@ TEST(Knrify, RealCompilerKeepsCallArgumentsAndListComments) {
              {"int other(int *p)\n", "int other(p)\n     int *p;\n"},
              {"int main(void)", "int main()"},
          },
-                      "prog.c: 2: warning: declaration of function `first' not converted: "
+         converting + "prog.c: 2: warning: declaration of function `first' not converted: "
                       "`__attribute__' may need the prototype\n"
                       "prog.c: 4: warning: definition of function `first' not converted: "
                       "`__attribute__' may need the prototype\n",
