@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/progress.h"
+
 namespace {
 
 // The channel's state: set once at start-up, the count excepted.
@@ -19,6 +21,7 @@ Channel channel;
 // Writes the line feeds that begin format, then prefix, then the rest of
 // format with its arguments.
 void put(const char* prefix, const char* format, va_list arguments) {
+    clear_progress();
     size_t line_feeds = strspn(format, "\n");
     fprintf(stderr, "%.*s%s", static_cast<int>(line_feeds), format, prefix);
     vfprintf(stderr, format + line_feeds, arguments);
