@@ -3,10 +3,8 @@
 #pragma once
 
 #include "listing/compile.h"
+#include "listing/listing_line.h"
 #include "listing/records.h"
-
-// Appended to a source's name, it names the source's listing.
-inline constexpr char aux_suffix[] = "X";
 
 // Loads the declarations of one source file (an absolute name) from its
 // listing, the name with aux_suffix appended. With a compile command, the

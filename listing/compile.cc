@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "listing/aux_info.h"
+#include "listing/listing_line.h"
 #include "support/diagnostics.h"
 #include "support/file_io.h"
 #include "support/paths.h"

@@ -12,6 +12,9 @@
 #include <optional>
 #include <string_view>
 
+// Appended to a source's name, it names the source's listing.
+inline constexpr char aux_suffix[] = "X";
+
 // The fields of a declaration line, as offsets into it.
 struct ListingLine {
     std::string_view file;  // FILE as written
