@@ -96,7 +96,6 @@ static int open_capture_file() {
 
 // Opens the capture files of compile; false with errno set on failure.
 static bool open_capture_files(ListingCompile& compile) {
-    compile.captured = true;
     compile.output_fd = open_capture_file();
     if (compile.output_fd < 0) return false;
     compile.error_fd = open_capture_file();
@@ -106,12 +105,19 @@ static bool open_capture_files(ListingCompile& compile) {
 ListingCompile start_listing_compile(const CompileCommand& command, const char* source_name,
                                      bool capture) {
     ListingCompile compile;
+    compile.captured = capture;
     compile.source = given_name(command, source_name);
     compile.shown = shown_name(command, source_name);
+    // The driver would fail in the directory's place, and be blamed for it.
+    if (!command.directory.empty() && access(command.directory.c_str(), X_OK) != 0) {
+        compile.start_error = errno;
+        compile.error_format = "can't enter compile directory `%s'";
+        compile.error_argument = command.directory;
+        return compile;
+    }
     if (capture && !open_capture_files(compile)) {
         compile.start_error = errno;
         compile.error_format = "can't make a file for the compiler's output%s";
-        compile.error_argument = "";
         return compile;
     }
     std::vector<std::string> arguments = compile_arguments(command, compile.source.c_str());
@@ -122,12 +128,13 @@ ListingCompile start_listing_compile(const CompileCommand& command, const char* 
     if (!command.directory.empty()) setup.directory = command.directory.c_str();
     setup.output_fd = compile.output_fd;
     setup.error_fd = compile.error_fd;
-    compile.pid =
-        start_child(argv[0], argv.data(), setup, &compile.error_format, &compile.error_argument);
-    if (compile.pid < 0) compile.start_error = errno;
-    // The driver's name outlives argv: the start's message may name it.
     compile.driver = command.words[0];
-    if (compile.error_argument == argv[0]) compile.error_argument = compile.driver.c_str();
+    const char* error_argument = nullptr;
+    compile.pid = start_child(argv[0], argv.data(), setup, &compile.error_format, &error_argument);
+    if (compile.pid < 0) {
+        compile.start_error = errno;
+        compile.error_argument = error_argument;
+    }
     return compile;
 }
 
@@ -158,7 +165,7 @@ bool finish_listing_compile(ListingCompile& compile) {
     }
     if (compile.pid < 0) {
         std::string format = std::string(compile.error_format) + ": %s\n";
-        error(format.c_str(), compile.error_argument, error_text(compile.start_error));
+        error(format.c_str(), compile.error_argument.c_str(), error_text(compile.start_error));
         return false;
     }
     if (compile.wait_error) {

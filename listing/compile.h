@@ -36,7 +36,7 @@ struct ListingCompile {
     // Why it did not start: the errno, and the message's format and argument.
     int start_error = 0;
     const char* error_format = nullptr;
-    const char* error_argument = nullptr;
+    std::string error_argument;
     bool ended = false;
     int status = 0;  // once ended, in the encoding of support/subprocess.h
     int wait_error = 0;  // errno of a failed wait for it, or 0

@@ -169,8 +169,9 @@ CompilationDatabase read_compilation_database(const char* path) {
     if (items.is_discarded() || !items.is_array())
         fatal("compilation database `%s' is not a JSON array\n", shorten_name(file.c_str()));
     CompilationDatabase database;
-    database.directory = file.substr(0, file.rfind('/'));
-    if (database.directory.empty()) database.directory = "/";
+    // The file's name is absolute: it has a '/', the root's when none other.
+    size_t slash = file.rfind('/');
+    database.directory.assign(file.data(), slash == 0 ? 1 : slash);
     for (const nlohmann::json& item : items) add_entry(database, item);
     return database;
 }

@@ -27,7 +27,7 @@ namespace {
 
 // One input file of the listing pass.
 struct InputListing {
-    const char* source;      // absolute name
+    const char* source = nullptr;  // absolute name
     CompileCommand command;  // how its listing is made
     bool ahead = false;      // its listing is to be made ahead of its reading
     bool started = false;    // that compile has started (or failed to)
@@ -53,13 +53,14 @@ size_t processor_count() {
 }
 
 // True when the listing of source will surely be made when it is read: it
-// is missing, or older than the source. (A listing older than a header it
-// names is found out only by reading it, and made again then.)
+// is missing, or older than the source and not empty (an empty listing is
+// read as it is). A listing older than a header it names is found out only
+// by reading it, and made again then.
 bool listing_is_due(const char* source) {
     std::string aux = std::string(source) + aux_suffix;
     struct stat aux_status, source_status;
     if (stat(aux.c_str(), &aux_status) != 0) return errno == ENOENT;
-    if (stat(source, &source_status) != 0) return false;
+    if (aux_status.st_size == 0 || stat(source, &source_status) != 0) return false;
     return static_cast<uint32_t>(source_status.st_mtime) >
            static_cast<uint32_t>(aux_status.st_mtime);
 }
@@ -124,7 +125,9 @@ std::vector<InputListing> listing_inputs(const Run& run, const CompilationDataba
     std::vector<InputListing> inputs;
     std::unordered_set<std::string> marked;
     for (const char* name : run.options.input_files) {
-        InputListing input{name, run.compile};
+        InputListing input;
+        input.source = name;
+        input.command = run.compile;
         if (database) {
             if (const DatabaseEntry* entry = find_entry(*database, name))
                 input.command = entry_command(run.compile, *entry);

@@ -45,6 +45,24 @@ TEST(Jobs, MessagesAndDriverOutputKeepTheOrderOfTheFiles) {
     }
 }
 
+TEST(Jobs, FailuresAreReportedInTheOrderOfTheFiles) {
+    Sandbox sandbox;
+    sandbox.write(library.name, library.content);
+    sandbox.write("a.c", "int a;\n");
+    sandbox.write("a.c.delay", "0.3\n");
+    sandbox.write("b.c", "int b;\n");
+    RunResult result = sandbox.run("FAKECDRV_EXIT=3 ansify -j2 -B lib -p fakecdrv a.c b.c; "
+                                   "ansify -j2 -B lib -p no-such-driver a.c b.c");
+    EXPECT_EQ(result.errors,
+              "ansify: compiling `a.c'\nansify: fakecdrv exited with status 3\n"
+              "ansify: compiling `b.c'\nansify: fakecdrv exited with status 3\n"
+              "ansify: compiling `a.c'\nansify: installation problem, cannot exec "
+              "`no-such-driver': No such file or directory\n"
+              "ansify: compiling `b.c'\nansify: installation problem, cannot exec "
+              "`no-such-driver': No such file or directory\n");
+    EXPECT_EQ(result.status, 33);
+}
+
 TEST(Jobs, AFileNamedTwiceIsCompiledOnceAtATime) {
     Sandbox sandbox;
     sandbox.write(library.name, library.content);
@@ -173,17 +191,22 @@ TEST(Progress, OneLineRewrittenOnATerminalOnly) {
     Sandbox sandbox;
     sandbox.write(library.name, library.content);
     sandbox.write("a.c", "int a;\n");
+    sandbox.write("a.c.say", "hello\n");
     sandbox.write("sub/b.c", "int b;\n");
-    const std::string command = "ansify -n -B lib -p fakecdrv -d sub a.c sub/b.c";
+    // -n keeps the listings: each run starts without them.
+    const std::string command =
+        "rm -f a.cX sub/b.cX; ansify -n -B lib -p fakecdrv -d sub a.c sub/b.c";
     // The terminal turns each line feed into a carriage return and a line feed.
-    EXPECT_EQ(run_on_terminal(sandbox, command).output,
-              "\r[1/2] a.c\x1b[K\r\x1b[Kansify: compiling `a.c'\r\n"
-              "\r[2/2] sub/b.c\x1b[K\r\x1b[Kansify: compiling `sub/b.c'\r\n");
-    EXPECT_EQ(run_on_terminal(sandbox, command + " -j1").output,
-              run_on_terminal(sandbox, command + " -j2").output);
-    EXPECT_EQ(run_on_terminal(sandbox, command + " -q").output, "");
-    EXPECT_EQ(sandbox.run(command).errors,
-              "ansify: compiling `a.c'\nansify: compiling `sub/b.c'\n");
+    for (const char* jobs : {" -j1", " -j2"}) {
+        SCOPED_TRACE(jobs);
+        EXPECT_EQ(run_on_terminal(sandbox, command + jobs).output,
+                  "\r[1/2] a.c\x1b[K\r\x1b[Kansify: compiling `a.c'\r\nfakecdrv: a.c hello\r\n"
+                  "\r[2/2] sub/b.c\x1b[K\r\x1b[Kansify: compiling `sub/b.c'\r\n");
+        EXPECT_EQ(run_on_terminal(sandbox, command + jobs + " -q").output,
+                  "fakecdrv: a.c hello\r\n");
+        EXPECT_EQ(sandbox.run(command + jobs).errors,
+                  "ansify: compiling `a.c'\nfakecdrv: a.c hello\nansify: compiling `sub/b.c'\n");
+    }
 }
 
 }  // namespace
