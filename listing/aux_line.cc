@@ -141,9 +141,12 @@ char* restore_typedef_names(const char* line) {
 }
 
 bool line_file_is_newer(ListingReader& reader, const char* line, uint32_t aux_time) {
-    const char* end = line_end_of(line);
-    ListingLine fields = fields_of(reader, line, end);
-    SourceFile* file = named_file(reader, fields.file);
+    // Only the file field matters here; the whole line is checked when it is
+    // loaded.
+    std::string_view text(line, line_end_of(line) - line);
+    size_t file_end = find_field_colon(text, 3);
+    reader.expect(text.starts_with("/* ") && file_end != std::string_view::npos && file_end > 3);
+    SourceFile* file = named_file(reader, text.substr(3, file_end - 3));
     return static_cast<uint32_t>(file->mtime) > aux_time;
 }
 
@@ -166,7 +169,7 @@ void parse_aux_line(ListingReader& reader, const char* line) {
 
     // Lists from right to left: "(*name (list)) (list)" puts a ')', a ')' and
     // a space in front of the list of the returned function type.
-    reader.lists = lists_backward(close, prototype, INT32_MAX);
+    lists_backward_into(close, prototype, INT32_MAX, &reader.lists);
     reader.expect(!reader.lists.empty());
     std::string name(declared_name(reader, prototype));
     candidate.func = lookup_or_add(reader.declarations.functions, name.c_str());

@@ -65,16 +65,25 @@ std::vector<ParamList> lists_forward(const char* open, const char* limit) {
     }
 }
 
-std::vector<ParamList> lists_backward(const char* close, const char* limit, int max_count) {
-    std::vector<ParamList> lists;
-    while (static_cast<int>(lists.size()) < max_count) {
+void lists_backward_into(const char* close, const char* limit, int max_count,
+                         std::vector<ParamList>* lists) {
+    lists->clear();
+    while (static_cast<int>(lists->size()) < max_count) {
         const char* open = match_open_paren(close, limit);
-        if (!open) return {};
-        lists.push_back({open, close});
+        if (!open) {
+            lists->clear();
+            return;
+        }
+        lists->push_back({open, close});
         const char* p = open - 1;
         while (p > limit && is_white_space(*p)) p--;
-        if (p <= limit || *p != ')' || p[-1] != ')') break;
+        if (p <= limit || *p != ')' || p[-1] != ')') return;
         close = p - 1;
     }
+}
+
+std::vector<ParamList> lists_backward(const char* close, const char* limit, int max_count) {
+    std::vector<ParamList> lists;
+    lists_backward_into(close, limit, max_count, &lists);
     return lists;
 }

@@ -45,3 +45,8 @@ std::vector<ParamList> lists_forward(const char* open, const char* limit);
 // pointer group that holds the next list to the left. At most max_count
 // lists; nothing before limit is looked at. Empty when a list is unbalanced.
 std::vector<ParamList> lists_backward(const char* close, const char* limit, int max_count);
+
+// As lists_backward, into *lists (emptied first), whose storage is reused:
+// for callers that walk millions of declarators.
+void lists_backward_into(const char* close, const char* limit, int max_count,
+                         std::vector<ParamList>* lists);

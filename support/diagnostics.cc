@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "support/progress.h"
 
@@ -19,29 +20,40 @@ struct Channel {
 Channel channel;
 
 // Writes the line feeds that begin format, then prefix, then the rest of
-// format with its arguments.
+// format with its arguments, in one write: a message keeps its place whole
+// among those of other processes.
 void put(const char* prefix, const char* format, va_list arguments) {
     clear_progress();
     size_t line_feeds = strspn(format, "\n");
-    fprintf(stderr, "%.*s%s", static_cast<int>(line_feeds), format, prefix);
-    vfprintf(stderr, format + line_feeds, arguments);
+    std::string message(format, line_feeds);
+    message += prefix;
+    va_list copy;
+    va_copy(copy, arguments);
+    char buffer[1024];
+    int length = vsnprintf(buffer, sizeof buffer, format + line_feeds, copy);
+    va_end(copy);
+    if (length < 0) return;
+    if (static_cast<size_t>(length) < sizeof buffer) {
+        message.append(buffer, length);
+    } else {
+        size_t start = message.size();
+        message.resize(start + length + 1);
+        vsnprintf(message.data() + start, length + 1, format + line_feeds, arguments);
+        message.resize(start + length);
+    }
+    fwrite(message.data(), 1, message.size(), stderr);
 }
 
 void put_program(const char* extra, const char* format, va_list arguments) {
-    char prefix[256];
-    snprintf(prefix, sizeof prefix, "%s: %s", channel.program, extra);
-    put(prefix, format, arguments);
+    std::string prefix = std::string(channel.program) + ": " + extra;
+    put(prefix.c_str(), format, arguments);
 }
 
 void put_place(const char* file, const char* separator, int line, const char* extra,
                const char* format, va_list arguments) {
-    // A file name may be long; the prefix is built without a fixed limit.
-    int length = snprintf(nullptr, 0, "%s:%s%d: %s", file, separator, line, extra);
-    char* prefix = static_cast<char*>(malloc(length + 1));
-    if (!prefix) return;
-    snprintf(prefix, length + 1, "%s:%s%d: %s", file, separator, line, extra);
-    put(prefix, format, arguments);
-    free(prefix);
+    std::string prefix =
+        std::string(file) + ":" + separator + std::to_string(line) + ": " + extra;
+    put(prefix.c_str(), format, arguments);
 }
 
 }  // namespace
