@@ -55,10 +55,9 @@ int start_child(const char* program, char* const argv[], const ChildSetup& setup
     pid_t pid = -1;
     int error = add_setup(&actions, setup);
     if (error == 0) error = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
-    // Destroying only frees what the actions hold, and its failure cannot
-    // undo a start: a child that started is handed back to be collected.
-    int destroy_error = posix_spawn_file_actions_destroy(&actions);
-    if (error == 0 && pid <= 0) error = destroy_error ? destroy_error : ECHILD;
+    // Destroying only frees what the actions hold: its failure would leak a
+    // little memory, and cannot undo a start, whose child must be collected.
+    posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         errno = error;
         return -1;
