@@ -62,6 +62,8 @@ void AnsifyProgram::load_more_listings(Run& run) {
 
 void AnsifyProgram::link_declarations(Run& run) {
     visit_entries(run.declarations.functions, connect_declarations);
+    insertion_.settings = settings_;
+    insertion_.declarations = &run.declarations;
 }
 
 void AnsifyProgram::after_editing(Run& run) {
@@ -70,19 +72,22 @@ void AnsifyProgram::after_editing(Run& run) {
     const char* library_source =
         syscalls_path_ ? absolutize_name(nullptr, syscalls_path_) : nullptr;
     visit_entries(run.declarations.files,
-                  [&](NameEntry* entry) { rename_to_cplusplus(entry->key, library_source); });
+                  [&](NameEntry* entry) {
+                      rename_to_cplusplus(*entry->file, run.options.directories, library_source);
+                  });
 }
 
 AnsifyPlan plan_conversion(const DeclRecord* record, bool first_definition,
                            const AnsifySettings& settings) {
-    AnsifyPlan plan{settings.global && first_definition, AnsifyConversion::none};
+    AnsifyPlan plan{(settings.global || settings.local) && first_definition,
+                    AnsifyConversion::none, settings.local && record->is_definition};
     if (record->is_prototyped) return plan;
     if (record->is_definition) {
         plan.conversion = AnsifyConversion::definition;
     } else if (!record->definition) {
         // Nothing supplies the parameter lists.
     } else if (record->is_implicit) {
-        plan.conversion = AnsifyConversion::local_insertion;
+        plan.conversion = AnsifyConversion::implicit_call;
     } else {
         plan.conversion = AnsifyConversion::declaration;
     }
@@ -92,18 +97,20 @@ AnsifyPlan plan_conversion(const DeclRecord* record, bool first_definition,
 void AnsifyProgram::convert_record(EditedFile& file, DeclRecord* record, const char* line_start,
                                    bool first_definition) {
     AnsifyPlan plan = plan_conversion(record, first_definition, settings_);
-    if (plan.insert_globals_first) insert_global_declarations(file, record, line_start);
+    if (plan.insert_globals_first)
+        insert_global_declarations(file, record, line_start, insertion_);
     switch (plan.conversion) {
         case AnsifyConversion::none:
             break;
         case AnsifyConversion::definition:
             convert_definition(file, record, line_start);
             break;
-        case AnsifyConversion::local_insertion:
-            insert_local_declaration(file, record, line_start, settings_);
+        case AnsifyConversion::implicit_call:
+            report_uncovered_call(file, record, insertion_);
             break;
         case AnsifyConversion::declaration:
             convert_declaration(file, record, line_start);
             break;
     }
+    if (plan.declare_in_body) insert_local_declarations(file, record, line_start, insertion_);
 }

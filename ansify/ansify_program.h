@@ -3,14 +3,17 @@
 #pragma once
 
 #include "ansify/ansify_settings.h"
+#include "ansify/implicit_declarations.h"
 #include "run/program.h"
 
 // What editing does with one record: each kind goes to its own converter.
-enum class AnsifyConversion { none, definition, local_insertion, declaration };
+enum class AnsifyConversion { none, definition, implicit_call, declaration };
 
 struct AnsifyPlan {
-    bool insert_globals_first;  // -g: the declarations go before the first definition
+    // -g or -l: declarations (of tags, under -l) go before the first definition
+    bool insert_globals_first;
     AnsifyConversion conversion;
+    bool declare_in_body;  // -l: the definition's body declares the functions it calls implicitly
 };
 
 // The plan for a record of the file being edited; first_definition is set
@@ -26,7 +29,8 @@ public:
     bool needs_conversion(const SourceFile& file) const override;
     // Reads the listing of the library's prototypes.
     void load_more_listings(Run& run) override;
-    // Links every old-style declaration to the record that supplies its lists.
+    // Links every old-style declaration to the record that supplies its
+    // lists, and readies the declaration insertions.
     void link_declarations(Run& run) override;
     // Under -C (and without -n), gives the C sources the C++ suffix.
     void after_editing(Run& run) override;
@@ -35,5 +39,6 @@ public:
 
 private:
     AnsifySettings settings_;
+    InsertionContext insertion_;  // what the declaration insertions share
     const char* syscalls_path_ = nullptr;  // the library-prototype source, once built
 };

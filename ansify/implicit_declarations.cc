@@ -1,9 +1,12 @@
 #include "ansify/implicit_declarations.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "ansify/declaration_scope.h"
 #include "ansify/definition_header.h"
 #include "ansify/listed_text.h"
 #include "editing/block_brace.h"
@@ -11,6 +14,7 @@
 #include "editing/list_rewrite.h"
 #include "listing/name_table.h"
 #include "listing/records.h"
+#include "support/c_declaration.h"
 #include "support/diagnostics.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -91,32 +95,6 @@ static const char* file_line_break(const EditedFile& file) {
     return line_break_at(file, static_cast<const char*>(newline));
 }
 
-// The declarations of source's implicitly declared functions that have a
-// link, once per linked record, each after a line break, and a blank line
-// after them; empty when there are none.
-static std::string global_block(const EditedFile& file, SourceFile* source,
-                                const char* line_break) {
-    std::string block;
-    for (DeclRecord* r = source->decls; r; r = r->next_in_file) {
-        if (!r->is_implicit || !r->definition || r->definition->emitted) continue;
-        std::string text = inserted_text(r);
-        r->definition->emitted = true;
-        if (!free_of_macros(file, text.c_str(), r)) {
-            note("global declaration for function `%s' not inserted\n", r->func->key);
-            continue;
-        }
-        block += line_break;
-        block += text;
-    }
-    if (!block.empty()) {
-        block += line_break;
-        block += line_break;
-    }
-    for (DeclRecord* r = source->decls; r; r = r->next_in_file)
-        if (r->definition) r->definition->emitted = false;
-    return block;
-}
-
 // Puts the declaration text behind the '{' at brace, which opens a block.
 static void place_local_declaration(EditedFile& file, const char* brace, const std::string& text) {
     // The white space after the brace, through last_blank, stays; the
@@ -147,42 +125,225 @@ static void place_local_declaration(EditedFile& file, const char* brace, const s
     file.insert(last_blank + 1, text + std::string(indent, last_blank + 1 - indent));
 }
 
-void insert_local_declaration(EditedFile& file, const DeclRecord* record, const char* line_start,
-                              const AnsifySettings& settings) {
-    if (!settings.local) return;
+// True when text, to be inserted before point for the implicit record, can
+// compile there: no identifier of it is a macro of the file or reserved, and
+// every typedef name it uses is declared before point. Adds to tags the tags
+// it names that are declared neither there nor by an earlier insertion.
+// Otherwise warns, naming the cause, and returns false.
+static bool fits_at(EditedFile& file, const char* point, const DeclRecord* record,
+                    const std::string& text, const InsertionContext& context,
+                    std::vector<std::string>& tags) {
+    if (!free_of_macros(file, text.c_str(), record)) return false;
+    const char* name = record->func->key;
+    int line = file.line_number_at(point);
+    for (const DeclarationToken& token : declaration_tokens(text)) {
+        std::string word(token.in(text));
+        if (token.is_word && is_reserved_identifier(word) && !is_declaration_keyword(word)) {
+            warning_at(file.shown_name, line, "declaration of `%s' names reserved identifier `%s'\n",
+                       name, word.c_str());
+            return false;
+        }
+    }
+    NeededNames needed = names_needed(text);
+    std::vector<std::string> headers = included_headers(file, point);
+    for (const std::string& type : needed.typedef_names) {
+        if (type_name_declared_before(file, point, type, headers, *context.declarations)) continue;
+        warning_at(file.shown_name, line,
+                   "declaration of `%s' needs type `%s', which is not declared here\n", name,
+                   type.c_str());
+        return false;
+    }
+    for (const std::string& tag : needed.tags) {
+        const std::vector<std::string>& declared = context.file_scope_tags;
+        if (std::find(declared.begin(), declared.end(), tag) != declared.end() ||
+            std::find(tags.begin(), tags.end(), tag) != tags.end() ||
+            tag_declared_before(file, point, tag, headers, *context.declarations))
+            continue;
+        tags.push_back(tag);
+    }
+    return true;
+}
+
+// The text put before the file's first definition, at point: a declaration
+// of each tag in tags, then the declarations (each line after a line
+// break), then a blank line; empty when there are none. Declarations that
+// cannot go there are reported and left out; the tags they name are not
+// added. Under -l alone only the tags that local declarations need.
+static std::string global_block(EditedFile& file, SourceFile* source, const char* point,
+                                const char* line_break, InsertionContext& context,
+                                std::vector<std::string>& tags) {
+    std::string declarations;
+    for (DeclRecord* r = source->decls; r; r = r->next_in_file) {
+        if (!r->is_implicit || !r->definition || r->definition->emitted) continue;
+        std::string text = inserted_text(r);
+        r->definition->emitted = true;
+        if (!context.settings.global) {
+            // The local declarations' own places are checked when they go in.
+            for (const std::string& tag : names_needed(text).tags)
+                if (std::find(tags.begin(), tags.end(), tag) == tags.end() &&
+                    !tag_declared_before(file, point, tag, included_headers(file, point),
+                                         *context.declarations))
+                    tags.push_back(tag);
+            continue;
+        }
+        if (!fits_at(file, point, r, text, context, tags)) {
+            note("global declaration for function `%s' not inserted\n", r->func->key);
+            continue;
+        }
+        declarations += line_break;
+        declarations += text;
+    }
+    for (DeclRecord* r = source->decls; r; r = r->next_in_file)
+        if (r->definition) r->definition->emitted = false;
+    std::string block;
+    for (const std::string& tag : tags) block += line_break + tag + ";";
+    block += declarations;
+    if (!block.empty()) {
+        block += line_break;
+        block += line_break;
+    }
+    return block;
+}
+
+void insert_global_declarations(EditedFile& file, const DeclRecord* first_definition,
+                                const char* line_start, InsertionContext& context) {
+    SourceFile* source = first_definition->file;
+    context.file = source;
+    context.file_scope_tags.clear();
+    context.body_first_line = context.body_last_line = 0;
+    if (!context.settings.global && !context.settings.local) return;
+    const char* shown_name = shorten_name(source->entry->key);
+    std::vector<std::string> tags;
+    bool inserted = run_conversion(file, "global declarations for file `%s' not inserted\n", shown_name, [&] {
+        const char* point = global_insertion_point(file, first_definition, line_start);
+        std::string block = global_block(file, source, point, file_line_break(file), context, tags);
+        // Under -g the block goes in even when empty: the text before point
+        // counts as dealt with from now on.
+        if (context.settings.global || !block.empty()) file.insert(point, block);
+        return true;
+    });
+    if (inserted) context.file_scope_tags = tags;
+}
+
+// The '{' that opens the body of the definition whose line starts at
+// line_start: the first one outside parentheses from there on. Gives up
+// when something other than a header's or parameter declarations' text
+// comes first.
+static const char* body_brace(EditedFile& file, const char* line_start) {
+    int depth = 0;
+    for (const char* p = line_start;; p++) {
+        file.expect_sane(p < file.clean_end && *p != '}' && *p != '=', p);
+        if (*p == '(') depth++;
+        if (*p == ')') depth--;
+        if (*p != '{' || depth != 0) continue;
+        std::string_view clean(file.clean_begin, file.clean_end - file.clean_begin);
+        file.expect_sane(opens_block(clean, p - file.clean_begin), p);
+        return p;
+    }
+}
+
+// The '}' that closes the block opened at open.
+static const char* block_close(EditedFile& file, const char* open) {
+    int depth = 0;
+    for (const char* p = open;; p++) {
+        file.expect_sane(p < file.clean_end, open);
+        if (*p == '{') depth++;
+        if (*p == '}' && --depth == 0) return p;
+    }
+}
+
+// True when the clean copy between open and close calls name: the name as a
+// whole identifier followed by '(', not a member selected by '.' or "->".
+static bool calls_by_name(const char* open, const char* close, std::string_view name) {
+    std::string_view body(open, close - open);
+    for (size_t at = body.find(name); at != std::string_view::npos; at = body.find(name, at + 1)) {
+        size_t end = at + name.size();
+        if (is_ident_char(body[at - 1]) || (end < body.size() && is_ident_char(body[end]))) continue;
+        size_t next = end;
+        while (next < body.size() && is_white_space(body[next])) next++;
+        if (next == body.size() || body[next] != '(') continue;
+        size_t before = at;
+        while (before > 0 && is_white_space(body[before - 1])) before--;
+        if (body[before - 1] == '.' || (body[before - 1] == '>' && body[before - 2] == '-')) continue;
+        return true;
+    }
+    return false;
+}
+
+// The implicit records of the file that local declarations serve, one per
+// function, leaving out the functions defined in the file before line.
+static std::vector<const DeclRecord*> implicit_calls(const SourceFile* source, int line) {
+    std::vector<const DeclRecord*> calls;
+    for (const DeclRecord* r = source->decls; r; r = r->next_in_file) {
+        if (!r->is_implicit || !r->definition) continue;
+        const DeclRecord* linked = r->definition;
+        if (linked->file == source && linked->is_definition && linked->line < line) continue;
+        bool seen = false;
+        for (const DeclRecord* c : calls) seen = seen || c->func == r->func;
+        if (!seen) calls.push_back(r);
+    }
+    return calls;
+}
+
+// Declares the function of the implicit record at the start of the block
+// opened at open.
+static void declare_in_block(EditedFile& file, const char* open, const DeclRecord* record,
+                             const InsertionContext& context) {
     const char* name = record->func->key;
     run_conversion(file, "local declaration for function `%s' not inserted\n", name, [&] {
         std::string text = inserted_text(record);
-        if (!free_of_macros(file, text.c_str(), record)) return false;
-        const char* brace = line_start;
-        while (*brace != '{' && *brace != '\n') {
-            brace++;
-            file.expect_sane(brace < file.clean_end);
+        std::vector<std::string> tags;
+        if (!fits_at(file, open, record, text, context, tags)) return false;
+        if (!tags.empty()) {
+            warning_at(file.shown_name, file.line_number_at(open),
+                       "declaration of `%s' needs `%s' declared at file scope first\n", name,
+                       tags.front().c_str());
+            return false;
         }
-        if (*brace == '\n') {
-            // The call came from a macro's expansion: its block is elsewhere.
-            warning_at(record->file->entry->key, record->line,
-                       "\ncan't add declaration of `%s' into macro call\n", name);
-            return true;
-        }
-        // The first brace of the line may open an initializer or a compound
-        // literal when the call came from a macro's expansion.
-        std::string_view clean(file.clean_begin, file.clean_end - file.clean_begin);
-        file.expect_sane(opens_block(clean, brace - file.clean_begin), brace);
-        place_local_declaration(file, brace, text);
+        place_local_declaration(file, open, text);
         return true;
     });
 }
 
-void insert_global_declarations(EditedFile& file, const DeclRecord* first_definition,
-                                const char* line_start) {
-    SourceFile* source = first_definition->file;
-    const char* shown_name = shorten_name(source->entry->key);
-    run_conversion(file, "global declarations for file `%s' not inserted\n", shown_name, [&] {
-        const char* point = global_insertion_point(file, first_definition, line_start);
-        // Inserted even when empty: the text before point counts as dealt
-        // with from now on.
-        file.insert(point, global_block(file, source, file_line_break(file)));
-        return true;
-    });
+void insert_local_declarations(EditedFile& file, const DeclRecord* definition,
+                               const char* line_start, InsertionContext& context) {
+    if (!context.settings.local) return;
+    if (context.file != definition->file) {
+        context.file = definition->file;
+        context.file_scope_tags.clear();
+    }
+    std::vector<const DeclRecord*> calls = implicit_calls(definition->file, definition->line);
+    if (calls.empty()) return;
+    const char* open = nullptr;
+    const char* close = nullptr;
+    if (!recovery_point(file, [&] {
+            open = body_brace(file, line_start);
+            close = block_close(file, open);
+        })) {
+        note("local declarations in function `%s' not inserted\n", definition->func->key);
+        return;
+    }
+    int first_line = file.line_number_at(open);
+    int last_line = file.line_number_at(close);
+    context.body_first_line = first_line;
+    context.body_last_line = last_line;
+    for (const DeclRecord* r : calls) {
+        bool first_call_here = r->line >= first_line && r->line <= last_line;
+        if (first_call_here || (r->line < first_line && calls_by_name(open, close, r->func->key)))
+            declare_in_block(file, open, r, context);
+    }
+}
+
+void report_uncovered_call(EditedFile& file, const DeclRecord* record,
+                           const InsertionContext& context) {
+    if (!context.settings.local || !record->definition) return;
+    if (context.file == record->file && record->line >= context.body_first_line &&
+        record->line <= context.body_last_line)
+        return;
+    // A definition on the call's line may come after it in the walk.
+    for (const DeclRecord* r = record->file->decls; r; r = r->next_in_file)
+        if (r->is_definition && r->line == record->line) return;
+    warning_at(file.shown_name, record->line, "call of `%s' lies in no function body found\n",
+               record->func->key);
+    note("local declaration for function `%s' not inserted\n", record->func->key);
 }

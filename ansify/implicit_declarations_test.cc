@@ -10,12 +10,14 @@
 
 namespace {
 
-// The settings under -l.
-const AnsifySettings local_on = [] {
-    AnsifySettings settings;
-    settings.local = true;
-    return settings;
-}();
+// A context of insertions under -g (global) and -l (local).
+InsertionContext context_for(bool global, bool local) {
+    InsertionContext context;
+    context.settings.global = global;
+    context.settings.local = local;
+    context.declarations = &test_declarations();
+    return context;
+}
 
 // An implicit record of name at line of /edit/t.c, linked to a record of
 // linked_file with the prototype text.
@@ -35,149 +37,6 @@ TEST(ImplicitDeclarations, InsertedTextDropsExternOnlyForTheSameFile) {
               "extern int g (int);");
     EXPECT_EQ(inserted_text(implicit_record("g", 1, "/edit/t.c", "static int g (int);")),
               "static int g (int);");
-}
-
-struct LocalCase {
-    const char* title;
-    std::string source;
-    int line;
-    std::string expected;
-};
-
-TEST(ImplicitDeclarations, LocalDeclarationOpensTheBlock) {
-    const LocalCase cases[] = {
-        {"brace on its own line", "f()\n{\n    x = g(1);\n}\n", 2,
-         "f()\n{\n    extern int g (int);\n    x = g(1);\n}\n"},
-        {"statement on the brace's line", "f() { x = g(1); }\n", 1,
-         "f() { extern int g (int); x = g(1); }\n"},
-        {"statement right behind the brace", "f() {x = g(1);}\n", 1,
-         "f() {extern int g (int);x = g(1);}\n"},
-        {"a comment in the indentation comes out blank", "f()\n{\n /* c */ x = g(1);\n}\n", 2,
-         "f()\n{\n /* c */ extern int g (int);\n         x = g(1);\n}\n"},
-        {"carriage returns", "f()\r\n{\r\n  x = g(1);\r\n}\r\n", 2,
-         "f()\r\n{\r\n  extern int g (int);\r\n  x = g(1);\r\n}\r\n"},
-        {"a conditional after the brace",
-         "f()\n{\n#ifdef DEBUG\n  t();\n#endif\n  x = g(1);\n}\n", 2,
-         "f()\n{ extern int g (int);\n#ifdef DEBUG\n  t();\n#endif\n  x = g(1);\n}\n"},
-        {"never-compiled text after the brace, carriage returns",
-         "f() {\r\n#if 0\r\n  old();\r\n#endif\r\n  x = g(1);\r\n}\r\n", 1,
-         "f() { extern int g (int);\r\n#if 0\r\n  old();\r\n#endif\r\n  x = g(1);\r\n}\r\n"},
-        {"a block inside the body", "f()\n{\n  if (x) {\n    x = g(1);\n  }\n}\n", 3,
-         "f()\n{\n  if (x) {\n    extern int g (int);\n    x = g(1);\n  }\n}\n"},
-    };
-    for (const LocalCase& c : cases) {
-        SCOPED_TRACE(c.title);
-        LoadedText loaded(c.source);
-        DeclRecord* record = implicit_record("g", c.line, "/edit/lib.c", "extern int g (int);");
-        Converted result = run_on(loaded, [&] {
-            insert_local_declaration(loaded.file, record, start_of_line(loaded, c.line), local_on);
-        });
-        EXPECT_EQ(result.text, c.expected);
-        EXPECT_EQ(result.errors, "");
-    }
-}
-
-TEST(ImplicitDeclarations, LocalDeclarationsOfOneBraceComeInRecordOrder) {
-    LoadedText loaded("f() {\n  g(h());\n}\n");
-    DeclRecord* g = implicit_record("g", 1, "/edit/t.c", "extern int g (int);");
-    DeclRecord* h = implicit_record("h", 1, "/edit/lib.c", "extern int h (void);");
-    Converted result = run_on(loaded, [&] {
-        insert_local_declaration(loaded.file, g, loaded.file.clean_begin, local_on);
-        insert_local_declaration(loaded.file, h, loaded.file.clean_begin, local_on);
-    });
-    EXPECT_EQ(result.text, "f() {\n  int g (int);\n  extern int h (void);\n  g(h());\n}\n");
-}
-
-// A declaration on the brace's line, converted first, has moved the edit
-// past the place of the local declaration.
-TEST(ImplicitDeclarations, LocalDeclarationStopsAtTheEditMark) {
-    const struct {
-        const char* title;
-        std::string source;
-    } cases[] = {
-        {"code after the brace", "f() { extern int h(); x = g(1); }\n"},
-        {"a conditional after the brace", "f() { extern int h();\n#if X\n#endif\n x = g(1); }\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.title);
-        LoadedText loaded(c.source);
-        DeclRecord* g = implicit_record("g", 1, "/edit/lib.c", "extern int g (int);");
-        loaded.edited_through(loaded.find("();"));
-        Converted result = run_on(loaded, [&] {
-            insert_local_declaration(loaded.file, g, loaded.file.clean_begin, local_on);
-        });
-        EXPECT_EQ(result.text, c.source);
-        EXPECT_EQ(result.errors,
-                  "t.c: 1: warning: source too confusing\n"
-                  "prog: local declaration for function `g' not inserted\n");
-    }
-}
-
-TEST(ImplicitDeclarations, LocalDeclarationNeedsOptionAndBrace) {
-    const struct {
-        const char* title;
-        bool local, quiet;
-        std::string source, errors;
-    } cases[] = {
-        {"without -l", false, false, "{ g(1); }\n", ""},
-        {"macro call", true, false, "CALL_G(1);\n",
-         "\n/edit/t.c: 1: warning: can't add declaration of `g' into macro call\n"},
-        {"macro call, -q", true, true, "CALL_G(1);\n", ""},
-        {"the text ends behind the brace", true, false, "f() {",
-         "t.c: 1: warning: source too confusing\n"
-         "prog: local declaration for function `g' not inserted\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.title);
-        LoadedText loaded(c.source);
-        AnsifySettings settings;
-        settings.local = c.local;
-        set_quiet(c.quiet);
-        DeclRecord* record = implicit_record("g", 1, "/edit/lib.c", "extern int g (int);");
-        Converted result = run_on(loaded, [&] {
-            insert_local_declaration(loaded.file, record, loaded.file.clean_begin, settings);
-        });
-        set_quiet(false);
-        EXPECT_EQ(result.text, c.source);
-        EXPECT_EQ(result.errors, c.errors);
-    }
-}
-
-// The first brace of the line opens no block when the call came from a
-// macro used in an initializer or the like: a declaration there would break
-// the code.
-TEST(ImplicitDeclarations, LocalDeclarationNeedsABlock) {
-    const std::string not_inserted = "prog: local declaration for function `g' not inserted\n";
-    const std::string head = "int f(x)\nint x;\n{\n";
-    const struct {
-        const char* title;
-        std::string line;  // the record's line, the body's second
-        bool quiet;
-        std::string errors;
-    } cases[] = {
-        {"an initializer", "    int b[] = { CALLG(x), 2 };\n", false,
-         "t.c: 4: warning: source too confusing\n" + not_inserted},
-        {"an initializer, -q", "    int b[] = { CALLG(x), 2 };\n", true, not_inserted},
-        {"nested initializers", "    int b[][1] = { { CALLG(x) } };\n", false,
-         "t.c: 4: warning: source too confusing\n" + not_inserted},
-        {"a compound literal", "    p = (struct s){ CALLG(x) };\n", false,
-         "t.c: 4: warning: source too confusing\n" + not_inserted},
-        {"a statement expression", "    x = ({ CALLG(x); });\n", false,
-         "t.c: 4: warning: source too confusing\n" + not_inserted},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.title);
-        const std::string source = head + c.line + "}\n";
-        LoadedText loaded(source);
-        set_quiet(c.quiet);
-        DeclRecord* record = implicit_record("g", 4, "/edit/lib.c", "extern int g (int);");
-        Converted result = run_on(loaded, [&] {
-            insert_local_declaration(loaded.file, record, start_of_line(loaded, 4), local_on);
-        });
-        set_quiet(false);
-        EXPECT_EQ(result.text, source);
-        EXPECT_EQ(result.errors, c.errors);
-    }
 }
 
 // Files the records of /edit/t.c in line order and returns the file.
@@ -208,6 +67,172 @@ DeclRecord* definition_record(const char* name, int line, int lists = 1) {
                     std::vector<std::string>(lists, ""));
     record->is_definition = true;
     return record;
+}
+
+struct LocalCase {
+    const char* title;
+    std::string source;
+    int line;  // of the implicit record; the definition's is 1
+    std::string expected;
+};
+
+TEST(ImplicitDeclarations, LocalDeclarationOpensTheBody) {
+    const LocalCase cases[] = {
+        {"brace on its own line", "f()\n{\n    x = g(1);\n}\n", 2,
+         "f()\n{\n    extern int g (int);\n    x = g(1);\n}\n"},
+        {"statement on the brace's line", "f() { x = g(1); }\n", 1,
+         "f() { extern int g (int); x = g(1); }\n"},
+        {"statement right behind the brace", "f() {x = g(1);}\n", 1,
+         "f() {extern int g (int);x = g(1);}\n"},
+        {"a comment in the indentation comes out blank", "f()\n{\n /* c */ x = g(1);\n}\n", 2,
+         "f()\n{\n /* c */ extern int g (int);\n         x = g(1);\n}\n"},
+        {"carriage returns", "f()\r\n{\r\n  x = g(1);\r\n}\r\n", 2,
+         "f()\r\n{\r\n  extern int g (int);\r\n  x = g(1);\r\n}\r\n"},
+        {"a conditional after the brace",
+         "f()\n{\n#ifdef DEBUG\n  t();\n#endif\n  x = g(1);\n}\n", 2,
+         "f()\n{ extern int g (int);\n#ifdef DEBUG\n  t();\n#endif\n  x = g(1);\n}\n"},
+        {"never-compiled text after the brace, carriage returns",
+         "f() {\r\n#if 0\r\n  old();\r\n#endif\r\n  x = g(1);\r\n}\r\n", 1,
+         "f() { extern int g (int);\r\n#if 0\r\n  old();\r\n#endif\r\n  x = g(1);\r\n}\r\n"},
+        // The outermost block encloses the others: the body's.
+        {"a block inside the body", "f()\n{\n  if (x) {\n    x = g(1);\n  }\n}\n", 3,
+         "f()\n{\n  extern int g (int);\n  if (x) {\n    x = g(1);\n  }\n}\n"},
+        {"a call from a macro in an initializer", "f()\n{\n  int b[] = { CALLG(x), 2 };\n}\n", 3,
+         "f()\n{\n  extern int g (int);\n  int b[] = { CALLG(x), 2 };\n}\n"},
+        {"old-style parameter declarations", "f(a)\nint a;\n{\n  g(a);\n}\n", 3,
+         "f(a)\nint a;\n{\n  extern int g (int);\n  g(a);\n}\n"},
+    };
+    for (const LocalCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        LoadedText loaded(c.source);
+        DeclRecord* record = implicit_record("g", c.line, "/edit/lib.c", "extern int g (int);");
+        file_in_order({record});
+        DeclRecord* f = definition_record("f", 1);
+        InsertionContext context = context_for(false, true);
+        Converted result = run_on(loaded, [&] {
+            insert_local_declarations(loaded.file, f, start_of_line(loaded, 1), context);
+        });
+        EXPECT_EQ(result.text, c.expected);
+        EXPECT_EQ(result.errors, "");
+    }
+}
+
+TEST(ImplicitDeclarations, LocalDeclarationsOfOneBodyComeInRecordOrder) {
+    LoadedText loaded("f() {\n  g(h());\n}\n");
+    DeclRecord* g = implicit_record("g", 1, "/edit/t.c", "extern int g (int);");
+    DeclRecord* h = implicit_record("h", 1, "/edit/lib.c", "extern int h (void);");
+    file_in_order({g, h});
+    InsertionContext context = context_for(false, true);
+    Converted result = run_on(loaded, [&] {
+        insert_local_declarations(loaded.file, definition_record("f", 1),
+                                  loaded.file.clean_begin, context);
+    });
+    EXPECT_EQ(result.text, "f() {\n  int g (int);\n  extern int h (void);\n  g(h());\n}\n");
+}
+
+// Every body that calls the function without a declaration in scope gets
+// one: where the first call is, and every later body that calls it by name.
+TEST(ImplicitDeclarations, EveryCallingBodyDeclaresTheFunction) {
+    const std::string source =
+        "f()\n{\n  if (x) {\n    g(1);\n  }\n  while (y) { g (2); }\n}\n"  // 1-7
+        "h()\n{\n  {\n    x = g(3);\n  }\n}\n"                               // 8-13
+        "k()\n{\n  s.g(1); p->g(2); gg(3); return 0;\n}\n"                   // 14-17
+        "int g(a) int a; { return a; }\n"                                    // 18
+        "m()\n{\n  g(4);\n}\n";                                             // 19-22
+    LoadedText loaded(source);
+    DeclRecord* g = implicit_record("g", 3, "/edit/t.c", "extern int g (int a);");
+    g->definition->is_definition = true;
+    g->definition->line = 18;
+    file_in_order({g});
+    InsertionContext context = context_for(false, true);
+    Converted result = run_on(loaded, [&] {
+        for (auto [name, line] : {std::pair{"f", 1}, {"h", 8}, {"k", 14}, {"m", 19}})
+            insert_local_declarations(loaded.file, definition_record(name, line),
+                                      start_of_line(loaded, line), context);
+    });
+    EXPECT_EQ(result.text,
+              "f()\n{\n  int g (int a);\n  if (x) {\n    g(1);\n  }\n  while (y) { g (2); }\n}\n"
+              "h()\n{\n  int g (int a);\n  {\n    x = g(3);\n  }\n}\n"
+              "k()\n{\n  s.g(1); p->g(2); gg(3); return 0;\n}\n"
+              "int g(a) int a; { return a; }\n"
+              "m()\n{\n  g(4);\n}\n");
+    EXPECT_EQ(result.errors, "");
+}
+
+// A declaration on the brace's line, converted first, has moved the edit
+// past the place of the local declaration.
+TEST(ImplicitDeclarations, LocalDeclarationStopsAtTheEditMark) {
+    const struct {
+        const char* title;
+        std::string source;
+    } cases[] = {
+        {"code after the brace", "f() { extern int h(); x = g(1); }\n"},
+        {"a conditional after the brace", "f() { extern int h();\n#if X\n#endif\n x = g(1); }\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        LoadedText loaded(c.source);
+        DeclRecord* g = implicit_record("g", 1, "/edit/lib.c", "extern int g (int);");
+        file_in_order({g});
+        loaded.edited_through(loaded.find("();"));
+        InsertionContext context = context_for(false, true);
+        Converted result = run_on(loaded, [&] {
+            insert_local_declarations(loaded.file, definition_record("f", 1),
+                                      loaded.file.clean_begin, context);
+        });
+        EXPECT_EQ(result.text, c.source);
+        EXPECT_EQ(result.errors,
+                  "t.c: 1: warning: source too confusing\n"
+                  "prog: local declaration for function `g' not inserted\n");
+    }
+}
+
+TEST(ImplicitDeclarations, LocalDeclarationNeedsOptionAndBody) {
+    const struct {
+        const char* title;
+        bool local, quiet;
+        std::string source, errors;
+    } cases[] = {
+        {"without -l", false, false, "f() { g(1); }\n", ""},
+        {"the text ends behind the brace", true, false, "f() {",
+         "t.c: 1: warning: source too confusing\n"
+         "prog: local declarations in function `f' not inserted\n"},
+        {"no body, -q", true, true, "f() = 1;\n",
+         "prog: local declarations in function `f' not inserted\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        LoadedText loaded(c.source);
+        set_quiet(c.quiet);
+        file_in_order({implicit_record("g", 1, "/edit/lib.c", "extern int g (int);")});
+        InsertionContext context = context_for(false, c.local);
+        Converted result = run_on(loaded, [&] {
+            insert_local_declarations(loaded.file, definition_record("f", 1),
+                                      loaded.file.clean_begin, context);
+        });
+        set_quiet(false);
+        EXPECT_EQ(result.text, c.source);
+        EXPECT_EQ(result.errors, c.errors);
+    }
+}
+
+// An implicit call in no body that got declarations is reported, once.
+TEST(ImplicitDeclarations, CallsOutsideTheBodiesAreReported) {
+    LoadedText loaded("f() {\n  g(1);\n}\nint x = sizeof g(2);\n");
+    DeclRecord* inside = implicit_record("g", 2, "/edit/lib.c", "extern int g (int);");
+    DeclRecord* outside = implicit_record("h", 4, "/edit/lib.c", "extern int h (int);");
+    file_in_order({inside, outside});
+    InsertionContext context = context_for(false, true);
+    context.file = inside->file;
+    context.body_first_line = 1;
+    context.body_last_line = 3;
+    Converted result = run_on(loaded, [&] {
+        report_uncovered_call(loaded.file, inside, context);
+        report_uncovered_call(loaded.file, outside, context);
+    });
+    EXPECT_EQ(result.errors,
+              "t.c: 4: warning: call of `h' lies in no function body found\n"
+              "prog: local declaration for function `h' not inserted\n");
 }
 
 TEST(ImplicitDeclarations, GlobalBlockGoesBeforeTheFirstDefinition) {
@@ -277,7 +302,9 @@ TEST(ImplicitDeclarations, GlobalBlockGoesBeforeTheFirstDefinition) {
         file_in_order({g, g_again, h, k, u});
         DeclRecord* definition = definition_record(c.name, c.line, c.lists);
         Converted result = run_on(loaded, [&] {
-            insert_global_declarations(loaded.file, definition, start_of_line(loaded, c.line));
+            InsertionContext context = context_for(true, false);
+            insert_global_declarations(loaded.file, definition, start_of_line(loaded, c.line),
+                                       context);
         });
         EXPECT_EQ(result.text, c.expected);
         EXPECT_EQ(result.errors, c.errors);
@@ -295,9 +322,9 @@ TEST(ImplicitDeclarations, DeclarationsNamingAMacroHereAreNotInserted) {
     DeclRecord* main_definition = definition_record("main", 3);
     Converted result = run_on(loaded, [&] {
         const char* line_3 = start_of_line(loaded, 3);
-        insert_global_declarations(loaded.file, main_definition, line_3);
-        insert_local_declaration(loaded.file, g, line_3, local_on);
-        insert_local_declaration(loaded.file, h, line_3, local_on);
+        InsertionContext context = context_for(true, true);
+        insert_global_declarations(loaded.file, main_definition, line_3, context);
+        insert_local_declarations(loaded.file, main_definition, line_3, context);
     });
     EXPECT_EQ(result.text,
               "#define size 64\nint n;\n\nextern int h (int count);\n\n"
@@ -317,7 +344,8 @@ TEST(ImplicitDeclarations, NoImplicitRecordNoBlock) {
     file_in_order({u});
     DeclRecord* main_definition = definition_record("main", 2);
     Converted result = run_on(loaded, [&] {
-        insert_global_declarations(loaded.file, main_definition, start_of_line(loaded, 2));
+        InsertionContext context = context_for(true, false);
+        insert_global_declarations(loaded.file, main_definition, start_of_line(loaded, 2), context);
     });
     EXPECT_EQ(result.text, source);
     EXPECT_EQ(result.errors, "");
@@ -333,7 +361,8 @@ TEST(ImplicitDeclarations, EmptyGlobalBlockBoundsLaterConversions) {
     file_in_order({g});
     DeclRecord* main_definition = definition_record("main", 1);
     Converted result = run_on(loaded, [&] {
-        insert_global_declarations(loaded.file, main_definition, loaded.file.clean_begin);
+        InsertionContext context = context_for(true, false);
+        insert_global_declarations(loaded.file, main_definition, loaded.file.clean_begin, context);
         convert_declaration(loaded.file, g, loaded.file.clean_begin);
     });
     EXPECT_EQ(result.text, source);
@@ -349,12 +378,105 @@ TEST(ImplicitDeclarations, GlobalScanStopsAtTheEditMark) {
     DeclRecord* main_definition = definition_record("main", 1);
     loaded.edited_through(loaded.find("in() {"));
     Converted result = run_on(loaded, [&] {
-        insert_global_declarations(loaded.file, main_definition, loaded.file.clean_begin);
+        InsertionContext context = context_for(true, false);
+        insert_global_declarations(loaded.file, main_definition, loaded.file.clean_begin, context);
     });
     EXPECT_EQ(result.text, "int n; main() {}\n");
     EXPECT_EQ(result.errors,
               "t.c: 1: warning: source too confusing\n"
               "prog: global declarations for file `t.c' not inserted\n");
+}
+
+// An inserted declaration compiles where it goes: the tags it names are
+// declared at file scope first unless the file has them there, and one that
+// needs a type the file has not declared there, or names a reserved
+// identifier, is reported instead.
+TEST(ImplicitDeclarations, GlobalDeclarationsNeedTheirTypes) {
+    const std::string utime = "extern int utime (const char *, const struct utimbuf *);";
+    const std::string qsort =
+        "extern void qsort (void *, size_t, size_t, int (*) (const void *, const void *));";
+    const std::string fdopen = "extern FILE *fdopen (int, const char *);";
+    const std::string rest = "main() {\n}\n";
+    const struct {
+        const char* title;
+        std::string before, prototype, block, errors;
+    } cases[] = {
+        {"a tag the file lacks", "int n;\n", utime, "\nstruct utimbuf;\n" + utime + "\n\n", ""},
+        {"a tag declared at file scope", "struct utimbuf { long a, m; };\n", utime,
+         "\n" + utime + "\n\n", ""},
+        {"a tag only in a parameter list", "int f(struct utimbuf *);\n", utime,
+         "\nstruct utimbuf;\n" + utime + "\n\n", ""},
+        {"a type the file lacks", "int n;\n", qsort, "",
+         "t.c: 2: warning: declaration of `qsort' needs type `size_t', which is not declared "
+         "here\nprog: global declaration for function `qsort' not inserted\n"},
+        {"a type the file declares", "typedef unsigned long size_t;\n", qsort,
+         "\n" + qsort + "\n\n", ""},
+        {"a type of an included header's declarations", "#include <stdio.h>\n", fdopen,
+         "\n" + fdopen + "\n\n", ""},
+        {"a header the file does not include", "#include <stdlib.h>\n", fdopen, "",
+         "t.c: 2: warning: declaration of `fdopen' needs type `FILE', which is not declared "
+         "here\nprog: global declaration for function `fdopen' not inserted\n"},
+        {"a reserved identifier", "int n;\n", "extern int getuid (__uid_t);", "",
+         "t.c: 2: warning: declaration of `getuid' names reserved identifier `__uid_t'\n"
+         "prog: global declaration for function `getuid' not inserted\n"},
+        {"parameter names", "int n;\n", "extern int g (unsigned n, char *name);",
+         "\nextern int g (unsigned n, char *name);\n\n", ""},
+    };
+    DeclRecord* fopen = make_record("/usr/include/stdio.h", "fopen", 10,
+                                    "extern FILE *fopen (const char *, const char *);");
+    fopen->file->decls = fopen;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        LoadedText loaded(c.before + rest);
+        // The function's name stands before the prototype's first " (".
+        std::string name = c.prototype.substr(0, c.prototype.find(" ("));
+        name = name.substr(name.find_last_of(" *") + 1);
+        DeclRecord* call = implicit_record(name, 2, "/edit/lib.c", c.prototype);
+        file_in_order({call});
+        InsertionContext context = context_for(true, false);
+        Converted result = run_on(loaded, [&] {
+            insert_global_declarations(loaded.file, definition_record("main", 2),
+                                       start_of_line(loaded, 2), context);
+        });
+        EXPECT_EQ(result.text, c.before + c.block + rest);
+        EXPECT_EQ(result.errors, c.errors);
+    }
+}
+
+// Under -l the tags go at file scope before the first definition, the
+// declaration into the body; without that place the declaration stays out.
+TEST(ImplicitDeclarations, LocalDeclarationsGetTheirTagsAtFileScope) {
+    const std::string utime = "extern int utime (const char *, const struct utimbuf *);";
+    const struct {
+        const char* title;
+        std::string source;
+        int line;  // of the definition and the call
+        std::string expected, errors;
+    } cases[] = {
+        {"tags first", "int n;\nmain()\n{\n  utime(0, 0);\n}\n", 3,
+         "int n;\n\nstruct utimbuf;\n\nmain()\n{\n  " + utime + "\n  utime(0, 0);\n}\n", ""},
+        {"no place at file scope", "int n;\n#ifdef X\nmain()\n{\n  utime(0, 0);\n}\n#endif\n", 4,
+         "int n;\n#ifdef X\nmain()\n{\n  utime(0, 0);\n}\n#endif\n",
+         "t.c: 3: warning: source too confusing\n"
+         "prog: global declarations for file `t.c' not inserted\n"
+         "t.c: 4: warning: declaration of `utime' needs `struct utimbuf' declared at file "
+         "scope first\nprog: local declaration for function `utime' not inserted\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        LoadedText loaded(c.source);
+        DeclRecord* call = implicit_record("utime", c.line, "/edit/lib.c", utime);
+        file_in_order({call});
+        DeclRecord* main_definition = definition_record("main", c.line);
+        InsertionContext context = context_for(false, true);
+        Converted result = run_on(loaded, [&] {
+            const char* line_start = start_of_line(loaded, c.line);
+            insert_global_declarations(loaded.file, main_definition, line_start, context);
+            insert_local_declarations(loaded.file, main_definition, line_start, context);
+        });
+        EXPECT_EQ(result.text, c.expected);
+        EXPECT_EQ(result.errors, c.errors);
+    }
 }
 
 }  // namespace

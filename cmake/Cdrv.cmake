@@ -17,12 +17,19 @@ add_custom_command(
     DEPENDS ${CMAKE_SOURCE_DIR}/cdrv/syscalls_headers.c
     COMMENT "Collecting the C library's declarations into SYSCALLS.c"
     VERBATIM)
+# The compiler's listing names the library's internal types (__uid_t,
+# __compar_fn_t) that no user file can declare: resolve_library_typedefs
+# rewrites them through the typedefs SYSCALLS.c declares.
+add_executable(resolve_library_typedefs ${CMAKE_SOURCE_DIR}/cdrv/resolve_typedefs/main.cc)
+target_link_libraries(resolve_library_typedefs PRIVATE cdrv_lib)
 add_custom_command(
     OUTPUT ${CDRV_LIBRARY_DIR}/SYSCALLS.cX
     COMMAND ${CMAKE_COMMAND} -E env CDRV_CC=${CMAKE_C_COMPILER}
-            $<TARGET_FILE:cdrv> -aux-info SYSCALLS.cX -S -o /dev/null SYSCALLS.c
+            $<TARGET_FILE:cdrv> -aux-info SYSCALLS.compiled.cX -S -o /dev/null SYSCALLS.c
+    COMMAND $<TARGET_FILE:resolve_library_typedefs> SYSCALLS.c SYSCALLS.compiled.cX SYSCALLS.cX
+    COMMAND ${CMAKE_COMMAND} -E remove SYSCALLS.compiled.cX
     WORKING_DIRECTORY ${CDRV_LIBRARY_DIR}
-    DEPENDS ${CDRV_LIBRARY_DIR}/SYSCALLS.c cdrv
+    DEPENDS ${CDRV_LIBRARY_DIR}/SYSCALLS.c cdrv resolve_library_typedefs
     COMMENT "Listing the C library's prototypes in SYSCALLS.cX"
     VERBATIM)
 add_custom_target(syscalls_listing ALL DEPENDS ${CDRV_LIBRARY_DIR}/SYSCALLS.cX)

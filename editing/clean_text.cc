@@ -20,18 +20,28 @@ struct Cleaner {
         for (; p < end; p++) blank();
     }
 
-    // A string or character literal opening at p. Returns false when the text
-    // ends before its closing delimiter.
+    // A string or character literal opening at p. As for the compiler, a
+    // newline that no backslash splices ends it (an apostrophe in the text
+    // of an "#if 0" group opens no literal beyond its line). Returns false
+    // when the text ends before its closing delimiter.
     bool literal(char delimiter) {
+        bool backslash = false;  // the character before p was a backslash
         for (;;) {
             if (p + 1 >= end) {
                 blank_rest();
                 return false;
             }
+            bool splices = *p == '\\' || (*p == '\r' && backslash);
+            if (p[1] == '\n' && !splices) {
+                blank();
+                p++;
+                return true;
+            }
             if (p[1] == delimiter && *p != '\\') break;
             // An escaped character, an escaped delimiter or backslash included,
             // can never end the literal.
             if (*p == '\\' && !is_white_space(p[1])) p[1] = ' ';
+            backslash = *p == '\\';
             blank();
             p++;
         }

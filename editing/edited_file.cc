@@ -112,6 +112,7 @@ bool finish_conversion(EditedFile& file, const char* not_converted, const char* 
         return true;
     }
     file.pending.clear();
-    note(not_converted, name);
+    if (!file.refusal_reported) note(not_converted, name);
+    file.refusal_reported = false;
     return false;
 }

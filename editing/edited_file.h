@@ -53,6 +53,9 @@ struct EditedFile {
     long counted_newlines = 0;
 
     int recovery_depth = 0;  // recovery points running
+    // The running conversion printed its refusal with its cause itself:
+    // finish_conversion adds no note of its own.
+    bool refusal_reported = false;
 
     // The text byte at a clean-copy position.
     char text_at(const char* position) const { return text[position - clean_begin]; }
@@ -124,7 +127,8 @@ bool recovery_point(EditedFile& file, Scan&& scan) {
 }
 
 // Ends a conversion: a completed one's edits join the file's; otherwise
-// they are dropped and not_converted (a note, given name) is printed.
+// they are dropped and not_converted (a note, given name) is printed, unless
+// the conversion reported its refusal itself.
 // Returns completed.
 bool finish_conversion(EditedFile& file, const char* not_converted, const char* name,
                        bool completed);
@@ -135,6 +139,7 @@ bool finish_conversion(EditedFile& file, const char* not_converted, const char* 
 template <typename Body>
 bool run_conversion(EditedFile& file, const char* not_converted, const char* name, Body&& body) {
     file.pending.clear();
+    file.refusal_reported = false;
     bool completed = false;
     bool finished = recovery_point(file, [&] { completed = body(); });
     return finish_conversion(file, not_converted, name, finished && completed);

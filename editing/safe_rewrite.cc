@@ -60,8 +60,10 @@ int copy_to_new_file(const char* from, const char* to) {
     if (close(out) != 0 && !error) error = errno;
     // The input was only read: a failing close loses nothing.
     (void)close(in);
-    // A partial copy is no save copy.
-    if (error) (void)unlink(to);
+    // A partial copy is no save copy, and a later run would take one that
+    // stays for the saved original.
+    if (error && unlink(to) != 0)
+        ::error("can't delete file `%s': %s\n", shorten_name(to), error_text(errno));
     return error;
 }
 

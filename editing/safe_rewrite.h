@@ -26,7 +26,8 @@ bool make_save_copy(const char* path, const char* contents_path);
 
 // Copies the file from into a new file to (which must not exist yet) with
 // the same permission bits, flushed to disk. Returns 0, or the error number
-// of the step that failed, after removing a partial copy.
+// of the step that failed, after removing a partial copy (reporting when it
+// cannot be removed).
 int copy_to_new_file(const char* from, const char* to);
 
 // Replaces the contents of path with text, when path is still the file whose

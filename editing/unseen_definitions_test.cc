@@ -47,29 +47,51 @@ TEST(UnseenDefinitions, Cases) {
     const UnseenCase cases[] = {
         {"old-style head in #if 0", "#if 0\nint f(a)\nint a;\n{\n}\n#endif\n", {}, excluded_f},
         {"prototype head in #if 0", "#if 0\nint f(int a) {\n}\n#endif\n", {}, excluded_f},
-        {"head spread over lines is compared at its body", "x;\nint f(a,\nb) {\n}\n", {3}, ""},
-        {"wrong line is not the definition", "#if 0\nint f(a)\nint a;\n{}\n#endif\n", {2},
-         excluded_f},
-        {"seen definition at its brace line", "int g(void)\n{\n}\n", {2}, ""},
-        {"keywords before a brace or a statement",
-         "int h(void) {\n if (a) b();\n while (c) { d(); }\n switch (e) {}\n"
-         " for (;;) break;\n return (e) + 1;\n}\n",
-         {1},
-         ""},
-        {"a loop macro looks like a definition", "int h(void) {\n FOR_EACH(x) {\n }\n}\n",
-         {1},
-         "u.c: 2: warning: `FOR_EACH' excluded by preprocessing\n"
+        {"head in an #else, #elif, #ifdef or #ifndef group",
+         "#ifdef A\nint f(a) int a; {}\n#else\nint g(a) int a; {}\n#endif\n"
+         "#ifndef B\nint h(a) int a; {}\n#elif C\nint k(a) int a; {}\n#endif\n",
+         {2, 7},
+         "u.c: 4: warning: `g' excluded by preprocessing\n"
+         "prog: function definition not converted\n"
+         "u.c: 9: warning: `k' excluded by preprocessing\n"
          "prog: function definition not converted\n"},
-        {"parentheses in comments and strings", "/* f(a) { */ s = \"g(b) {\";\n", {}, ""},
-        {"function returning a function pointer", "int (*fp(int a))(double)\n{\n}\n", {2}, ""},
-        {"')' among the last three characters", "\nf(a)b;", {}, ""},
-        {"')' just before them", "\nf(a)b;;", {},
-         "u.c: 2: warning: `f' excluded by preprocessing\n"
+        {"a group nested in a compiled one", "#if 1\nint g;\n#if 0\nint f(a) {}\n#endif\n#endif\n",
+         {2}, "u.c: 4: warning: `f' excluded by preprocessing\n"
+              "prog: function definition not converted\n"},
+        {"a record anywhere in the group shows it compiled",
+         "#ifdef X\nint MAIN(argc, argv)\nint argc;\n{\n}\n#endif\n", {2}, ""},
+        {"a record outside the group does not", "int g(void) {}\n#if 0\nint f(a)\nint a;\n{}\n#endif\n",
+         {1}, "u.c: 3: warning: `f' excluded by preprocessing\n"
+              "prog: function definition not converted\n"},
+        {"no conditional: the compiler saw it", "int f(a)\nint a;\n{\n}\n", {}, ""},
+        {"inside a body: statement macros and loops",
+         "int h(void) {\n#ifdef DEBUG\n NEEDBITS(n)\n x = 1;\n FOR_EACH(x) {\n }\n"
+         " if (a) b();\n#endif\n}\n",
+         {1}, ""},
+        {"braces count from the #if in each branch, once after the #endif",
+         "#ifdef A\nint f(int a) {\n#else\nint f(a) int a; {\n#endif\n#ifdef D\n NEEDBITS(n)\n"
+         " x;\n#endif\n}\n#if 0\nint g(a) {}\n#endif\n",
+         {2},
+         "u.c: 4: warning: `f' excluded by preprocessing\n"
+         "prog: function definition not converted\n"
+         "u.c: 12: warning: `g' excluded by preprocessing\n"
          "prog: function definition not converted\n"},
-        {"unmatched ')' gives up on its line only", "x;\na) {\n}\n#if 0\nint f(a) {}\n#endif\n",
-         {},
+        {"declarators made through macros",
+         "#ifdef P\nint (*read_buf) OF((char *buf, unsigned size));\n"
+         "extern int (*f)() PARAMS((int)) ATTR;\n#endif\n",
+         {}, ""},
+        {"parentheses in comments and strings",
+         "#if 0\n/* f(a) { */ s = \"g(b) {\";\n#endif\n", {}, ""},
+        {"an apostrophe in the text of a group",
+         "#if 0\nthis isn't code\nint f(a)\nint a;\n{}\n#endif\n", {},
+         "u.c: 3: warning: `f' excluded by preprocessing\n"
+         "prog: function definition not converted\n"},
+        {"')' among the last three characters", "#if 0\nf(a)b;", {}, ""},
+        {"')' just before them", "#if 0\nf(a)b;;", {}, excluded_f},
+        {"unmatched ')' gives up on its line only",
+         "#if X\na) {\n}\n#endif\n#if 0\nint f(a) {}\n#endif\n", {},
          "u.c: 2: warning: source too confusing\n"
-         "u.c: 5: warning: `f' excluded by preprocessing\n"
+         "u.c: 6: warning: `f' excluded by preprocessing\n"
          "prog: function definition not converted\n"},
         {"blanks up to the end give up", "#if 0\nint f(a) \n\n\n", {},
          "u.c: 3: warning: source too confusing\n"},
@@ -80,8 +102,8 @@ TEST(UnseenDefinitions, Cases) {
 
 TEST(UnseenDefinitions, QuietSilencesOnlyConfusion) {
     set_quiet(true);
-    check({"quiet", "x) {}\n#if 0\nint f(a) {}\n#endif\n", {},
-           "u.c: 3: warning: `f' excluded by preprocessing\n"
+    check({"quiet", "#if X\nx) {}\n#endif\n#if 0\nint f(a) {}\n#endif\n", {},
+           "u.c: 5: warning: `f' excluded by preprocessing\n"
            "prog: function definition not converted\n"},
           100);
     set_quiet(false);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "editing/edited_file.h"
 #include "editing/list_rewrite.h"
+#include "knrify/parameter_texts.h"
 #include "knrify/prototype_needs.h"
 #include "listing/name_table.h"
 #include "listing/records.h"
@@ -142,15 +144,26 @@ void unprototype_declaration(EditedFile& file, DeclRecord* record, const char* l
         const char* limit = std::max(file.last_edited(), line_start - 1);
         const char* found =
             find_name_with_list(file, limit + 1, last_of_line(file, line_start) + 1, name);
-        file.expect_sane(found != nullptr);
+        if (!found)
+            return refuse(file, line_start, "declaration", name,
+                          "`" + std::string(name) +
+                              "' followed by a list does not stand exactly once on its line");
         const char* open = file.skip_blanks_after(found + strlen(name) - 1);
         // A function returning a pointer to a function: "(*f(...))(...)".
         std::vector<ParamList> lists = lists_forward(open, file.clean_end);
-        file.expect_sane(!lists.empty());
-        file.expect_sane(are_parameter_lists(lists, record->text, name), found);
-        if (const char* attribute = attribute_in_statement(file, found, lists.back().close)) {
-            report_attribute(file, attribute);
-            return false;
+        if (lists.empty())
+            return refuse(file, open, "declaration", name, "its parameter list is not balanced");
+        if (!are_parameter_lists(lists, record->text, name))
+            return refuse(file, found, "declaration", name,
+                          "what follows `" + std::string(name) +
+                              "' there is not its parameter list as the compiler saw it "
+                              "(a call, or a type made by a macro)");
+        if (const char* attribute = attribute_in_statement(file, found, lists.back().close))
+            return refuse(file, attribute, "declaration", name, attribute_cause(attribute));
+        for (const ParamList& list : lists) {
+            const char* where = list.open;
+            if (const char* cause = unmovable_content(file, list, &where))
+                return refuse(file, where, "declaration", name, cause);
         }
         // The comments of a list stay where it was.
         for (const ParamList& list : lists) replace_list_contents(file, list.open, list.close, "");

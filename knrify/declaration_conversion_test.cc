@@ -48,8 +48,16 @@ std::string convert(const std::string& text, const std::vector<Declared>& record
     return loaded.output();
 }
 
-const std::string not_converted_f = "prog: declaration of function `f' not converted\n";
-const std::string confused_1 = "t.c: 1: warning: source too confusing\n";
+// The one message of a refusal of the declaration of function on line,
+// for cause.
+std::string refused(const std::string& cause, int line = 1, const std::string& function = "f") {
+    return "t.c: " + std::to_string(line) + ": warning: declaration of function `" + function +
+           "' not converted: " + cause + "\n";
+}
+const std::string not_once = "`f' followed by a list does not stand exactly once on its line";
+const std::string not_its_list =
+    "what follows `f' there is not its parameter list as the compiler saw it (a call, or a "
+    "type made by a macro)";
 
 struct Case {
     const char* what;
@@ -117,39 +125,39 @@ TEST(UnprototypeDeclaration, RefusesWhatItCannotFindExactly) {
     const Case cases[] = {
         {"two on one line, the later first", "int g(int), f(char);\n",
          {{"f", 1, "extern int f (char);"}, {"g", 1, "extern int g (int);"}},
-         "int g(int), f();\n", confused_1 + "prog: declaration of function `g' not converted\n"},
+         "int g(int), f();\n", refused("`g' followed by a list does not stand exactly once on its line", 1, "g")},
         {"name only in a comment or a string", "int g(int); /* f(int) */ char *s = \"f(x)\";\n",
          {{"f", 1}}, "int g(int); /* f(int) */ char *s = \"f(x)\";\n",
-         confused_1 + not_converted_f},
+         refused(not_once)},
         {"name not followed by a list", "int (f)(int);\n", {{"f", 1}}, "int (f)(int);\n",
-         confused_1 + not_converted_f},
+         refused(not_once)},
         // The name must stand on the record's line: a call on an earlier line
         // is not the declaration.
         {"declared through a macro after a call",
          "int h(a) int a; { return f(a); }\nDECLARE(f);\n", {{"f", 2}},
          "int h(a) int a; { return f(a); }\nDECLARE(f);\n",
-         "t.c: 2: warning: source too confusing\n" + not_converted_f},
+         refused(not_once, 2)},
         // Nor may it be one of two on the line.
         {"block-scope declaration and a call on one line",
          "int main(void) { extern int f(int); return f(3); }\n", {{"f", 1}},
-         "int main(void) { extern int f(int); return f(3); }\n", confused_1 + not_converted_f},
+         "int main(void) { extern int f(int); return f(3); }\n", refused(not_once)},
         {"list that never closes", "int f(int a,\n", {{"f", 1}}, "int f(int a,\n",
-         confused_1 + not_converted_f},
+         refused("its parameter list is not balanced")},
         // An attribute may name the parameters; without the prototype the
         // compiler rejects it.
         {"attribute after the list", "extern int f(int *p) __attribute__((nonnull));\n",
          {{"f", 1, "extern int f (int *);"}}, "extern int f(int *p) __attribute__((nonnull));\n",
-         "t.c: 1: warning: `__attribute__' may need the prototype\n" + not_converted_f},
+         refused("`__attribute__' may need the prototype", 1)},
         {"attribute on the line before",
          "int x;\n__attribute ((access (read_only, 1)))\nint f(int *p);\n",
          {{"f", 3, "extern int f (int *);"}},
          "int x;\n__attribute ((access (read_only, 1)))\nint f(int *p);\n",
-         "t.c: 2: warning: `__attribute' may need the prototype\n" + not_converted_f},
+         refused("`__attribute' may need the prototype", 2)},
         {"attribute of another declarator of the statement",
          "int f(int *p), g(int *q) __attribute__((nonnull));\n",
          {{"f", 1, "extern int f (int *);"}},
          "int f(int *p), g(int *q) __attribute__((nonnull));\n",
-         "t.c: 1: warning: `__attribute__' may need the prototype\n" + not_converted_f},
+         refused("`__attribute__' may need the prototype", 1)},
     };
     // clang-format on
     for (const Case& c : cases) check(c);
@@ -160,29 +168,28 @@ TEST(UnprototypeDeclaration, RefusesWhatItCannotFindExactly) {
 // name the wrong line, or a macro made the declaration.
 TEST(UnprototypeDeclaration, RefusesACallForTheDeclaration) {
     const char* const int_f = "extern int f (int);";
-    const std::string confused_2 = "t.c: 2: warning: source too confusing\n";
     // clang-format off
     const Case cases[] = {
         {"argument named like no type", "{\n    return f(y) + 1;\n}\n", {{"f", 2, int_f}},
-         "{\n    return f(y) + 1;\n}\n", confused_2 + not_converted_f},
+         "{\n    return f(y) + 1;\n}\n", refused(not_its_list, 2)},
         {"after a declaration made by a macro", "{\n    DECL(f); return f(x);\n}\n",
-         {{"f", 2, int_f}}, "{\n    DECL(f); return f(x);\n}\n", confused_2 + not_converted_f},
+         {{"f", 2, int_f}}, "{\n    DECL(f); return f(x);\n}\n", refused(not_its_list, 2)},
         {"argument named like a structure tag", "{\n    return f(buf);\n}\n",
          {{"f", 2, "extern int f (struct buf *);"}}, "{\n    return f(buf);\n}\n",
-         confused_2 + not_converted_f},
+         refused(not_its_list, 2)},
         {"no arguments", "{\n    return f();\n}\n", {{"f", 2, "extern int f (void);"}},
-         "{\n    return f();\n}\n", confused_2 + not_converted_f},
+         "{\n    return f();\n}\n", refused(not_its_list, 2)},
         {"cast", "{\n    f((int) y);\n}\n", {{"f", 2, int_f}}, "{\n    f((int) y);\n}\n",
-         confused_2 + not_converted_f},
+         refused(not_its_list, 2)},
         {"expression holding the type", "{\n    f(x + (int) y);\n}\n", {{"f", 2, int_f}},
-         "{\n    f(x + (int) y);\n}\n", confused_2 + not_converted_f},
+         "{\n    f(x + (int) y);\n}\n", refused(not_its_list, 2)},
         {"sizeof", "{\n    f(sizeof (int));\n}\n", {{"f", 2, int_f}},
-         "{\n    f(sizeof (int));\n}\n", confused_2 + not_converted_f},
+         "{\n    f(sizeof (int));\n}\n", refused(not_its_list, 2)},
         {"number and address", "{\n    f(1, &x);\n}\n", {{"f", 2, "extern int f (int, int *);"}},
-         "{\n    f(1, &x);\n}\n", confused_2 + not_converted_f},
+         "{\n    f(1, &x);\n}\n", refused(not_its_list, 2)},
         // A type made by a macro cannot be told from an argument.
         {"type made by a macro", "int f(VOID *p);\n", {{"f", 1, "extern int f (void *);"}},
-         "int f(VOID *p);\n", confused_1 + not_converted_f},
+         "int f(VOID *p);\n", refused(not_its_list)},
     };
     // clang-format on
     for (const Case& c : cases) check(c);
@@ -206,14 +213,14 @@ TEST(UnprototypeDeclaration, KeepsTheCommentsOfItsLists) {
         {"preprocessing line", "int f(int a,\n#ifdef WIDE\n  long b\n#else\n  int b\n#endif\n  );\n",
          {{"f", 1, "extern int f (int, int);"}},
          "int f(int a,\n#ifdef WIDE\n  long b\n#else\n  int b\n#endif\n  );\n",
-         "t.c: 2: warning: source too confusing\n" + not_converted_f},
+         refused("a preprocessing line in its parameter list", 2)},
     };
     // clang-format on
     for (const Case& c : cases) check(c);
 }
 
 TEST(UnprototypeDeclaration, QuietKeepsOnlyTheRefusal) {
-    check({"quiet", "int g(int);\n", {{"f", 1}}, "int g(int);\n", not_converted_f}, true);
+    check({"quiet", "int g(int);\n", {{"f", 1}}, "int g(int);\n", refused(not_once)}, true);
 }
 
 // Emptying the list of a variadic prototype would put it in conflict with the

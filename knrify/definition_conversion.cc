@@ -8,6 +8,8 @@
 
 #include "editing/edited_file.h"
 #include "editing/list_rewrite.h"
+#include "knrify/listing_texts.h"
+#include "knrify/parameter_texts.h"
 #include "knrify/prototype_needs.h"
 #include "listing/name_table.h"
 #include "listing/records.h"
@@ -15,156 +17,111 @@
 #include "support/diagnostics.h"
 #include "support/text.h"
 
+// True for the keyword that begins an attribute.
+static bool is_attribute_keyword(std::string_view word) {
+    return word == "__attribute__" || word == "__attribute";
+}
+
+// The position after an attribute ("__attribute__ ((...))") that starts at
+// p, or p when none does.
+static const char* after_attribute(const EditedFile& file, const char* p) {
+    const char* end = p;
+    while (is_ident_char(*end)) end++;
+    if (!is_attribute_keyword(std::string_view(p, end - p))) return p;
+    const char* open = skip_white_space(end, file.clean_end);
+    if (open >= file.clean_end || *open != '(') return p;
+    const char* close = match_close_paren(open, file.clean_end);
+    return close ? close + 1 : p;
+}
+
+// The ')' of a header that the '{' at brace follows, with blanks and
+// attributes between them, looking back no further than limit; null when
+// there is none.
+static const char* close_before_brace(const char* brace, const char* limit) {
+    const char* p = brace - 1;
+    for (;;) {
+        while (p > limit && is_white_space(*p)) p--;
+        if (p <= limit || *p != ')') return nullptr;
+        // "__attribute__ ((...))": this ')' ends the attribute, not the header.
+        const char* open = match_open_paren(p, limit + 1);
+        const char* before = open;
+        while (before && before - 1 > limit && is_white_space(before[-1])) before--;
+        std::string_view word = before ? identifier_before(before, limit) : std::string_view();
+        if (!is_attribute_keyword(word)) return p;
+        p = word.data() - 1;
+    }
+}
+
+// The '{' that the ')' at close is followed by, with blanks and attributes
+// between them; null when something else follows.
+static const char* brace_after_close(const EditedFile& file, const char* close) {
+    const char* p = close + 1;
+    for (;;) {
+        p = skip_white_space(p, file.clean_end);
+        if (p >= file.clean_end) return nullptr;
+        if (*p == '{') return p;
+        const char* after = after_attribute(file, p);
+        if (after == p) return nullptr;
+        p = after;
+    }
+}
+
 const char* locate_header_close(EditedFile& file, const char* line_start) {
     // Text already edited belongs to another declaration.
     const char* limit = file.last_edited();
-    const char* p = last_of_line(file, line_start);
-    file.expect_sane(p > limit);
-    while (*p != ')') {
-        file.expect_sane(p - 1 > limit);
-        p--;
-    }
-    const char* brace = file.skip_blanks_after(p);
-    file.expect_sane(*brace == '{', brace);
-    return p;
-}
-
-// True when text holds word as a whole identifier.
-static bool holds_word(const char* text, std::string_view word) {
-    std::string_view all(text);
-    for (size_t at = all.find(word); at != std::string_view::npos; at = all.find(word, at + 1)) {
-        bool starts = at == 0 || !is_ident_char(all[at - 1]);
-        bool ends = at + word.size() == all.size() || !is_ident_char(all[at + word.size()]);
-        if (starts && ends) return true;
-    }
-    return false;
-}
-
-// The identifiers of the function's own list, from open to close, numbers
-// left out. The parameter lists of function pointers inside the list are
-// left out too: an old-style definition has none.
-static std::vector<std::string_view> own_list_words(const char* open, const char* close) {
-    std::vector<std::string_view> words;
-    const char* before = open;  // the last non-blank character seen
-    for (const char* p = open + 1; p < close; p++) {
-        if (*p == '(' && *before == ')') {
-            // The list is balanced, so the inner one closes before close.
-            p = match_close_paren(p, close);
-        } else if (is_ident_char(*p) && !is_ident_char(p[-1])) {
-            const char* end = p;
-            while (is_ident_char(*end)) end++;
-            if (!is_digit(*p)) words.emplace_back(p, end - p);
-            p = end - 1;
-        }
-        if (!is_white_space(*p)) before = p;
-    }
-    return words;
-}
-
-// The first identifier of the function's own list, from open to close, that
-// the compiler's declarations do not hold (a macro it expanded, a qualifier
-// it dropped), or an empty view when they hold every one. A list that is
-// just "void" has nothing to keep.
-static std::string_view lost_word(const char* open, const char* close,
-                                  const std::vector<std::string_view>& words,
-                                  const char* declarations) {
-    const char* first = skip_white_space(open + 1, close);
-    if (close - first >= 4 && memcmp(first, "void", 4) == 0 &&
-        skip_white_space(first + 4, close) == close)
-        return {};
-    for (std::string_view word : words)
-        if (!holds_word(declarations, word)) return word;
-    return {};
-}
-
-static const char* const qualifiers[] = {"const", "volatile", "restrict"};
-
-// A qualifier that the declarations hold more often than the list's words,
-// or null. The compiler also writes the qualifiers that a typedef name
-// brings ("const cint a" for "cint a"), and a qualifier given twice, directly
-// or through a typedef, is an error in C89. (The driver has already undone
-// the compiler's habit of writing each qualifier twice.)
-static const char* added_qualifier(const std::vector<std::string_view>& words,
-                                   const char* declarations) {
-    for (const char* qualifier : qualifiers) {
-        long written = std::count(words.begin(), words.end(), std::string_view(qualifier));
-        long declared = 0;
-        for (const char* p = declarations; *p;) {
-            const char* end = p;
-            while (is_ident_char(*end)) end++;
-            if (end == p) {
-                p++;
-                continue;
-            }
-            if (std::string_view(p, end - p) == qualifier) declared++;
-            p = end;
-        }
-        if (declared > written) return qualifier;
-    }
+    const char* from = std::max(line_start, limit + 1);
+    const char* last = last_of_line(file, line_start);
+    // The body's brace on the record's line, after the header: the first
+    // '{' there that a ')' precedes. A call at the start of the body comes
+    // after it.
+    for (const char* p = from; p <= last; p++)
+        if (*p == '{')
+            if (const char* close = close_before_brace(p, limit)) return close;
+    // The header on the record's line, its brace on a later one.
+    for (const char* p = from; p <= last; p++)
+        if (*p == ')' && brace_after_close(file, p)) return p;
     return nullptr;
 }
 
 // The last character before position that is not white space, looking back
-// no further than limit; gives up when there is none.
-static const char* nonblank_before(EditedFile& file, const char* position, const char* limit) {
+// no further than limit; null when there is none.
+static const char* nonblank_before(const char* position, const char* limit) {
     const char* p = position - 1;
     while (p >= limit && is_white_space(*p)) p--;
-    file.expect_sane(p >= limit);
-    return p;
+    return p >= limit ? p : nullptr;
 }
 
-// Gives up where a header's lists end short of the record's count: before
-// the leftmost list found, whose '(' is at open, there is no "))" closing a
-// pointer group.
-[[noreturn]] static void give_up_before_list(EditedFile& file, const char* open,
-                                             const char* limit) {
-    const char* p = nonblank_before(file, open, limit);
-    file.expect_sane(*p == ')', p);
-    file.expect_sane(p - 1 >= limit);
-    file.give_up_confused(p - 1);
-}
-
-// Checks the words of the function's own list, from open to close, against
-// the compiler's declarations of its parameters; false after a warning when
-// converting would lose one or add a qualifier.
-static bool keeps_own_list_words(EditedFile& file, const char* open, const char* close,
-                                 const char* declarations) {
-    std::vector<std::string_view> words = own_list_words(open, close);
-    std::string_view lost = lost_word(open, close, words, declarations);
-    if (!lost.empty()) {
-        warning_at(file.shown_name, file.line_number_at(lost.data()), "`%s' would be lost\n",
-                   std::string(lost).c_str());
-        return false;
-    }
-    if (const char* added = added_qualifier(words, declarations)) {
-        warning_at(file.shown_name, file.line_number_at(open), "`%s' would be added\n", added);
-        return false;
-    }
-    return true;
-}
-
-bool reduce_header_lists(EditedFile& file, const char* close, const DeclRecord* record) {
+bool reduce_header_lists(EditedFile& file, const char* close, const DeclRecord* record,
+                         bool listing_types, std::vector<std::string>* declarations) {
     // Text already edited belongs to another declaration.
     const char* limit = file.last_edited() + 1;
     std::vector<ParamList> lists = lists_backward(close, limit, record->formals_count);
-    file.expect_sane(!lists.empty());
+    const char* name = record->func->key;
+    if (static_cast<int>(lists.size()) != record->formals_count)
+        return refuse(file, close, "definition", name,
+                      "its header does not end in the compiler's " +
+                          std::to_string(record->formals_count) + " parameter list(s)");
     const char* open = lists.back().open;
-    if (static_cast<int>(lists.size()) < record->formals_count)
-        give_up_before_list(file, open, limit);
-
-    const char* p = nonblank_before(file, open, limit);
-    file.expect_sane(is_ident_char(*p), p);
+    const char* p = nonblank_before(open, limit);
     // Text already edited may end just before the identifier, but not
     // inside it.
-    std::string_view found = identifier_before(p + 1, limit - 1);
-    file.expect_sane(!found.empty(), limit);
-    const char* name = record->func->key;
-    if (found != name) {
-        loud_warning_at(file.shown_name, file.line_number_at(found.data()),
-                        "found `%s' but expected `%s'\n", std::string(found).c_str(), name);
-        return false;
+    std::string_view found =
+        p && is_ident_char(*p) ? identifier_before(p + 1, limit - 1) : std::string_view();
+    if (found.empty())
+        return refuse(file, open, "definition", name, "no identifier before its parameter list");
+    if (found != name)
+        return refuse(file, found.data(), "definition", name,
+                      "found `" + std::string(found) + "' where its name should stand");
+    for (const ParamList& list : lists) {
+        const char* where = list.open;
+        if (const char* cause = unmovable_content(file, list, &where))
+            return refuse(file, where, "definition", name, cause);
     }
-    if (!keeps_own_list_words(file, open, lists.back().close, record->formal_decls)) return false;
+    ParameterTextsRefusal refusal;
+    bool taken = listing_types ? listing_texts(lists.back(), record, declarations, &refusal)
+                               : parameter_texts(lists.back(), record->formal_names,
+                                                 declarations, &refusal);
+    if (!taken) return refuse(file, refusal.position, "definition", name, refusal.cause);
 
     // The comments of the old list follow the names, or stay in the emptied
     // list, with their line breaks. The lists go left to right.
@@ -174,34 +131,17 @@ bool reduce_header_lists(EditedFile& file, const char* close, const DeclRecord* 
     return true;
 }
 
-// The compiler's parameter declarations, one per element: "int a; char *b;"
-// gives "int a;" and "char *b;". False when the text is not a run of
-// declarations each ended by ';' and separated by one space, or holds a
-// structure body (whose own ';' would be taken for ends of declarations):
-// such a text cannot be placed line by line without changing it.
-static bool split_declarations(const char* text, std::vector<std::string_view>* declarations) {
-    if (strchr(text, '{')) return false;
-    const char* d = text;
-    while (*d) {
-        const char* end = strchr(d, ';');
-        if (!end || (end[1] != ' ' && end[1] != '\0')) return false;
-        declarations->emplace_back(d, end + 1 - d);
-        d = end[1] ? end + 2 : end + 1;
-    }
-    return true;
-}
-
 // The lines that go between the header and the body: one per declaration,
 // each after a line break and indent, and a line break before a brace that
 // stood on the header's line, so that it goes to a line of its own after
 // them with the blanks that stood before it. The inserted lines end as the
 // header's line does.
 static std::string declaration_lines(EditedFile& file, const char* close,
-                                     const std::vector<std::string_view>& declarations,
+                                     const std::vector<std::string>& declarations,
                                      const char* indent) {
     const char* line_break = line_break_at(file, end_of_line(file, close));
     std::string lines;
-    for (std::string_view declaration : declarations) {
+    for (const std::string& declaration : declarations) {
         lines += line_break;
         lines += indent;
         lines += declaration;
@@ -216,10 +156,13 @@ static std::string declaration_lines(EditedFile& file, const char* close,
 }
 
 void unprototype_definition(EditedFile& file, DeclRecord* record, const char* line_start,
-                            const char* indent) {
+                            const DefinitionStyle& style) {
     const char* name = record->func->key;
     run_conversion(file, "definition of function `%s' not converted\n", name, [&] {
         const char* close = locate_header_close(file, line_start);
+        if (!close)
+            return refuse(file, line_start, "definition", name,
+                          "no parameter list followed by the body's brace on its line");
         if (has_ellipsis(record->text)) {
             warning_at(file.shown_name, file.line_number_at(close),
                        "definition of %s not converted\n", "stdarg");
@@ -227,14 +170,12 @@ void unprototype_definition(EditedFile& file, DeclRecord* record, const char* li
             file.insert(close + 1, "");
             return true;
         }
-        if (const char* attribute = attribute_in_statement(file, close, close)) {
-            report_attribute(file, attribute);
+        if (const char* attribute = attribute_in_statement(file, close, close))
+            return refuse(file, attribute, "definition", name, attribute_cause(attribute));
+        std::vector<std::string> declarations;
+        if (!reduce_header_lists(file, close, record, style.listing_types, &declarations))
             return false;
-        }
-        std::vector<std::string_view> declarations;
-        if (!split_declarations(record->formal_decls, &declarations)) return false;
-        if (!reduce_header_lists(file, close, record)) return false;
-        file.insert(close + 1, declaration_lines(file, close, declarations, indent));
+        file.insert(close + 1, declaration_lines(file, close, declarations, style.indent));
         return true;
     });
 }

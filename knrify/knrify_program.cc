@@ -4,6 +4,7 @@
 #include "knrify/definition_conversion.h"
 #include "knrify/record_tail.h"
 #include "listing/records.h"
+#include "run/run.h"
 
 static const struct option knrify_long_options[] = {
     {"indent", required_argument, nullptr, 'i'},
@@ -26,12 +27,18 @@ bool KnrifyProgram::needs_conversion(const SourceFile& file) const {
     return false;
 }
 
-// Every record knrify files is one it converts: definitions and declarations
-// each go to their own converter.
+void KnrifyProgram::link_declarations(Run& run) {
+    kept_.find(run.compile, run.options.input_files, run.declarations);
+}
+
+// Every record knrify files is one it converts, unless its function keeps
+// its prototype: definitions and declarations each go to their own
+// converter.
 void KnrifyProgram::convert_record(EditedFile& file, DeclRecord* record, const char* line_start,
                                    bool) {
+    if (kept_.keeps(record->func->key)) return;
     if (record->is_definition) {
-        unprototype_definition(file, record, line_start, indent_);
+        unprototype_definition(file, record, line_start, {indent_, options->listing_types});
     } else {
         unprototype_declaration(file, record, line_start);
     }

@@ -25,9 +25,16 @@ const char* attribute_in_statement(const EditedFile& file, const char* from, con
     return nullptr;
 }
 
-void report_attribute(EditedFile& file, const char* position) {
+std::string attribute_cause(const char* position) {
     const char* end = position;
     while (is_ident_char(*end)) end++;
-    warning_at(file.shown_name, file.line_number_at(position), "`%s' may need the prototype\n",
-               std::string(position, end - position).c_str());
+    return "`" + std::string(position, end - position) + "' may need the prototype";
+}
+
+bool refuse(EditedFile& file, const char* position, const char* what, const char* name,
+            const std::string& cause) {
+    loud_warning_at(file.shown_name, file.line_number_at(position),
+                    "%s of function `%s' not converted: %s\n", what, name, cause.c_str());
+    file.refusal_reported = true;
+    return false;
 }

@@ -3,6 +3,8 @@
 // compiler accepts. Both conversions ask here.
 #pragma once
 
+#include <string>
+
 struct EditedFile;
 
 // True when text contains "..." anywhere: a variadic function keeps its
@@ -16,6 +18,13 @@ bool has_ellipsis(const char* text);
 // function once its prototype is gone.
 const char* attribute_in_statement(const EditedFile& file, const char* from, const char* to);
 
-// Warns, unless -q, that the attribute at position keeps the prototype of
-// the function whose statement holds it.
-void report_attribute(EditedFile& file, const char* position);
+// The cause of a refusal for the attribute at position: "`__attribute__'
+// may need the prototype".
+std::string attribute_cause(const char* position);
+
+// Reports, in one message that -q does not hide, that the what ("definition"
+// or "declaration") of the function name, at position of file, is not
+// converted, and cause; the running conversion adds no note of its own.
+// Returns false, for the conversion to return.
+bool refuse(EditedFile& file, const char* position, const char* what, const char* name,
+            const std::string& cause);

@@ -1,5 +1,6 @@
 #include "listing/aux_info.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,10 +19,13 @@
 
 namespace {
 
-// The next line feed of the listing, which every line must end with.
+// The next line feed of the listing, which every line must end with. The
+// compiler writes no NUL byte, and one would cut short the texts the records
+// keep as C strings.
 const char* end_of_listing_line(const ListingReader& reader, const char* line, const char* end) {
     const char* line_feed = static_cast<const char*>(memchr(line, '\n', end - line));
     reader.expect(line_feed != nullptr);
+    reader.expect(memchr(line, '\0', line_feed - line) == nullptr);
     return line_feed;
 }
 
@@ -78,6 +82,22 @@ void load_declarations(ListingReader& reader, const char* first_line, const char
     }
 }
 
+// Reads the listing named aux into *text; false after reporting a failure.
+bool read_listing(const char* aux, std::string* text) {
+    int fd = open(aux, O_RDONLY);
+    if (fd < 0) {
+        error("can't open aux info file `%s' for reading: %s\n", shorten_name(aux),
+              error_text(errno));
+        return false;
+    }
+    int failure = read_to_end(fd, text);
+    // The listing was only read: a failing close loses nothing.
+    (void)close(fd);
+    if (failure)
+        error("error reading aux info file `%s': %s\n", shorten_name(aux), error_text(failure));
+    return !failure;
+}
+
 // The result of one look at a listing.
 enum class Outcome { loaded, remake, failed };
 
@@ -90,7 +110,10 @@ Outcome load_listing(Declarations& declarations, const char* source_name, const 
         error("can't get status of aux info file `%s': %s\n", shorten_name(aux), error_text(errno));
         return Outcome::failed;
     }
-    if (aux_status.st_size == 0) return Outcome::loaded;
+    // The compiler writes nothing for a source that declares no function,
+    // but an empty listing found lying about may as well be the remains of
+    // a compile that failed: it is made anew.
+    if (aux_status.st_size == 0 && compile && !made) return Outcome::remake;
     uint32_t aux_time = static_cast<uint32_t>(aux_status.st_mtime);
     if (compile) {
         struct stat source_status;
@@ -104,14 +127,12 @@ Outcome load_listing(Declarations& declarations, const char* source_name, const 
     }
 
     std::string text;
-    if (int failure = read_whole_file(aux, &text)) {
-        error("error reading aux info file `%s': %s\n", shorten_name(aux), error_text(failure));
-        return Outcome::failed;
-    }
+    if (!read_listing(aux, &text)) return Outcome::failed;
     if (made && !keep && unlink(aux) != 0)
         error("can't delete aux info file `%s': %s\n", shorten_name(aux), error_text(errno));
+    if (text.empty()) return Outcome::loaded;
 
-    ListingReader reader{declarations, aux, compile == nullptr, {}};
+    ListingReader reader{declarations, aux, compile == nullptr, {}, 0, {}, nullptr, {}};
     const char* end = text.data() + text.size();
     const char* first_line = read_header(reader, text.data(), end, source_name);
     if (compile && !made && names_newer_file(reader, first_line, end, aux_time)) {
@@ -122,6 +143,7 @@ Outcome load_listing(Declarations& declarations, const char* source_name, const 
         return Outcome::remake;
     }
     load_declarations(reader, first_line, end);
+    if (compile && !made) info("using existing listing `%s'\n", shorten_name(aux));
     return Outcome::loaded;
 }
 

@@ -118,7 +118,7 @@ TEST_F(AuxInfoTest, AnsifyFilesEveryFunctionDeclaration) {
         "/* a.c:8:NC */ extern int (*table (void))[4];\n");
     testing::internal::CaptureStderr();
     read("a.c");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ansify: using existing listing `a.cX'\n");
 
     std::vector<const DeclRecord*> in_a = records_of(file("a.c"));
     ASSERT_EQ(in_a.size(), 4u);  // the array-returning declarator is passed over
@@ -316,11 +316,12 @@ TEST_F(AuxInfoTest, AbsoluteCompileDirectoriesAndDriveLettersAreKept) {
 }
 
 struct CorruptCase {
-    const char* listing;  // the whole listing
+    std::string listing;  // the whole listing
     int line;             // the line the message must name
 };
 
 TEST_F(AuxInfoTest, CorruptedListingsEndTheRunAtTheirLine) {
+    using namespace std::string_literals;
     const std::string good = "/* a.c:2:NC */ extern int ok (int);\n";
     const std::string def = "/* a.c:2:NF */ extern int d (int a);";
     const CorruptCase cases[] = {
@@ -346,23 +347,28 @@ TEST_F(AuxInfoTest, CorruptedListingsEndTheRunAtTheirLine) {
         {"/* compiled from: . */\n/* a.c:2:N */ extern int f (int);\n", 2},
         {"/* compiled from: . */\n/* a.c:2:NC*/ extern int f (int);\n", 2},
         {"/* compiled from: . */\n/* a.c:2:NC */ inline int f (int);\n", 2},
+        {"/* compiled from: . */\n/* a.c:2:NC */ externint f (int);\n", 2},
         {"/* compiled from: . */\n/* a.c:2:NC */ extern\n", 2},
         {"/* compiled from: . */\n/* a.c:2:NC */ extern int f (int)\n"
          "/* a.c:3:NC */ extern int g (int);\n",
          2},
         {"/* compiled from: . */\n/* a.c:2:NC */ extern int f int a);\n", 2},
+        {"/* compiled from: . */\n/* a.c:2:NF */ extern int d (int a) /* (a) int a; */\n", 2},
         {"/* compiled from: . */\n/* a.c:2:NC */ extern int (*h (int a)x) (double);\n", 2},
         {"/* compiled from: . */\n/* a.c:2:NC */ extern int f(int a);\n", 2},
         {"/* compiled from: . */\n/* a.c:2:NC */ extern int ok (int);\n"
          "/* a.c:3:NC */ extern int last (int);",
          3},
+        // A NUL byte would cut the record's text short (found by fuzzing).
+        {"/* compiled from: . */\n/* a.c:2:NC */ extern int f (in\0t);\n"s, 2},
+        {"/* compiled from: .\0 */\n/* a.c:2:NC */ extern int ok (int);\n"s, 1},
     };
     for (const CorruptCase& c : cases) {
         SCOPED_TRACE(c.listing);
         write_fresh_listing("");
         write("a.cX", c.listing, listing_time);
         EXPECT_EXIT(read("a.c"), testing::ExitedWithCode(33),
-                    testing::Eq("\nknrify: fatal error: aux info file corrupted at line " +
+                    testing::Eq("\nknrify: fatal error: aux info file `a.cX' corrupted at line " +
                                 std::to_string(c.line) + "\n"));
     }
 
@@ -383,7 +389,7 @@ TEST_F(AuxInfoTest, CorruptedListingsEndTheRunAtTheirLine) {
         write_fresh_listing("");
         write("a.cX", listing, listing_time);
         EXPECT_EXIT(read("a.c"), testing::ExitedWithCode(33),
-                    testing::Eq("\nknrify: fatal error: aux info file corrupted at line 3\n"));
+                    testing::Eq("\nknrify: fatal error: aux info file `a.cX' corrupted at line 3\n"));
     }
     declarations_.fill_tail = fill_ansify_tail;
     write_fresh_listing(good + def + "\n");
@@ -400,14 +406,28 @@ TEST_F(AuxInfoTest, FreshListingsAreReadAndNeverDeleted) {
     EXPECT_EQ(records_of(file("a.c")).size(), 1u);
 }
 
-TEST_F(AuxInfoTest, EmptyListingsAreIgnored) {
-    write("a.c", "", listing_time);  // newer than the listing, which is not even looked at
-    write("a.cX", "", source_time);
+// A compile that failed may have left an empty listing: one found is made
+// anew however fresh it is. The library listing is never made.
+TEST_F(AuxInfoTest, EmptyListingsAreMadeAnewExceptTheLibraryListing) {
+    write("a.c", "", source_time);
+    write("a.cX", "", listing_time);
+    compile_ = build_compile_command("no-such-driver-here", "");
+    int errors = error_count();
     testing::internal::CaptureStderr();
     read("a.c");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_TRUE(fs::exists(path("a.cX")));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "knrify: compiling `a.c'\n"
+              "knrify: installation problem, cannot exec `no-such-driver-here': No such file or "
+              "directory\n");
+    EXPECT_EQ(error_count(), errors + 1);
     EXPECT_EQ(file("a.c"), nullptr);
+
+    write("lib/SYSCALLS.cX", "", listing_time);
+    testing::internal::CaptureStderr();
+    read("lib/SYSCALLS.c", true, true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(error_count(), errors + 1);
+    EXPECT_TRUE(fs::exists(path("lib/SYSCALLS.cX")));
 }
 
 TEST_F(AuxInfoTest, MissingLibraryListingIsOnlyWarnedAbout) {

@@ -60,14 +60,26 @@ ListingLine fields_of(const ListingReader& reader, const char* line, const char*
     return *fields;
 }
 
-// The ';' that ends the prototype, sought from its eighth character on.
+// The ';' that ends the prototype, sought from its eighth character on
+// outside comments: the compiler writes "/* ??? */" for a parameter it
+// does not know, and a ';' inside the comment after the prototype would
+// stand in for a missing one.
 const char* prototype_end(const ListingReader& reader, const char* prototype, const char* end) {
-    reader.expect(begins_with(prototype, end, "static") || begins_with(prototype, end, "extern"));
+    reader.expect(begins_with(prototype, end, "static ") || begins_with(prototype, end, "extern "));
+    // Most prototypes hold no comment: one look finds their ';'.
     const char* semicolon = nullptr;
     if (end - prototype > 7)
         semicolon = static_cast<const char*>(memchr(prototype + 7, ';', end - prototype - 7));
-    reader.expect(semicolon != nullptr);
-    return semicolon;
+    if (semicolon && !memmem(prototype, semicolon - prototype, "/*", 2)) return semicolon;
+    for (const char* p = prototype + 7; p < end; p++) {
+        if (*p == ';') return p;
+        if (begins_with(p, end, "/*")) {
+            const void* close = memmem(p + 2, end - p - 2, "*/", 2);
+            reader.expect(close != nullptr);
+            p = static_cast<const char*>(close) + 1;
+        }
+    }
+    reader.corrupted();
 }
 
 // The function's name before the leftmost of the lists, which the compiler
@@ -105,7 +117,8 @@ bool filed_before(const DeclRecord& candidate, const char* prototype, size_t tex
 }  // namespace
 
 void ListingReader::corrupted() const {
-    fatal("\nfatal error: aux info file corrupted at line %d\n", line_number);
+    fatal("\nfatal error: aux info file `%s' corrupted at line %d\n", shorten_name(listing_name),
+          line_number);
 }
 
 char* restore_typedef_names(const char* line) {

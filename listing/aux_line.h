@@ -33,7 +33,7 @@ struct ListingReader {
     SourceFile* last_file = nullptr;
     std::vector<ParamList> lists;  // scratch for each line
 
-    // Prints "aux info file corrupted at line N" and ends the program with 33.
+    // Prints "aux info file `NAME' corrupted at line N" and ends the program with 33.
     [[noreturn]] void corrupted() const;
     void expect(bool condition) const {
         if (!condition) corrupted();

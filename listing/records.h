@@ -18,6 +18,7 @@ struct SourceFile {
     // The file's records by function and line, for find_filed_decl. One index
     // per file stays small and close at hand while the file's lines are read.
     HashIndex<DeclRecord> filed;
+    bool edit_failed = false;  // editing it reported an error: it may still hold its old text
 };
 
 // The text between one pair of parentheses of a declarator (ansify).

@@ -19,8 +19,9 @@
 #include "listing/records.h"
 #include "run/program.h"
 #include "run/run.h"
-#include "support/progress.h"
+#include "support/diagnostics.h"
 #include "support/paths.h"
+#include "support/progress.h"
 #include "support/subprocess.h"
 
 namespace {
@@ -53,14 +54,14 @@ size_t processor_count() {
 }
 
 // True when the listing of source will surely be made when it is read: it
-// is missing, or older than the source and not empty (an empty listing is
-// read as it is). A listing older than a header it names is found out only
-// by reading it, and made again then.
+// is missing, empty, or older than the source. A listing older than a
+// header it names is found out only by reading it, and made again then.
 bool listing_is_due(const char* source) {
     std::string aux = std::string(source) + aux_suffix;
     struct stat aux_status, source_status;
     if (stat(aux.c_str(), &aux_status) != 0) return errno == ENOENT;
-    if (aux_status.st_size == 0 || stat(source, &source_status) != 0) return false;
+    if (aux_status.st_size == 0) return true;
+    if (stat(source, &source_status) != 0) return false;
     return static_cast<uint32_t>(source_status.st_mtime) >
            static_cast<uint32_t>(aux_status.st_mtime);
 }
@@ -214,7 +215,10 @@ void process_files(Run& run, Program& program) {
     visit_entries(run.declarations.files, reverse_file_records);
     program.link_declarations(run);
     EditSettings settings{options.nochange, options.nosave, options.directories, options.excludes};
-    visit_entries(run.declarations.files,
-                  [&](NameEntry* entry) { edit_source_file(entry->file, settings, program); });
+    visit_entries(run.declarations.files, [&](NameEntry* entry) {
+        int errors_before = error_count();
+        edit_source_file(entry->file, settings, program);
+        entry->file->edit_failed = error_count() > errors_before;
+    });
     program.after_editing(run);
 }

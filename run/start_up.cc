@@ -1,6 +1,7 @@
 // The entry of both programs: program name, working directory, options,
 // operands, then the processing passes and the exit status.
 #include <getopt.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -156,6 +157,19 @@ Options read_command_line(Program& program, int argc, char** argv) {
     return options;
 }
 
+// Drops the operands that are no regular file (a FIFO, a device, a
+// directory, or a link to one), after an error for each: compiling or
+// reading one would block or never end. A missing operand stays, for the
+// compile to report.
+void refuse_irregular_operands(Options& options) {
+    std::erase_if(options.input_files, [](const char* name) {
+        struct stat status;
+        if (stat(name, &status) != 0 || S_ISREG(status.st_mode)) return false;
+        error("`%s' is not a regular file; not converted\n", shorten_name(name));
+        return true;
+    });
+}
+
 }  // namespace
 
 int run_program(Program& program, int argc, char** argv) {
@@ -170,6 +184,7 @@ int run_program(Program& program, int argc, char** argv) {
 
     Run run;
     run.options = read_command_line(program, argc, argv);
+    refuse_irregular_operands(run.options);
     program.options = &run.options;
     run.declarations.fill_tail = program.fill_record_tail;
     set_quiet(run.options.quiet);

@@ -1,19 +1,66 @@
 #include "support/atomic_file.h"
 
+#include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "support/file_io.h"
 #include "support/text.h"
 
-std::string temporary_name_for(const char* path) {
+// The suffix after the writer's process id, before mkstemp's six letters.
+static const char temporary_tag[] = ".tmp-";
+
+// The directory part of path, through its last separator ("" for none).
+static std::string directory_part(const char* path) {
     const char* base = path;
     for (const char* p = path; *p; p++)
         if (is_separator(*p)) base = p + 1;
-    return std::string(path, base - path) + "." + base + ".XXXXXX";
+    return std::string(path, base - path);
+}
+
+std::string temporary_name_for(const char* path, pid_t writer) {
+    std::string directory = directory_part(path);
+    return directory + "." + (path + directory.size()) + "." + std::to_string(writer) +
+           temporary_tag + "XXXXXX";
+}
+
+std::optional<pid_t> temporary_writer(std::string_view entry, std::string_view base) {
+    // ".BASE." PID ".tmp-" and six characters.
+    size_t prefix = base.size() + 2;
+    size_t tail = strlen(temporary_tag) + 6;
+    if (entry.size() < prefix + 1 + tail || entry[0] != '.' ||
+        entry.substr(1, base.size()) != base || entry[prefix - 1] != '.' ||
+        entry.substr(entry.size() - tail, strlen(temporary_tag)) != temporary_tag)
+        return std::nullopt;
+    std::string_view digits = entry.substr(prefix, entry.size() - tail - prefix);
+    if (digits.size() > 9 || digits[0] == '0') return std::nullopt;
+    pid_t pid = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
+}
+
+void remove_abandoned_temporaries(const char* path) {
+    std::string directory = directory_part(path);
+    std::string_view base(path + directory.size());
+    DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+    if (!listing) return;
+    // Housekeeping only: a leftover that cannot be removed harms nothing
+    // more than it did already, so no failure here is reported.
+    while (const struct dirent* entry = readdir(listing)) {
+        std::optional<pid_t> writer = temporary_writer(entry->d_name, base);
+        if (!writer || *writer == getpid()) continue;
+        if (kill(*writer, 0) == 0 || errno != ESRCH) continue;
+        (void)unlink((directory + entry->d_name).c_str());
+    }
+    (void)closedir(listing);
 }
 
 // The failure of step with error, after the temporary file is removed.
@@ -33,7 +80,8 @@ static bool is_unchanged(const char* path, const struct stat& expected) {
 
 std::optional<ReplaceFailure> replace_file_atomically(const char* path, std::string_view content,
                                                       mode_t mode, const struct stat* expected) {
-    std::string temporary = temporary_name_for(path);
+    remove_abandoned_temporaries(path);
+    std::string temporary = temporary_name_for(path, getpid());
     int fd = mkstemp(temporary.data());
     if (fd < 0) return ReplaceFailure{ReplaceStep::create, errno, 0, temporary};
     ReplaceStep step = ReplaceStep::write;

@@ -20,15 +20,24 @@ struct ReplaceFailure {
     std::string temporary;  // the temporary file's name
 };
 
-// The temporary name for a new version of path, as mkstemp takes it: in the
-// same directory, ".NAME.XXXXXX".
-std::string temporary_name_for(const char* path);
+// The temporary name for a new version of path written by the process
+// writer, as mkstemp takes it: in the same directory, ".NAME.PID.tmp-XXXXXX".
+std::string temporary_name_for(const char* path, pid_t writer);
+
+// The writer's process id in the name of a directory entry that is a
+// temporary file for the file named base, or nothing for any other entry.
+std::optional<pid_t> temporary_writer(std::string_view entry, std::string_view base);
+
+// Removes the temporary files for path left in its directory by writers
+// that no longer run (killed before they could clean up).
+void remove_abandoned_temporaries(const char* path);
 
 // Replaces the contents of path with content, the file getting the
 // permission bits of mode. With expected, path must still be that file
 // (device, inode, size, modification time) just before the rename, or the
 // step "changed" fails. On failure the temporary file is removed, path keeps
-// its old contents, and the failed step is returned.
+// its old contents, and the failed step is returned. Temporary files for
+// path that dead writers left are removed first.
 std::optional<ReplaceFailure> replace_file_atomically(const char* path, std::string_view content,
                                                       mode_t mode,
                                                       const struct stat* expected = nullptr);

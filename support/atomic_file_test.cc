@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -58,9 +59,51 @@ TEST_F(AtomicFile, FailureLeavesNoTemporaryFile) {
     EXPECT_EQ(failure->step, ReplaceStep::rename);
     EXPECT_STREQ(error_text(failure->error), "Is a directory");
     EXPECT_EQ(failure->cleanup_error, 0);
-    EXPECT_EQ(failure->temporary.rfind(dir_ + "/.sub.", 0), 0u) << failure->temporary;
+    EXPECT_EQ(failure->temporary.rfind(dir_ + "/.sub." + std::to_string(getpid()) + ".tmp-", 0),
+              0u)
+        << failure->temporary;
     EXPECT_EQ(entries(), 1u);
     EXPECT_TRUE(fs::is_directory(path));
+}
+
+TEST_F(AtomicFile, TemporaryNamesCarryTheWritersProcessId) {
+    EXPECT_EQ(temporary_name_for("/d/a.c", 4321), "/d/.a.c.4321.tmp-XXXXXX");
+    EXPECT_EQ(temporary_name_for("a.cX", 7), ".a.cX.7.tmp-XXXXXX");
+    struct Case {
+        const char* entry;
+        std::optional<pid_t> writer;
+    };
+    const Case cases[] = {
+        {".a.c.4321.tmp-Ab12_z", 4321},
+        {".a.c.1.tmp-XXXXXX", 1},
+        {".a.c.999999999.tmp-abcdef", 999999999},
+        {".a.c.4321.tmp-Ab12", std::nullopt},
+        {".a.c.4321.tmp-Ab12_zz", std::nullopt},
+        {".a.c..tmp-Ab12_z", std::nullopt},
+        {".a.c.04321.tmp-Ab12_z", std::nullopt},
+        {".a.c.1234567890.tmp-Ab12_z", std::nullopt},
+        {".a.c.43x1.tmp-Ab12_z", std::nullopt},
+        {".b.c.4321.tmp-Ab12_z", std::nullopt},
+        {"a.c.4321.tmp-Ab12_z", std::nullopt},
+        {".a.c.4321.tmp+Ab12_z", std::nullopt},
+        {".a.cc.4321.tmp-Ab12_z", std::nullopt},
+        {".a.c.XXXXXX", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(temporary_writer(c.entry, "a.c"), c.writer) << c.entry;
+}
+
+TEST_F(AtomicFile, ReplacingRemovesOnlyTheLeftoversOfDeadWritersOfTheSameFile) {
+    std::string path = dir_ + "/a.c";
+    std::ofstream(path) << "old\n";
+    const std::string dead = dir_ + "/.a.c.999999999.tmp-abcdef";
+    const std::string live = dir_ + "/.a.c." + std::to_string(getppid()) + ".tmp-abcdef";
+    const std::string other = dir_ + "/.b.c.999999999.tmp-abcdef";
+    for (const std::string& name : {dead, live, other}) std::ofstream(name) << "x";
+    ASSERT_FALSE(replace_file_atomically(path.c_str(), "new\n", 0644));
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_EQ(entries(), 3u);
 }
 
 TEST_F(AtomicFile, ReadFailuresGiveTheErrorNumber) {

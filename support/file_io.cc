@@ -35,32 +35,31 @@ int write_fully(int fd, const char* buffer, size_t count) {
     return 0;
 }
 
+int read_to_end(int fd, std::string* content) {
+    struct stat status;
+    if (fstat(fd, &status) != 0) return errno;
+    // The size is only a first guess: the file is read to its end, so a
+    // file that grows meanwhile is read whole.
+    size_t capacity = static_cast<size_t>(status.st_size) + 1;
+    content->clear();
+    for (;;) {
+        size_t used = content->size();
+        content->resize(capacity);
+        long got = read_fully(fd, content->data() + used, capacity - used);
+        if (got < 0) {
+            content->resize(used);
+            return errno;
+        }
+        content->resize(used + got);
+        if (used + got < capacity) return 0;
+        capacity *= 2;
+    }
+}
+
 int read_whole_file(const char* path, std::string* content) {
     int fd = open(path, O_RDONLY);
     if (fd < 0) return errno;
-    int error = 0;
-    struct stat status;
-    if (fstat(fd, &status) != 0) {
-        error = errno;
-    } else {
-        // The size is only a first guess: the file is read to its end, so a
-        // file that grows meanwhile is read whole.
-        size_t capacity = static_cast<size_t>(status.st_size) + 1;
-        content->clear();
-        for (;;) {
-            size_t used = content->size();
-            content->resize(capacity);
-            long got = read_fully(fd, content->data() + used, capacity - used);
-            if (got < 0) {
-                error = errno;
-                content->resize(used);
-                break;
-            }
-            content->resize(used + got);
-            if (used + got < capacity) break;
-            capacity *= 2;
-        }
-    }
+    int error = read_to_end(fd, content);
     if (close(fd) != 0 && error == 0) error = errno;
     return error;
 }

@@ -12,6 +12,10 @@ long read_fully(int fd, char* buffer, size_t count);
 // write that moves nothing counts as ENOSPC); the rest is then not written.
 int write_fully(int fd, const char* buffer, size_t count);
 
+// Reads what is left of the open file fd, to its end, into *content.
+// Returns 0, or the error number of the step that failed.
+int read_to_end(int fd, std::string* content);
+
 // Reads the file named path, to its end, into *content. Returns 0, or the
 // error number of the step that failed.
 int read_whole_file(const char* path, std::string* content);

@@ -211,8 +211,10 @@ TEST(Ansify, ConvertsTheExampleWordCountSoThatItCompiles) {
         edits.insert(edits.begin() + 2,
                      {"\nint\nmain", "\n\nextern void exit (int);\n"
                                      "extern int strcmp (const char *, const char *);\n\nint\nmain"});
-        edits.push_back({"char **argv)\n{\n", "char **argv)\n{\n    extern void exit (int);\n"});
-        edits.push_back({"i++) {\n", "i++) {\n        extern int strcmp (const char *, const char *);\n"});
+        // Locally, the outermost block of the calls: main's body.
+        edits.push_back({"char **argv)\n{\n",
+                         "char **argv)\n{\n    extern void exit (int);\n"
+                         "    extern int strcmp (const char *, const char *);\n"});
         EXPECT_EQ(sandbox.read("wc.c"), replaced(wc, edits));
         RunResult compiled =
             sandbox.run("cc -c -Wall -Werror=implicit-function-declaration -o wc.o wc.c");
@@ -372,22 +374,21 @@ TEST(Ansify, RealCompilerRefusesWhatItCannotPlace) {
          "int main(void)\n{ int f (double d);\n#ifdef DEBUG\n    return 1;\n#endif\n"
          "    return f(1.5);\n}\nint f(double d)\n{\n    return (int) d;\n}\n",
          ""},
-        // The declaration of g, listed before the call of f, is converted
-        // first and moves the edit past the brace.
-        {"-l with a declaration converted first on the brace's line", "-l ",
+        // The body's declarations go in at its definition, before the
+        // declaration of g on the brace's line is converted.
+        {"-l with a declaration on the body's brace line", "-l ",
          "int main()\n{ extern int g(); return f(1); }\nint f(a) int a; { return g(a); }\n"
          "int g(a) int a; { return a; }\n",
-         "int main(void)\n{ extern int g(int a); return f(1); }\n"
+         "int main(void)\n{ int f (int a); extern int g(int a); return f(1); }\n"
          "int f(int a) { return g(a); }\nint g(int a) { return a; }\n",
-         "a.c: 2: warning: source too confusing\n"
-         "ansify: local declaration for function `f' not inserted\n"},
+         ""},
+        // The call's block is the body, whatever brace the macro's line has.
         {"-l with a call from a macro in an initializer", "-l ",
          "#define CALLG(x) g(x)\nint f(x)\nint x;\n{\n    int b[] = { CALLG(x), 2 };\n"
          "    return b[0];\n}\nint g(y) int y; { return y; }\n",
-         "#define CALLG(x) g(x)\nint f(int x)\n{\n    int b[] = { CALLG(x), 2 };\n"
-         "    return b[0];\n}\nint g(int y) { return y; }\n",
-         "a.c: 5: warning: source too confusing\n"
-         "ansify: local declaration for function `g' not inserted\n"},
+         "#define CALLG(x) g(x)\nint f(int x)\n{\n    int g (int y);\n"
+         "    int b[] = { CALLG(x), 2 };\n    return b[0];\n}\nint g(int y) { return y; }\n",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);

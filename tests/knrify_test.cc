@@ -5,6 +5,8 @@
 // compile and behave as before.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,8 +61,8 @@ std::string converted(const std::string& indent) {
 
 TEST(Knrify, ConvertsWhatItCanAndSaysWhatItLeaves) {
     const std::string mismatch =
-        "c.c: 4: warning: found `NAME' but expected `thrice'\n"
-        "knrify: definition of function `thrice' not converted\n";
+        "c.c: 4: warning: definition of function `thrice' not converted: "
+        "found `NAME' where its name should stand\n";
     struct Case {
         const char* title;
         std::string command;
@@ -114,10 +116,9 @@ TEST(Knrify, CallOnTheListedLineKeepsItsArguments) {
     EXPECT_EQ(result.errors,
               "knrify: compiling `k.c'\n"
               "knrify: converting file `k.c'\n"
-              "k.c: 2: warning: `g' excluded by preprocessing\n"
-              "knrify: function definition not converted\n"
-              "k.c: 4: warning: source too confusing\n"
-              "knrify: declaration of function `f' not converted\n");
+              "k.c: 4: warning: declaration of function `f' not converted: what follows `f' "
+              "there is not its parameter list as the compiler saw it (a call, or a type made "
+              "by a macro)\n");
     EXPECT_EQ(sandbox.read("k.c"), with_edits(before, {{"int f(int);", "int f();"}}));
 }
 
@@ -197,10 +198,12 @@ TEST(Knrify, RealCompilerResultStillBuildsAndRuns) {
     EXPECT_EQ(build_and_run(sandbox), "18\n");
 }
 
-// What knrify cannot convert exactly it leaves as it was: a parameter type
-// made by a macro, a header whose end is hidden by a one-line body, a name
-// made by a macro, a declaration beside a call of the same function, a
-// declaration made by a macro (the call before it must not be taken for it).
+// What knrify cannot convert exactly it leaves as it was: a name made by a
+// macro, a declaration beside a call of the same function, a declaration
+// made by a macro (the call before it must not be taken for it); each
+// refusal says why in one message. A function whose call relies on its
+// prototype (an int for an unsigned short) keeps it, and a one-line
+// definition whose body holds parentheses converts.
 TEST(Knrify, RealCompilerRefusalsKeepTheProgramWorking) {
     const std::string before =
         "#include <stdio.h>\n"
@@ -220,7 +223,7 @@ TEST(Knrify, RealCompilerRefusalsKeepTheProgramWorking) {
         "{\n"
         "    extern int triple(int); return triple(a) + twice(a);\n"
         "}\n"
-        "DECLARE(twice);\n"
+        "DECLARE(triple);\n"
         "int main(void)\n"
         "{\n"
         "    printf(\"%d\\n\", apply(2) + widen(1));\n"
@@ -228,6 +231,7 @@ TEST(Knrify, RealCompilerRefusalsKeepTheProgramWorking) {
         "}\n";
     const std::string after =
         with_edits(before, {
+                               {"int twice(int x) {", "int twice(x)\n     int x;\n {"},
                                {"int apply(int a)\n", "int apply(a)\n     int a;\n"},
                                {"int main(void)", "int main()"},
                            });
@@ -242,18 +246,14 @@ TEST(Knrify, RealCompilerRefusalsKeepTheProgramWorking) {
               // The listing places the macro-named definition at its header,
               // not at its brace, and the scan for hidden definitions takes
               // it for one.
-              "prog.c: 10: warning: `NAME' excluded by preprocessing\n"
-              "knrify: function definition not converted\n"
-              "prog.c: 5: warning: `WORD' would be lost\n"
-              "knrify: definition of function `widen' not converted\n"
-              "prog.c: 9: warning: source too confusing\n"
-              "knrify: definition of function `twice' not converted\n"
-              "prog.c: 10: warning: found `NAME' but expected `triple'\n"
-              "knrify: definition of function `triple' not converted\n"
-              "prog.c: 16: warning: source too confusing\n"
-              "knrify: declaration of function `triple' not converted\n"
-              "prog.c: 18: warning: source too confusing\n"
-              "knrify: declaration of function `twice' not converted\n");
+              "prog.c: 21: warning: `widen' keeps its prototype: this call passes an argument "
+              "its prototype converts\n"
+              "prog.c: 10: warning: definition of function `triple' not converted: found `NAME' "
+              "where its name should stand\n"
+              "prog.c: 16: warning: declaration of function `triple' not converted: `triple' "
+              "followed by a list does not stand exactly once on its line\n"
+              "prog.c: 18: warning: declaration of function `triple' not converted: `triple' "
+              "followed by a list does not stand exactly once on its line\n");
     EXPECT_EQ(sandbox.read("prog.c"), after);
     EXPECT_EQ(build_and_run(sandbox), "11\n");
 }
@@ -262,6 +262,7 @@ TEST(Knrify, RealCompilerRefusalsKeepTheProgramWorking) {
 // text, its messages, and what the program prints before and after.
 struct RealCase {
     const char* title;
+    const char* options;  // knrify's options before the file name
     std::string before;
     std::vector<std::pair<std::string, std::string>> edits;  // before -> after
     std::string errors;
@@ -273,7 +274,7 @@ TEST(Knrify, RealCompilerKeepsCallArgumentsAndListComments) {
     const RealCase cases[] = {
         // The compiler lists the declaration made by the macro at its line,
         // where the call after it is all knrify finds: its argument stays.
-        {"call beside a declaration made by a macro",
+        {"call beside a declaration made by a macro", "",
          "#include <stdio.h>\n"
          "#define DECL(n) extern int n(int)\n"
          "int g(int x)\n"
@@ -294,12 +295,13 @@ TEST(Knrify, RealCompilerKeepsCallArgumentsAndListComments) {
              {"int f(int v)\n", "int f(v)\n     int v;\n"},
              {"int main(void)", "int main()"},
          },
-         converting + "prog.c: 5: warning: source too confusing\n"
-                      "knrify: declaration of function `f' not converted\n",
+         converting + "prog.c: 5: warning: declaration of function `f' not converted: what "
+                      "follows `f' there is not its parameter list as the compiler saw it (a "
+                      "call, or a type made by a macro)\n",
          "42\n"},
         // The comments of the lists stay inside the parentheses, after the
         // names in a definition, with the line breaks they stood between.
-        {"comments in parameter lists",
+        {"comments in parameter lists", "",
          "#include <stdio.h>\n"
          "extern int f(int a /* count */, char *b /* name */);\n"
          "int\n"
@@ -328,7 +330,7 @@ TEST(Knrify, RealCompilerKeepsCallArgumentsAndListComments) {
          "3\n"},
         // The compiler's declarations hold each qualifier twice; a qualifier
         // a typedef name brings would be written beside the name.
-        {"qualifiers",
+        {"qualifiers, as the compiler lists them", "--listing-types",
          "#include <stdio.h>\n"
          "typedef const int cint;\n"
          "int f(const int a, const char *const s, volatile int v)\n"
@@ -350,12 +352,33 @@ TEST(Knrify, RealCompilerKeepsCallArgumentsAndListComments) {
               "     volatile int v;\n"},
              {"int main(void)", "int main()"},
          },
-         converting + "prog.c: 7: warning: `const' would be added\n"
-                      "knrify: definition of function `g' not converted\n",
+         converting + "prog.c: 7: warning: definition of function `g' not converted: `const' "
+                      "would be added\n",
+         "7\n"},
+        // From the source's texts, a typedef name's qualifier is not
+        // written twice.
+        {"qualifiers, as the source writes them", "",
+         "#include <stdio.h>\n"
+         "typedef const int cint;\n"
+         "int g(cint c, unsigned long n)\n"
+         "{\n"
+         "    return c + (int)n;\n"
+         "}\n"
+         "int main(void)\n"
+         "{\n"
+         "    printf(\"%d\\n\", g(3, 4UL));\n"
+         "    return 0;\n"
+         "}\n",
+         {
+             {"int g(cint c, unsigned long n)\n",
+              "int g(c, n)\n     cint c;\n     unsigned long n;\n"},
+             {"int main(void)", "int main()"},
+         },
+         converting,
          "7\n"},
         // A line comment that names the function is no header: the header
         // before it is converted, the comment stays as it was.
-        {"line comments",
+        {"line comments", "",
          "#include <stdio.h>\n"
          "int f(int a); // see f(a) below\n"
          "int f(int a) // same as f(a)\n"
@@ -375,7 +398,7 @@ TEST(Knrify, RealCompilerKeepsCallArgumentsAndListComments) {
          converting,
          "3\n"},
         // An attribute that names a parameter needs the prototype.
-        {"attributes",
+        {"attributes", "",
          "#include <stdio.h>\n"
          "extern int first(int *p) __attribute__((nonnull));\n"
          "extern int other(int *p);\n"
@@ -398,12 +421,10 @@ TEST(Knrify, RealCompilerKeepsCallArgumentsAndListComments) {
              {"int other(int *p)\n", "int other(p)\n     int *p;\n"},
              {"int main(void)", "int main()"},
          },
-         converting + "prog.c: 4: warning: `__attribute__' excluded by preprocessing\n"
-                      "knrify: function definition not converted\n"
-                      "prog.c: 2: warning: `__attribute__' may need the prototype\n"
-                      "knrify: declaration of function `first' not converted\n"
-                      "prog.c: 4: warning: `__attribute__' may need the prototype\n"
-                      "knrify: definition of function `first' not converted\n",
+         converting + "prog.c: 2: warning: declaration of function `first' not converted: "
+                      "`__attribute__' may need the prototype\n"
+                      "prog.c: 4: warning: definition of function `first' not converted: "
+                      "`__attribute__' may need the prototype\n",
          "9\n"},
     };
     for (const RealCase& c : cases) {
@@ -411,12 +432,162 @@ TEST(Knrify, RealCompilerKeepsCallArgumentsAndListComments) {
         Sandbox sandbox;
         sandbox.write("prog.c", c.before);
         EXPECT_EQ(build_and_run(sandbox), c.prints);
-        RunResult result = sandbox.run("knrify prog.c");
+        RunResult result = sandbox.run(std::string("knrify ") + c.options + " prog.c");
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.errors, c.errors);
         EXPECT_EQ(sandbox.read("prog.c"), with_edits(c.before, c.edits));
         EXPECT_EQ(build_and_run(sandbox), c.prints);
     }
+}
+
+// The assembly gcc makes of prog.c at -O2, with __LINE__ fixed so that moved
+// lines do not count, and without the settings of %eax that count the vector
+// registers for a callee without a prototype.
+std::string assembly(const Sandbox& sandbox) {
+    RunResult result = sandbox.run(
+        "gcc -O2 -g0 -S -w -D__LINE__=0 -Wno-builtin-macro-redefined -o prog.s prog.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    static const std::regex al_setup("\t(movl\t\\$[0-8], %eax|xorl\t%eax, %eax)");
+    std::istringstream lines(sandbox.read("prog.s"));
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+        if (!std::regex_match(line, al_setup)) kept += line + "\n";
+    return kept;
+}
+
+// Converts prog.c with knrify and expects the converted text and messages;
+// the program must print the same, and compile to the same code, after.
+void expect_same_meaning(const std::string& before,
+                         const std::vector<std::pair<std::string, std::string>>& edits,
+                         const std::string& errors, const std::string& prints) {
+    Sandbox sandbox;
+    sandbox.write("prog.c", before);
+    EXPECT_EQ(build_and_run(sandbox), prints);
+    std::string code = assembly(sandbox);
+    RunResult result = sandbox.run("knrify prog.c");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.errors, errors);
+    EXPECT_EQ(sandbox.read("prog.c"), with_edits(before, edits));
+    RunResult built = sandbox.run("cc -w -o prog prog.c && ./prog");
+    EXPECT_EQ(built.output, prints);
+    EXPECT_EQ(assembly(sandbox), code);
+}
+
+// The declarations under a converted header are the author's parameter
+// texts: type words in their order, macros, array brackets and typedef
+// names kept; function pointers lose their inner lists. Definitions on one
+// line, and bodies that start with a call, convert. (A call through a
+// function pointer parameter, which loses its prototype, would take its
+// %al setting and so other registers: pick only compares them.)
+TEST(Knrify, RealCompilerKeepsTheAuthorsSpelling) {
+    const std::string before =
+        "#include <stdio.h>\n"
+        "#include <string.h>\n"
+        "#define ZCONST const\n"
+        "typedef int (*compare_fn)(const void *, const void *);\n"
+        "static int helper(int a, int b) { return a - b; }\n"
+        "static int f(void) { return 7; }\n"
+        "int use(void) { helper(1, 2); return f(); }\n"
+        "int h(int a)\n"
+        "{ return f() + a; }\n"
+        "unsigned long copy(char *dst, ZCONST char *src, unsigned long n)\n"
+        "{\n"
+        "    memcpy(dst, src, n);\n"
+        "    return n;\n"
+        "}\n"
+        "int count(int argc, char *argv[], long c, unsigned u)\n"
+        "{\n"
+        "    return argc + (argv != 0) + (int)c + (int)u;\n"
+        "}\n"
+        "static int cmp_int(const void *a, const void *b) { return *(const int *)a - *(const int *)b; }\n"
+        "int pick(int (*cmp)(const void *, const void *), compare_fn other)\n"
+        "{\n"
+        "    return (cmp == other) + 8;\n"
+        "}\n"
+        "int main(void)\n"
+        "{\n"
+        "    char buf[8];\n"
+        "    char *args[] = {\"a\", 0};\n"
+        "    printf(\"%d %d %lu %d %d\\n\", use(), h(1), copy(buf, \"abc\", 4UL),\n"
+        "           count(1, args, 2L, 3U), pick(cmp_int, cmp_int));\n"
+        "    return 0;\n"
+        "}\n";
+    expect_same_meaning(
+        before,
+        {
+            {"static int helper(int a, int b) {",
+             "static int helper(a, b)\n     int a;\n     int b;\n {"},
+            {"static int f(void) {", "static int f()\n {"},
+            {"int use(void) {", "int use()\n {"},
+            {"int h(int a)\n", "int h(a)\n     int a;\n"},
+            {"unsigned long copy(char *dst, ZCONST char *src, unsigned long n)\n",
+             "unsigned long copy(dst, src, n)\n     char *dst;\n     ZCONST char *src;\n"
+             "     unsigned long n;\n"},
+            {"int count(int argc, char *argv[], long c, unsigned u)\n",
+             "int count(argc, argv, c, u)\n     int argc;\n     char *argv[];\n     long c;\n"
+             "     unsigned u;\n"},
+            {"static int cmp_int(const void *a, const void *b) {",
+             "static int cmp_int(a, b)\n     const void *a;\n     const void *b;\n {"},
+            {"int pick(int (*cmp)(const void *, const void *), compare_fn other)\n",
+             "int pick(cmp, other)\n     int (*cmp)();\n     compare_fn other;\n"},
+            {"int main(void)", "int main()"},
+        },
+        "knrify: compiling `prog.c'\nknrify: converting file `prog.c'\n", "7 8 4 7 9\n");
+}
+
+// A function whose calls rely on its prototype (an int passed for a
+// double, as a JSON library's own tests do), or whose parameters the
+// default promotions would change (short, float), keeps its prototype; the
+// rest converts without changing the code the compiler makes.
+TEST(Knrify, RealCompilerKeepsThePrototypesCallsRelyOn) {
+    const std::string before =
+        "#include <stdio.h>\n"
+        "struct obj { double age; };\n"
+        "int set_number(struct obj *o, const char *key, double value);\n"
+        "int set_number(struct obj *o, const char *key, double value)\n"
+        "{\n"
+        "    if (key[0] != 'a') return 0;\n"
+        "    o->age = value;\n"
+        "    return 1;\n"
+        "}\n"
+        "long scale(long n, int k)\n"
+        "{\n"
+        "    return n * k;\n"
+        "}\n"
+        "typedef short word;\n"
+        "int narrow(word s, float f)\n"
+        "{\n"
+        "    return s + (int)f;\n"
+        "}\n"
+        "int unused(unsigned char c)\n"
+        "{\n"
+        "    return c;\n"
+        "}\n"
+        "int never_called(float x)\n"
+        "{\n"
+        "    return x > 0;\n"
+        "}\n"
+        "int main(void)\n"
+        "{\n"
+        "    struct obj obj;\n"
+        "    set_number(&obj, \"age\", 25);\n"
+        "    printf(\"%g %ld %d %d\\n\", obj.age, scale(3L, 2), narrow(1, 2.5f), unused(4));\n"
+        "    return 0;\n"
+        "}\n";
+    const std::string relies = "' keeps its prototype: this call passes an argument its "
+                               "prototype converts\n";
+    expect_same_meaning(
+        before,
+        {
+            {"long scale(long n, int k)\n", "long scale(n, k)\n     long n;\n     int k;\n"},
+            {"int main(void)", "int main()"},
+        },
+        "knrify: compiling `prog.c'\nknrify: converting file `prog.c'\n"
+        "prog.c: 30: warning: `set_number" + relies + "prog.c: 31: warning: `narrow" + relies +
+            "prog.c: 31: warning: `unused" + relies +
+            "prog.c: 24: warning: `never_called' keeps its prototype: without it, its parameter "
+            "`float x' would receive its argument promoted\n",
+        "25 6 3 4\n");
 }
 
 }  // namespace

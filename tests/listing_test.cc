@@ -78,6 +78,7 @@ TEST(Listings, AreMadeWhenMissingOrStaleAndKeptOnlyWhenAsked) {
     const TimedFile fresh = {"a.cX", a_listing, new_time};
     const TimedFile stale = {"a.cX", a_listing, old_time};
     const std::string compiling = "knrify: compiling `a.c'\n";
+    const std::string using_a = "knrify: using existing listing `a.cX'\n";
     run_cases({
         {"missing: made, read, deleted", {source, recipe}, "knrify -p fakecdrv a.c", 0, compiling,
          compile_a, {}, {"a.cX"}},
@@ -85,9 +86,11 @@ TEST(Listings, AreMadeWhenMissingOrStaleAndKeptOnlyWhenAsked) {
          compile_a, {"a.cX"}, {}},
         {"missing, -n: kept", {source, recipe}, "knrify -p fakecdrv -n a.c", 0, compiling,
          compile_a, {"a.cX"}, {}},
-        {"fresh: read as it is", {source, fresh}, "knrify -p fakecdrv a.c", 0, "", "", {"a.cX"},
-         {}},
-        {"fresh, -k", {source, fresh}, "knrify -p fakecdrv -k a.c", 0, "", "", {"a.cX"}, {}},
+        {"fresh: read as it is", {source, fresh}, "knrify -p fakecdrv a.c", 0, using_a, "",
+         {"a.cX"}, {}},
+        {"fresh, -k", {source, fresh}, "knrify -p fakecdrv -k a.c", 0, using_a, "", {"a.cX"}, {}},
+        {"fresh, -q: read without a word", {source, fresh}, "knrify -q -p fakecdrv a.c", 0, "", "",
+         {"a.cX"}, {}},
         {"older than the source: made again, deleted", {source, recipe, stale},
          "knrify -p fakecdrv a.c", 0, compiling, compile_a, {}, {"a.cX"}},
         {"older than the source, -k: made again, kept", {source, recipe, stale},
@@ -105,9 +108,14 @@ TEST(Listings, AreMadeWhenMissingOrStaleAndKeptOnlyWhenAsked) {
           recipe},
          "knrify -p fakecdrv -k a.c", 0, compiling, compile_a, {"a.cX"}, {}},
         {"as old as the source: fresh", {source, {"a.cX", a_listing, middle_time}},
-         "knrify -p fakecdrv a.c", 0, "", "", {"a.cX"}, {}},
-        {"empty: ignored, even when older", {source, {"a.cX", "", old_time}},
-         "knrify -p fakecdrv a.c", 0, "", "", {"a.cX"}, {}},
+         "knrify -p fakecdrv a.c", 0, using_a, "", {"a.cX"}, {}},
+        {"empty: never trusted, made again", {source, recipe, {"a.cX", "", new_time}},
+         "knrify -p fakecdrv a.c", 0, compiling, compile_a, {}, {"a.cX"}},
+        {"empty, -k: made again, kept", {source, recipe, {"a.cX", "", new_time}},
+         "knrify -p fakecdrv -k a.c", 0, compiling, compile_a, {"a.cX"}, {}},
+        {"made empty (no function declared): nothing to read, deleted",
+         {source, {"a.c.listing", "", 0}}, "knrify -p fakecdrv a.c", 0, compiling, compile_a, {},
+         {"a.cX"}},
         {"a named header that does not exist: made again once",
          {source,
           {"a.cX", std::string(header) + "/* gone.h:1:OC */ extern int g ();\n", new_time},
@@ -160,6 +168,8 @@ TEST(Listings, FailuresAreReportedAndCounted) {
         {"listing unreadable", {source}, "ln -s a.cX a.cX && knrify -p fakecdrv a.c", 33,
          "knrify: can't read aux info file `a.cX': Too many levels of symbolic links\n", "", {},
          {}},
+        {"listing is a directory", {source, {"a.cX/x", "", 0}}, "knrify -p fakecdrv a.c", 33,
+         "knrify: error reading aux info file `a.cX': Is a directory\n", "", {"a.cX"}, {}},
         {"source status unreadable", {{"a.cX", a_listing, new_time}}, "knrify -p fakecdrv a.c",
          33, "knrify: can't get status of source file `a.c': No such file or directory\n", "",
          {"a.cX"}, {}},
@@ -209,7 +219,8 @@ TEST(Listings, ABrokenListingEndsTheRunBeforeAnythingIsEdited) {
          {a, b, {"a.cX", a_listing, new_time},
           {"b.cX", std::string(header) + "/* b.c:1:NC */ extern int g (int)\n", new_time}},
          "knrify -p fakecdrv a.c b.c", 33,
-         "\nknrify: fatal error: aux info file corrupted at line 2\n", "",
+         "knrify: using existing listing `a.cX'\n"
+         "\nknrify: fatal error: aux info file `b.cX' corrupted at line 2\n", "",
          {"a.cX", "b.cX"}, {"a.sav"}},
         {"one declaration, two texts",
          {a, b, h,
@@ -241,7 +252,8 @@ TEST(Listings, AnsifyReadsTheLibraryListingLastAndKeepsIt) {
          {a, {"lib/SYSCALLS.cX", std::string(header) + "/* x.h:1:QC */ extern int p (int);\n",
               old_time}},
          "ansify -q -B lib -p fakecdrv a.c", 33,
-         "\nansify: fatal error: aux info file corrupted at line 2\n", compile_a, {}, {}},
+         "\nansify: fatal error: aux info file `lib/SYSCALLS.cX' corrupted at line 2\n",
+         compile_a, {}, {}},
         {"missing under the environment's prefix", {},
          "CDRV_EXEC_PREFIX=/opt/cdrv/ ansify", 0,
          "ansify: warning: missing SYSCALLS file `/opt/cdrv/dpmix/3.02/SYSCALLS.cX'\n", "", {},
@@ -298,13 +310,9 @@ TEST(Listings, RealCompilerWritesAListingTheProgramsRead) {
                   "int main(void) { return f(s(), 0) + puts(\"x\"); }\n");
     RunResult knrify = sandbox.run("knrify -n -p cc a.c");
     EXPECT_EQ(knrify.status, 0);
-    // One-line bodies holding a parenthesised expression hide the header's end.
-    EXPECT_EQ(knrify.errors,
-              "knrify: compiling `a.c'\nknrify: would convert file `a.c'\n"
-              "a.c: 2: warning: source too confusing\n"
-              "knrify: definition of function `f' not converted\n"
-              "a.c: 5: warning: source too confusing\n"
-              "knrify: definition of function `main' not converted\n");
+    // One-line definitions convert, parenthesised expressions in their
+    // bodies notwithstanding.
+    EXPECT_EQ(knrify.errors, "knrify: compiling `a.c'\nknrify: would convert file `a.c'\n");
     std::string listing = sandbox.read("a.cX");
     EXPECT_NE(listing.find("/* a.c:3:NF */ extern int (*h (int a)) (double); /* (a) int a; */\n"),
               std::string::npos)
@@ -314,6 +322,7 @@ TEST(Listings, RealCompilerWritesAListingTheProgramsRead) {
     RunResult again = sandbox.run("ansify -n -B lib -p cc a.c");
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.errors,
+              "ansify: using existing listing `a.cX'\n"
               "ansify: warning: missing SYSCALLS file `lib/SYSCALLS.cX'\n"
               "ansify: would convert file `a.c'\n");
     EXPECT_TRUE(sandbox.exists("a.cX"));

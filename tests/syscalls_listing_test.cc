@@ -112,6 +112,9 @@ TEST(SyscallsListing, EveryLineHasTheReadersForm) {
         EXPECT_GE(number, 1) << line;
         EXPECT_LE(number, source_lines) << line;
         EXPECT_EQ(prototype.find("__va_list_tag"), std::string::npos) << line;
+        for (const char* internal : {"__uid_t", "__off_t", "__compar_fn_t", "__sighandler_t",
+                                     "_IO_FILE", "__gnuc_va_list"})
+            EXPECT_EQ(prototype.find(internal), std::string::npos) << line;
         std::string name = declared_name(prototype);
         if (name.empty()) continue;
         // The reader refuses one place declared with two texts.
@@ -125,8 +128,14 @@ TEST(SyscallsListing, EveryLineHasTheReadersForm) {
     const std::map<std::string, std::string> expected = {
         {"printf", "extern int printf (const char *, ...);"},
         {"vfprintf", "extern int vfprintf (FILE *, const char *, va_list);"},
-        {"qsort", "extern void qsort (void *, size_t, size_t, __compar_fn_t);"},
-        {"signal", "extern __sighandler_t signal (int, __sighandler_t);"},
+        // The library's internal type names resolve to the public typedef
+        // defined as them, or else to their underlying type.
+        {"qsort",
+         "extern void qsort (void *, size_t, size_t, int (*) (const void *, const void *));"},
+        {"signal", "extern sig_t signal (int, sig_t);"},
+        {"getuid", "extern uid_t getuid (void);"},
+        {"lseek", "extern off_t lseek (int, off_t, int);"},
+        {"fclose", "extern int fclose (FILE *);"},
         {"open", "extern int open (const char *, int, ...);"},
         {"getpwnam", "extern struct passwd *getpwnam (const char *);"},
     };

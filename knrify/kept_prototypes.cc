@@ -1,0 +1,169 @@
+#include "knrify/kept_prototypes.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "listing/compile.h"
+#include "listing/name_table.h"
+#include "listing/records.h"
+#include "support/captured_run.h"
+#include "support/diagnostics.h"
+#include "support/paths.h"
+#include "support/text.h"
+
+namespace {
+
+// The position after the number at text[at], or npos when none is there.
+size_t after_number(std::string_view text, size_t at) {
+    size_t end = at;
+    while (end < text.size() && is_digit(text[end])) end++;
+    return end == at ? std::string_view::npos : end;
+}
+
+// The name between the quotes that follow text[at]: '...' or the
+// typographic quotes the compiler writes in a UTF-8 locale. Empty when
+// there are none.
+std::string_view quoted_name(std::string_view text, size_t at) {
+    static const char* const opening[] = {"'", "\xE2\x80\x98"};
+    static const char* const closing[] = {"'", "\xE2\x80\x99"};
+    for (int kind = 0; kind < 2; kind++) {
+        size_t length = strlen(opening[kind]);
+        if (text.compare(at, length, opening[kind]) != 0) continue;
+        size_t end = text.find(closing[kind], at + length);
+        if (end == std::string_view::npos) return {};
+        return text.substr(at + length, end - at - length);
+    }
+    return {};
+}
+
+// Why a parameter's argument, as the message describes it, relies on the
+// prototype.
+bool relies_on_prototype(std::string_view message) {
+    return message.find(" due to prototype") != std::string_view::npos ||
+           message.find(" makes pointer from integer") != std::string_view::npos ||
+           message.find(" makes integer from pointer") != std::string_view::npos;
+}
+
+// The words of the type keywords the promotions change.
+bool is_promoted_word(std::string_view word) {
+    return word == "char" || word == "short" || word == "float" || word == "_Bool";
+}
+
+// The lines of text.
+template <typename Visit>
+void for_each_line(std::string_view text, Visit&& visit) {
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        visit(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+}
+
+}  // namespace
+
+bool parse_relied_call(std::string_view line, ReliedCall* call) {
+    static const char argument[] = "passing argument ";
+    size_t passing = line.find(argument);
+    if (passing == std::string_view::npos || !relies_on_prototype(line)) return false;
+    // FILE:LINE:COLUMN: the first ":LINE:" with digits only.
+    size_t colon = 0;
+    size_t line_end = std::string_view::npos;
+    while ((colon = line.find(':', colon)) != std::string_view::npos && colon < passing) {
+        line_end = after_number(line, colon + 1);
+        if (line_end != std::string_view::npos && line_end < line.size() && line[line_end] == ':')
+            break;
+        colon++;
+    }
+    if (colon == std::string_view::npos || colon >= passing || colon == 0) return false;
+    size_t number_end = after_number(line, passing + strlen(argument));
+    if (number_end == std::string_view::npos || line.compare(number_end, 4, " of ") != 0)
+        return false;
+    std::string_view name = quoted_name(line, number_end + 4);
+    if (name.empty()) return false;
+    call->path = std::string(line.substr(0, colon));
+    call->line = atoi(std::string(line.substr(colon + 1, line_end - colon - 1)).c_str());
+    call->function = std::string(name);
+    return true;
+}
+
+bool is_promoted_declaration(std::string_view declaration) {
+    if (declaration.find_first_of("*[(") != std::string_view::npos) return false;
+    bool promoted = false;
+    for (size_t p = 0; p < declaration.size();) {
+        if (!is_ident_char(declaration[p])) {
+            p++;
+            continue;
+        }
+        size_t end = p;
+        while (end < declaration.size() && is_ident_char(declaration[end])) end++;
+        std::string_view word = declaration.substr(p, end - p);
+        if (word == "_Complex") return false;
+        if (is_promoted_word(word)) promoted = true;
+        p = end;
+    }
+    return promoted;
+}
+
+void KeptPrototypes::keep(const std::string& name, KeptPrototype why) {
+    kept_.emplace(name, std::move(why));
+}
+
+bool KeptPrototypes::keeps(const char* name) {
+    auto found = kept_.find(name);
+    if (found == kept_.end()) return false;
+    if (warned_.insert(name).second) {
+        const KeptPrototype& why = found->second;
+        warning_at(why.file.c_str(), why.line, "`%s' keeps its prototype: %s\n", name,
+                   why.reason.c_str());
+    }
+    return true;
+}
+
+// Keeps the functions that the calls in source rely on, as the compiler
+// run by command reports them.
+static void find_relied_calls(const CompileCommand& command, const char* source,
+                              KeptPrototypes* kept) {
+    std::vector<std::string> arguments = command.words;
+    arguments.insert(arguments.end(), {"-fsyntax-only", "-Wtraditional-conversion", source});
+    CapturedRun run = run_capturing_errors(arguments);
+    if (!run.started) return;
+    for_each_line(run.errors, [&](std::string_view line) {
+        ReliedCall call;
+        if (!parse_relied_call(line, &call)) return;
+        char* path = absolutize_name(nullptr, call.path.c_str());
+        kept->keep(call.function, {shorten_name(path), call.line,
+                                   "this call passes an argument its prototype converts"});
+        free(path);
+    });
+}
+
+// Keeps the function of the definition record when one of its parameters
+// has a type the promotions change.
+static void find_promoted_parameters(const DeclRecord* record, KeptPrototypes* kept) {
+    std::string_view declarations = record->formal_decls;
+    for (size_t p = 0; p < declarations.size();) {
+        size_t end = declarations.find(';', p);
+        if (end == std::string_view::npos) end = declarations.size();
+        std::string_view declaration = declarations.substr(p, end - p);
+        if (is_promoted_declaration(declaration)) {
+            std::string text(declaration.substr(declaration.find_first_not_of(' ')));
+            kept->keep(record->func->key,
+                       {shorten_name(record->file->entry->key), record->line,
+                        "without it, its parameter `" + text +
+                            "' would receive its argument promoted"});
+            return;
+        }
+        p = end + 1;
+    }
+}
+
+void KeptPrototypes::find(const CompileCommand& command, const std::vector<const char*>& sources,
+                          Declarations& declarations) {
+    for (const char* source : sources) find_relied_calls(command, source, this);
+    visit_entries(declarations.files, [&](NameEntry* entry) {
+        for (const DeclRecord* record = entry->file->decls; record; record = record->next_in_file)
+            if (record->is_definition && record->is_prototyped && record->formal_decls)
+                find_promoted_parameters(record, this);
+    });
+}
