@@ -276,10 +276,10 @@ void check_names(Derivation& d) {
                           "`%2$s' in the parameter list of `%1$s' is a macro", d.names[i]);
 }
 
-// The kind of a declaration's specifiers, the specifiers being spec.
-WordKind classify_specifiers(Derivation& d, const std::vector<Token>& spec, const std::string& listed) {
+// The kind of a declaration's specifiers (its leading tokens).
+WordKind classify_specifiers(Derivation& d, const std::vector<Token>& specifier_tokens, const std::string& listed) {
     WordKind kind = WordKind::no_type;
-    for (const Token& t : spec) {
+    for (const Token& t : specifier_tokens) {
         WordKind k = classify_word(d, t.text, listed, 0);
         if (!is_type_keyword(t.text) && !is_storage_or_qualifier(t.text) &&
             !(d.file.macros.count(std::string(t.text)) == 0 && holds_identifier(listed, t.text)))
@@ -334,12 +334,12 @@ void read_declaration(Derivation& d, const char* from, const char* to) {
         return d.stop(SourceParameters::Outcome::listing,
                       "the parameter declaration `%2$s' of `%1$s' cannot be split",
                       std::string_view(first.from, first.to - first.from));
-    std::vector<Token> spec(tokens.begin(), tokens.begin() + spec_count);
-    const char* spec_end = spec.back().text.data() + spec.back().text.size();
+    std::vector<Token> specifier_tokens(tokens.begin(), tokens.begin() + spec_count);
+    const char* spec_end = specifier_tokens.back().text.data() + specifier_tokens.back().text.size();
     std::string_view first_name = declared_name(spec_end, first.to);
     int index = name_index(d, first_name);
     const std::string& listed = index >= 0 ? d.listed[index] : d.listed[0];
-    WordKind kind = classify_specifiers(d, spec, listed);
+    WordKind kind = classify_specifiers(d, specifier_tokens, listed);
     if (kind == WordKind::splits || kind == WordKind::unknown)
         return d.stop(SourceParameters::Outcome::listing,
                       kind == WordKind::splits
@@ -354,7 +354,7 @@ void read_declaration(Derivation& d, const char* from, const char* to) {
     d.result.taken.push_back(first);
     // The specifiers again for each further declarator, without comments.
     std::string prefix;
-    for (const Token& t : spec) prefix += std::string(t.text) + " ";
+    for (const Token& t : specifier_tokens) prefix += std::string(t.text) + " ";
     if (!added.empty()) prefix += "int ";
     for (size_t i = 1; i < parts.size() && !d.stopped(); i++) {
         Span part = trimmed_span(parts[i].from, parts[i].to);
