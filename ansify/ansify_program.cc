@@ -22,9 +22,19 @@ static const struct option ansify_long_options[] = {
     {nullptr, 0, nullptr, 0},
 };
 
+static const char ansify_usage[] =
+    "%s: usage '%s [ -VqnkNlgC ] [ -B <dirname> ] [ -c <options> ] [ -p <driver> ]"
+    " [ -d <dirname> ] [ -x <filename> ] [ -j <jobs> ] [ --diff ] [ --listing-types ]"
+    " [ --no-verify ] [ --compile-commands <file> ] [ --help ] [ filename ... ]'\n";
+
+static const char ansify_option_help[] =
+    "  -l, --local                 declare implicitly declared functions in the calling block\n"
+    "  -g, --global                declare them before the first function definition\n"
+    "  -C, --c++                   rename the converted .c files to .cc\n"
+    "  -B, --syscalls-dir=DIR      read the library listing SYSCALLS.cX from DIR\n";
+
 AnsifyProgram::AnsifyProgram()
-    : Program("B:Cgl", ansify_long_options,
-              "%s: usage '%s [ -VqfnkNlgC ] [ -B <dirname> ] [ filename ... ]'\n",
+    : Program("B:Cgl", ansify_long_options, ansify_usage, ansify_option_help,
               fill_ansify_tail) {}
 
 bool AnsifyProgram::apply_option(int letter, const char* argument) {
@@ -54,7 +64,7 @@ bool AnsifyProgram::needs_conversion(const SourceFile& file) const {
 }
 
 void AnsifyProgram::load_more_listings(Run& run) {
-    syscalls_path_ = build_syscalls_path(settings_.syscalls_dir);
+    syscalls_path_ = build_syscalls_path(settings_.syscalls_dir, program_directory().c_str());
     // The library listing is never made and never deleted; a missing one is
     // only warned about.
     read_aux_info(run.declarations, syscalls_path_, nullptr, true);
@@ -64,6 +74,8 @@ void AnsifyProgram::link_declarations(Run& run) {
     visit_entries(run.declarations.functions, connect_declarations);
     insertion_.settings = settings_;
     insertion_.declarations = &run.declarations;
+    if (!run.options.listing_types)
+        definition_texts_ = collect_definition_texts(run.declarations, run.options);
 }
 
 void AnsifyProgram::after_editing(Run& run) {
@@ -103,13 +115,14 @@ void AnsifyProgram::convert_record(EditedFile& file, DeclRecord* record, const c
         case AnsifyConversion::none:
             break;
         case AnsifyConversion::definition:
-            convert_definition(file, record, line_start);
+            convert_definition(file, record, line_start, options && options->listing_types);
             break;
         case AnsifyConversion::implicit_call:
             report_uncovered_call(file, record, insertion_);
             break;
         case AnsifyConversion::declaration:
-            convert_declaration(file, record, line_start);
+            convert_declaration(file, record, line_start,
+                                declaration_text(file, record, line_start, definition_texts_), &name_index_);
             break;
     }
     if (plan.declare_in_body) insert_local_declarations(file, record, line_start, insertion_);

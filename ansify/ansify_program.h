@@ -3,6 +3,8 @@
 #pragma once
 
 #include "ansify/ansify_settings.h"
+#include "ansify/declaration_conversion.h"
+#include "ansify/definition_texts.h"
 #include "ansify/implicit_declarations.h"
 #include "run/program.h"
 
@@ -30,7 +32,8 @@ public:
     // Reads the listing of the library's prototypes.
     void load_more_listings(Run& run) override;
     // Links every old-style declaration to the record that supplies its
-    // lists, and readies the declaration insertions.
+    // lists, readies the declaration insertions, and finds the lists the
+    // definitions' conversions will write.
     void link_declarations(Run& run) override;
     // Under -C (and without -n), gives the C sources the C++ suffix.
     void after_editing(Run& run) override;
@@ -41,4 +44,6 @@ private:
     AnsifySettings settings_;
     InsertionContext insertion_;  // what the declaration insertions share
     const char* syscalls_path_ = nullptr;  // the library-prototype source, once built
+    DefinitionTexts definition_texts_;     // the new headers' lists, for their declarations
+    DeclaredNameIndex name_index_;         // the names of the line of the last declaration
 };

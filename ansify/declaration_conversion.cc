@@ -1,6 +1,6 @@
 #include "ansify/declaration_conversion.h"
 
-#include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "ansify/listed_text.h"
@@ -13,35 +13,60 @@
 #include "support/paths.h"
 #include "support/text.h"
 
-// The '(' after the one occurrence of name, as a whole identifier followed
-// by a parenthesis, on the line that starts at line_start, behind the text
-// already edited. Gives up when there is none, or more than one: a call or a
-// second declarator there could be taken for the declaration, and the
-// declaration the compiler listed may well stand on another line, made by a
-// macro.
-static const char* find_declared_name(EditedFile& file, const char* line_start,
-                                      std::string_view name) {
+// Indexes the identifiers followed by '(' on the line that starts at
+// line_start.
+static void index_line(EditedFile& file, DeclaredNameIndex& index, const char* line_start) {
+    index.file = &file;
+    index.text = file.clean_begin;
+    index.line_start = line_start;
+    index.opens.clear();
     const char* line_end = end_of_line(file, line_start);
-    const char* from = std::max(line_start, file.last_edited() + 1);
+    // The character before the line is looked at, never taken.
+    for (const char* p = line_start; p < line_end; p++) {
+        if (!is_ident_char(*p) || (p > file.clean_begin && is_ident_char(p[-1]))) continue;
+        const char* end = p;
+        while (is_ident_char(*end)) end++;
+        const char* after = end;
+        while (after < file.clean_end && is_white_space(*after)) after++;
+        if (!is_digit(*p) && *after == '(') index.opens[std::string_view(p, end - p)].push_back({p, after});
+        p = end - 1;
+    }
+}
+
+const char* find_declared_open(EditedFile& file, DeclaredNameIndex& index,
+                               const char* line_start, std::string_view name) {
+    if (index.file != &file || index.text != file.clean_begin || index.line_start != line_start)
+        index_line(file, index, line_start);
+    auto found = index.opens.find(name);
+    if (found == index.opens.end()) return nullptr;
     const char* open = nullptr;
-    // The character before the line, or before the edited text, is looked
-    // at, never taken.
-    for (const char* at = find_identifier(from, line_end, name); at;
-         at = find_identifier(at + name.size(), line_end, name)) {
-        const char* after = file.skip_blanks_after(at + name.size() - 1);
-        if (*after != '(') continue;
-        file.expect_sane(open == nullptr, at);
+    for (const auto& [at, after] : found->second) {
+        // Text already edited belongs to another declaration.
+        if (at <= file.last_edited()) continue;
+        if (open) return nullptr;
         open = after;
     }
+    return open;
+}
+
+// The '(' of the declaration of name on the line that starts at line_start.
+// Gives up when there is none, or more than one: a call or a second
+// declarator there could be taken for the declaration, and the declaration
+// the compiler listed may well stand on another line, made by a macro.
+static const char* find_declared_name(EditedFile& file, DeclaredNameIndex& index,
+                                      const char* line_start, std::string_view name) {
+    const char* open = find_declared_open(file, index, line_start, name);
     file.expect_sane(open != nullptr, line_start);
     return open;
 }
 
 // The scan and the edits, under the recovery point of convert_declaration.
-static void fill_lists(EditedFile& file, const DeclRecord* record, const char* line_start) {
+static void fill_lists(EditedFile& file, const DeclRecord* record, const char* line_start,
+                       const std::string* first_list, DeclaredNameIndex& index) {
     const char* name = record->func->key;
-    const char* open = find_declared_name(file, line_start, name);
+    const char* open = find_declared_name(file, index, line_start, name);
     const FormalsList* formals = record->definition->formals;
+    const std::string* text = first_list;
     for (;;) {
         const char* close = match_close_paren(open, file.clean_end);
         file.expect_sane(close != nullptr);
@@ -52,7 +77,8 @@ static void fill_lists(EditedFile& file, const DeclRecord* record, const char* l
         // The lists of an old-style declaration hold nothing but comments:
         // anything else is a call's arguments or a definition's names.
         for (const char* p = open + 1; p < close; p++) file.expect_sane(is_white_space(*p), p);
-        replace_list_contents(file, open, close, formals->text);
+        replace_list_contents(file, open, close, text ? *text : std::string(formals->text));
+        text = nullptr;
         formals = formals->next;
         // A function returning a pointer to a function, (*f())(), has its
         // next list behind a doubled closing parenthesis.
@@ -70,7 +96,8 @@ static void fill_lists(EditedFile& file, const DeclRecord* record, const char* l
     }
 }
 
-void convert_declaration(EditedFile& file, const DeclRecord* record, const char* line_start) {
+void convert_declaration(EditedFile& file, const DeclRecord* record, const char* line_start,
+                         const std::string* first_list, DeclaredNameIndex* index) {
     const DeclRecord* definition = record->definition;
     if (!definition) return;
     if (has_varargs_marker(definition->text)) {
@@ -81,8 +108,11 @@ void convert_declaration(EditedFile& file, const DeclRecord* record, const char*
     }
     run_conversion(file, "declaration of function `%s' not converted\n", record->func->key, [&] {
         for (const FormalsList* f = definition->formals; f; f = f->next)
-            if (!free_of_macros(file, f->text, record)) return false;
-        fill_lists(file, record, line_start);
+            // The definition's own text was checked for this place already.
+            if (!(f == definition->formals && first_list) && !free_of_macros(file, f->text, record))
+                return false;
+        DeclaredNameIndex own;
+        fill_lists(file, record, line_start, first_list, index ? *index : own);
         return true;
     });
 }

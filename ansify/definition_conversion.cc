@@ -1,9 +1,13 @@
 #include "ansify/definition_conversion.h"
 
 #include <string>
+#include <vector>
 
 #include "ansify/definition_header.h"
 #include "ansify/listed_text.h"
+#include "ansify/parameter_residue.h"
+#include "ansify/promotion_warning.h"
+#include "ansify/source_parameters.h"
 #include "editing/edited_file.h"
 #include "editing/list_rewrite.h"
 #include "listing/name_table.h"
@@ -12,50 +16,90 @@
 #include "support/paths.h"
 #include "support/text.h"
 
-bool rewrite_header_lists(EditedFile& file, const char* close, int count,
-                          const DeclRecord* record) {
-    const char* name = record->func->key;
-    HeaderLists header = locate_header_lists(file, close, count);
-    if (header.name != name) {
-        loud_warning_at(shorten_name(record->file->entry->key),
-                        file.line_number_at(header.name.data()), "found `%s' but expected `%s'\n",
-                        std::string(header.name).c_str(), name);
-        return false;
-    }
-
-    const FormalsList* formals = record->formals;
-    for (const ParamList& list : header.lists) {
-        file.expect_sane(formals != nullptr, list.open);
-        replace_list_contents(file, list.open, list.close, formals->text);
-        formals = formals->next;
-    }
+// True when name, found before the header's lists, is the function's: its
+// own name, or a macro of the file whose every definition there makes it.
+static bool names_the_function(const EditedFile& file, std::string_view name,
+                               const char* function) {
+    if (name == function) return true;
+    if (!file.macros.count(std::string(name))) return false;
+    std::vector<std::string> bodies = macro_bodies(file.text, std::string(name));
+    if (bodies.empty()) return false;
+    for (const std::string& body : bodies)
+        if (body != function) return false;
     return true;
 }
 
-// What takes the place of the old parameter declarations strictly between
-// the header's end and the body's '{'.
-static std::string parameter_declarations_replacement(EditedFile& file, const char* header_close,
-                                                      const char* body_open) {
-    const char* from = header_close + 1;
-    // Declarations end in ';'. Anything else before the '{' (a structure
-    // declared in a parameter declaration, whose '{' this is) cannot be
-    // dropped.
-    const char* last = body_open - 1;
-    while (last >= from && is_white_space(*last)) last--;
-    file.expect_sane(last < from || *last == ';', last);
-    const char* newline = nullptr;
-    for (const char* p = body_open - 1; p >= from && !newline; p--)
-        if (*p == '\n') newline = p;
-    if (!holds_only_code(file, from, body_open)) return comments_of(file, from, body_open);
-    if (!newline) return " ";
-    // The brace keeps the indentation of its line.
-    const char* indent_end = newline + 1;
-    while (*indent_end == ' ' || *indent_end == '\t') indent_end++;
-    return line_break_at(file, newline) +
-           file.text.substr(file.offset_of(newline + 1), indent_end - newline - 1);
+// The header's lists, when the name before them is the function's;
+// otherwise none, after a warning.
+static HeaderLists function_header(EditedFile& file, const char* close, int count,
+                                   const DeclRecord* record) {
+    const char* name = record->func->key;
+    HeaderLists header = locate_header_lists(file, close, count);
+    if (!names_the_function(file, header.name, name)) {
+        loud_warning_at(shorten_name(record->file->entry->key),
+                        file.line_number_at(header.name.data()), "found `%s' but expected `%s'\n",
+                        std::string(header.name).c_str(), name);
+        header.lists.clear();
+    }
+    return header;
 }
 
-void convert_definition(EditedFile& file, const DeclRecord* record, const char* line_start) {
+// Puts first into the header's leftmost list and the listing's texts into
+// the others.
+static void write_header_lists(EditedFile& file, const HeaderLists& header,
+                               const DeclRecord* record, const std::string& first) {
+    const FormalsList* formals = record->formals;
+    for (const ParamList& list : header.lists) {
+        file.expect_sane(formals != nullptr, list.open);
+        replace_list_contents(file, list.open, list.close,
+                              &list == &header.lists.front() ? first : formals->text);
+        formals = formals->next;
+    }
+}
+
+bool rewrite_header_lists(EditedFile& file, const char* close, int count,
+                          const DeclRecord* record) {
+    HeaderLists header = function_header(file, close, count, record);
+    if (header.lists.empty()) return false;
+    write_header_lists(file, header, record, record->formals->text);
+    return true;
+}
+
+// The '{' that opens the body of the header that ends at close.
+static const char* find_body_open(EditedFile& file, const char* close) {
+    const char* body_open = close;
+    do {
+        body_open++;
+        file.expect_sane(body_open < file.clean_end);
+    } while (*body_open != '{');
+    return body_open;
+}
+
+// The parameter list to write: the source's own unless listing_types is
+// set or the source cannot be split with certainty. Refused, after a
+// warning, when the definition cannot be converted.
+static SourceParameters parameters_to_write(EditedFile& file, const DeclRecord* record,
+                                            const HeaderLists& header, const char* body_open,
+                                            bool listing_types) {
+    SourceParameters parameters;
+    if (!listing_types)
+        parameters = derive_source_parameters(file, record, header.lists.front(),
+                                              header.lists.back().close + 1, body_open);
+    int line = file.line_number_at(header.lists.front().open);
+    if (parameters.outcome == SourceParameters::Outcome::refused) {
+        warning_at(file.shown_name, line, "%s\n", parameters.reason.c_str());
+    } else if (parameters.outcome == SourceParameters::Outcome::listing || listing_types) {
+        if (!listing_types)
+            info_at(file.shown_name, line, "%s: parameters written as the compiler lists them\n",
+                    parameters.reason.c_str());
+        parameters.text = record->formals->text;
+        parameters.taken.clear();
+    }
+    return parameters;
+}
+
+void convert_definition(EditedFile& file, const DeclRecord* record, const char* line_start,
+                        bool listing_types) {
     const char* name = record->func->key;
     run_conversion(file, "definition of function `%s' not converted\n", name, [&] {
         const char* close = find_header_close(file, line_start);
@@ -67,14 +111,42 @@ void convert_definition(EditedFile& file, const DeclRecord* record, const char* 
             file.replace(close, close + 1, ")");
             return true;
         }
-        if (!rewrite_header_lists(file, close, record->formals_count, record)) return false;
-        const char* body_open = close;
-        do {
-            body_open++;
-            file.expect_sane(body_open < file.clean_end);
-        } while (*body_open != '{');
+        HeaderLists header = function_header(file, close, record->formals_count, record);
+        if (header.lists.empty()) return false;
+        // A listing without the definition's parameter list leaves nothing to check against.
+        file.expect_sane(record->formals != nullptr, header.lists.front().open);
+        const char* body_open = find_body_open(file, close);
+        if (!declarations_end_cleanly(file, record, close, body_open)) return false;
+        SourceParameters parameters =
+            parameters_to_write(file, record, header, body_open, listing_types);
+        if (parameters.outcome == SourceParameters::Outcome::refused) return false;
+        add_missing_return_type(file, record, header);
+        write_header_lists(file, header, record, parameters.text);
         file.replace(close + 1, body_open,
-                     parameter_declarations_replacement(file, close, body_open));
+                     parameter_residue(file, close, body_open, parameters.taken));
+        warn_of_promoted_parameters(file, record);
         return true;
     });
+}
+
+bool own_parameter_text(EditedFile& file, const DeclRecord* record, const char* line_start,
+                        std::string* text) {
+    if (has_varargs_marker(record->text) || !record->formals) return false;
+    bool was_quiet = is_quiet();
+    set_quiet(true);
+    SourceParameters parameters;
+    parameters.outcome = SourceParameters::Outcome::refused;
+    recovery_point(file, [&] {
+        const char* close = find_header_close(file, line_start);
+        HeaderLists header = locate_header_lists(file, close, record->formals_count);
+        if (!names_the_function(file, header.name, record->func->key)) return;
+        const char* body_open = find_body_open(file, close);
+        if (!declarations_end_cleanly(file, record, close, body_open)) return;
+        parameters = derive_source_parameters(file, record, header.lists.front(),
+                                              header.lists.back().close + 1, body_open);
+    });
+    set_quiet(was_quiet);
+    if (parameters.outcome != SourceParameters::Outcome::derived) return false;
+    *text = parameters.text;
+    return true;
 }

@@ -20,13 +20,14 @@ struct DefinitionCase {
     std::string text = "extern int f (int a);";  // the listed prototype
 };
 
-Converted convert_case(const DefinitionCase& c, bool quiet = false) {
+Converted convert_case(const DefinitionCase& c, bool quiet = false, bool listing_types = true) {
     LoadedText loaded(c.source);
     set_quiet(quiet);
     DeclRecord* record = make_record("/edit/t.c", "f", c.line, c.text, c.formals);
     record->is_definition = true;
     Converted result = run_on(
-        loaded, [&] { convert_definition(loaded.file, record, start_of_line(loaded, c.line)); });
+        loaded, [&] { convert_definition(loaded.file, record, start_of_line(loaded, c.line), listing_types);
+        });
     set_quiet(false);
     return result;
 }
@@ -40,10 +41,11 @@ TEST(DefinitionConversion, Cases) {
          {"int a, char *b"}, "int f(int a, char *b)\n{\n}\n", ""},
         {"all on one line", "int f(a) int a; { return a; }\n", 1, {"int a"},
          "int f(int a) { return a; }\n", ""},
-        {"no parameters, brace on the next line", "f()\n{\n}\n", 2, {"void"}, "f(void)\n{\n}\n",
-         ""},
+        // A header without a return type gets the listed one.
+        {"no parameters, brace on the next line", "f()\n{\n}\n", 2, {"void"},
+         "int f(void)\n{\n}\n", ""},
         {"no parameters, brace right behind, at the start of the file", "f(){}\n", 1, {"void"},
-         "f(void) {}\n", ""},
+         "int f(void) {}\n", ""},
         {"a comment after a declaration keeps its place",
          "int f(a)\nint a; /* count */\n{\n}\n", 2, {"int a"},
          "int f(int a)\n       /* count */\n{\n}\n", ""},
@@ -84,18 +86,89 @@ TEST(DefinitionConversion, Cases) {
         {"a preprocessing conditional among the declarations",
          "int f(a)\n#ifdef BIG\nlong a;\n#else\nint a;\n#endif\n{\n}\n", 5, {"int a"},
          "int f(a)\n#ifdef BIG\nlong a;\n#else\nint a;\n#endif\n{\n}\n",
-         "t.c: 2: warning: source too confusing\n" + not_converted},
+         "t.c: 2: warning: a preprocessing line stands among the parameter declarations of "
+         "`f'\n" + not_converted},
         {"a literal among the declarations", "int f(a) char a[sizeof \"ab\"]; {\n}\n", 1,
          {"char *a"}, "int f(a) char a[sizeof \"ab\"]; {\n}\n", confusing_1 + not_converted},
         {"a structure declared among the declarations",
          "int f(p) struct { int x; } p; {\n}\n", 1, {"struct {int x;} p"},
-         "int f(p) struct { int x; } p; {\n}\n", confusing_1 + not_converted},
+         "int f(p) struct { int x; } p; {\n}\n",
+         "t.c: 1: warning: a structure, union or enumeration is declared among the parameter "
+         "declarations of `f'\n" + not_converted},
         {"no body", "int f(a) int a;\n", 1, {"int a"}, "int f(a) int a;\n",
          confusing_1 + not_converted},
     };
     for (const DefinitionCase& c : cases) {
         SCOPED_TRACE(c.title);
         Converted result = convert_case(c);
+        EXPECT_EQ(result.text, c.expected);
+        EXPECT_EQ(result.errors, c.errors);
+    }
+}
+
+// Without --listing-types the parameters are written as the source's own
+// declarations spell them, where those can be split with certainty.
+TEST(DefinitionConversion, SourceSpelling) {
+    const std::string listed = "t.c: 1: ";
+    const std::string fallback = ": parameters written as the compiler lists them\n";
+    const DefinitionCase cases[] = {
+        {"specifiers repeated, the header's comment kept, no blank line left",
+         "char *\nf(s, c) /* last c */\nregister char *s, c;\n{\n}\n", 2,
+         {"register char *s, register char c"},
+         "char *\nf(register char *s, register char c) /* last c */\n{\n}\n",
+         "t.c: 2: warning: parameter `c' of `f' is received as `char' now: callers compiled "
+         "without the prototype still pass `int'\n"},
+        {"macros, arrays and short type names kept",
+         "#define near\nint f(argv, tree, n)\nchar *argv[];\nct_data near *tree;\nunsigned n;\n{\n}\n",
+         2, {"char **argv, ct_data *tree, unsigned int n"},
+         "#define near\nint f(char *argv[], ct_data near *tree, unsigned n)\n{\n}\n", ""},
+        {"int added where no type is named", "#define reg register\nint f(c, n)\nreg c;\nregister n;\n{\n}\n",
+         2, {"register int c, register int n"},
+         "#define reg register\nint f(reg int c, register int n)\n{\n}\n", ""},
+        {"a name without a declaration", "int f(a, b)\nchar *b;\n{\n}\n", 1, {"int a, char *b"},
+         "int f(int a, char *b)\n{\n}\n", ""},
+        {"declarations in another order, a function pointer",
+         "int f(fp, n) long n; int (*fp)(); {\n}\n", 1, {"int (*fp)(), long int n"},
+         "int f(int (*fp)(), long n) {\n}\n", ""},
+        {"a comment inside a declaration goes with it", "int f(s)\nchar /* text */ *s;\n{\n}\n",
+         1, {"char *s"}, "int f(char /* text */ *s)\n{\n}\n", ""},
+        {"comments between the declarations stay above the brace",
+         "int f(a, b)\n\n  int a;\n  /* the b */\n  char *b;\n{\n}\n", 1, {"int a, char *b"},
+         "int f(int a, char *b)\n  /* the b */\n{\n}\n", ""},
+        {"a literal inside a declarator", "int f(a) char a[sizeof \"ab\"]; {\n}\n", 1, {"char *a"},
+         "int f(char a[sizeof \"ab\"]) {\n}\n", ""},
+        {"a name made by a macro", "#define MAIN f\nint MAIN(argc, argv)\nint argc;\nchar **argv;\n{\n}\n",
+         2, {"int argc, char **argv"},
+         "#define MAIN f\nint MAIN(int argc, char **argv)\n{\n}\n", ""},
+        {"a macro of another file where a type would be", "int f(c)\nREG c;\n{\n}\n", 1,
+         {"register int c"}, "int f(register int c)\n{\n}\n",
+         listed + "the type of a parameter of `f' depends on a macro defined elsewhere (`REG')" +
+             fallback},
+        {"a macro that may declare another parameter",
+         "#define DECL_A int a;\nint f(a, b)\nDECL_A int b;\n{\n}\n", 2, {"int a, int b"},
+         "#define DECL_A int a;\nint f(int a, int b)\n{\n}\n",
+         "t.c: 2: a macro among the parameter declarations of `f' may declare more than one "
+         "parameter (`DECL_A int')" + fallback},
+        {"a macro in the identifier list", "#define CTX_ARG\nint f(CTX_ARG error)\nint error;\n{\n}\n",
+         2, {"int error"}, "#define CTX_ARG\nint f(CTX_ARG error)\nint error;\n{\n}\n",
+         "t.c: 2: warning: `CTX_ARG' in the parameter list of `f' is a macro\n" + not_converted},
+        {"a name the compiler does not list", "int f(a, EXTRA)\nint a;\n{\n}\n", 1, {"int a"},
+         "int f(a, EXTRA)\nint a;\n{\n}\n",
+         "t.c: 1: warning: the parameter list of `f' holds a macro: it names 2 parameters, the "
+         "compiler lists 1\n" + not_converted},
+        {"parameters the promotions change", "typedef unsigned char uchar;\nint f(c, x, u) char c; float x; uchar u; {}\n",
+         2, {"char c, float x, uchar u"},
+         "typedef unsigned char uchar;\nint f(char c, float x, uchar u) {}\n",
+         "t.c: 2: warning: parameter `c' of `f' is received as `char' now: callers compiled "
+         "without the prototype still pass `int'\n"
+         "t.c: 2: warning: parameter `x' of `f' is received as `float' now: callers compiled "
+         "without the prototype still pass `double'\n"
+         "t.c: 2: warning: parameter `u' of `f' is received as `uchar' now: callers compiled "
+         "without the prototype still pass `int'\n"},
+    };
+    for (const DefinitionCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        Converted result = convert_case(c, false, false);
         EXPECT_EQ(result.text, c.expected);
         EXPECT_EQ(result.errors, c.errors);
     }

@@ -1,6 +1,10 @@
 #include "ansify/definition_header.h"
 
+#include <string>
+
 #include "editing/edited_file.h"
+#include "listing/name_table.h"
+#include "listing/records.h"
 #include "editing/list_rewrite.h"
 #include "support/text.h"
 
@@ -52,4 +56,36 @@ HeaderLists locate_header_lists(EditedFile& file, const char* close, int count) 
     header.name = identifier_before(p + 1, limit - 1);
     file.expect_sane(!header.name.empty(), p + 1);
     return header;
+}
+
+// The return type the listed prototype text gives the function name:
+// what stands between its storage class and the name.
+static std::string listed_return_type(const char* text, const char* name) {
+    std::string_view listed(text);
+    size_t space = listed.find(' ');
+    size_t at = listed.find(std::string(" ") + name + " (", space);
+    if (space == std::string_view::npos || at == std::string_view::npos) return "int";
+    return std::string(listed.substr(space + 1, at - space - 1));
+}
+
+void add_missing_return_type(EditedFile& file, const DeclRecord* record,
+                             const HeaderLists& header) {
+    const char* name = header.name.data();
+    // The walk only reads the clean copy, which edits leave as it was.
+    const char* limit = file.clean_begin - 1;
+    const char* p = name - 1;
+    for (;;) {
+        while (p > limit && is_white_space(*p)) p--;
+        if (p > limit && is_ident_char(*p)) {
+            std::string_view word = identifier_before(p + 1, limit);
+            // A storage class says nothing of the type.
+            if (word.empty() || (word != "static" && word != "extern")) return;
+            p = word.data() - 1;
+            continue;
+        }
+        // The start of the file, or the end of what came before.
+        if (p <= limit || *p == ';' || *p == '}')
+            file.insert(name, listed_return_type(record->text, record->func->key) + " ");
+        return;
+    }
 }

@@ -26,3 +26,10 @@ struct HeaderLists {
 // the lists are not joined as in (*name(list1))(list2), or when no
 // identifier stands before the leftmost.
 HeaderLists locate_header_lists(EditedFile& file, const char* close, int count);
+
+struct DeclRecord;
+
+// Gives a header written without a return type (`add(a, b)', perhaps after
+// `static') the one record's listing names, in front of its name.
+void add_missing_return_type(EditedFile& file, const DeclRecord* record,
+                             const HeaderLists& header);

@@ -2,11 +2,15 @@
 """Writes a C project for the ansify and knrify timings.
 
 The project has FILES source files m000.c, m001.c, ... of FUNCS functions
-each and one header, project.h, that declares every function; each source
-includes it. Function k of file i calls function k+1 of the next file, so
-the calls cross files. With --style knr the definitions are old-style and
-the header holds `extern int f();` declarations (input for ansify); with
---style proto the same project is written in prototype form (for knrify).
+each. Each source has a header (m000.h, ...) declaring the functions it
+defines, and includes it together with the headers of the next NEIGHBOURS
+files, whose functions it calls: function k of file i calls one of file
+i+1+(k mod NEIGHBOURS). Every header includes types.h, which all files
+share. So headers are shared between files, yet the work for one file stays
+the same however many files the project has. With --style knr the
+definitions are old-style and the headers hold `extern int f();`
+declarations (input for ansify); with --style proto the same project is
+written in prototype form (for knrify).
 
     generate_project.py --files 50 --style knr DIR
 """
@@ -56,22 +60,34 @@ def declarator(ret, fname):
     return f"{ret}{'' if ret.endswith('*') else ' '}{fname}"
 
 
-def header(files, funcs, style):
-    out = ["/* Declarations of every function of the project. */",
-           "#ifndef PROJECT_H", "#define PROJECT_H", "",
-           "struct node { struct node *next; int value; };", ""]
-    for i in range(files):
-        for k in range(funcs):
-            ret, params = shape_of(i, k)
-            args = param_list(params) if style == "proto" else ""
-            out.append(f"extern {declarator(ret, name(i, k))}({args});")
+NEIGHBOURS = 3  # the files whose functions each file calls
+
+
+def callee(i, k, files, funcs):
+    """The file and function that function k of file i calls."""
+    return (i + 1 + k % NEIGHBOURS) % files, (k + 1) % funcs
+
+
+TYPES = "\n".join(["/* The types every file of the project shares. */",
+                   "#ifndef TYPES_H", "#define TYPES_H", "",
+                   "struct node { struct node *next; int value; };", "", "#endif", ""])
+
+
+def header(i, funcs, style):
+    guard = f"M{i:03d}_H"
+    out = [f"/* The functions of module {i}. */",
+           f"#ifndef {guard}", f"#define {guard}", "", '#include "types.h"', ""]
+    for k in range(funcs):
+        ret, params = shape_of(i, k)
+        args = param_list(params) if style == "proto" else ""
+        out.append(f"extern {declarator(ret, name(i, k))}({args});")
     out += ["", "#endif", ""]
     return "\n".join(out)
 
 
 def definition(i, k, files, funcs, style):
     ret, params = shape_of(i, k)
-    callee_file, callee_func = (i + 1) % files, (k + 1) % funcs
+    callee_file, callee_func = callee(i, k, files, funcs)
     callee_shape = SHAPES.index(shape_of(callee_file, callee_func))
     if style == "proto":
         head = [ret, f"{name(i, k)}({param_list(params)})"]
@@ -96,8 +112,9 @@ def definition(i, k, files, funcs, style):
 
 
 def source(i, files, funcs, style):
-    parts = [f"/* Module {i} of the generated project. */",
-             '#include "project.h"', ""]
+    included = sorted({i} | {(i + 1 + n) % files for n in range(NEIGHBOURS)})
+    parts = [f"/* Module {i} of the generated project. */"]
+    parts += [f'#include "m{j:03d}.h"' for j in included] + [""]
     parts += [definition(i, k, files, funcs, style) for k in range(funcs)]
     return "\n".join(parts)
 
@@ -105,13 +122,15 @@ def source(i, files, funcs, style):
 def generate(directory, files, funcs, style):
     """Writes the project into directory; returns the names of the sources."""
     os.makedirs(directory, exist_ok=True)
-    with open(os.path.join(directory, "project.h"), "w") as f:
-        f.write(header(files, funcs, style))
+    with open(os.path.join(directory, "types.h"), "w") as f:
+        f.write(TYPES)
     names = []
     for i in range(files):
         names.append(f"m{i:03d}.c")
         with open(os.path.join(directory, names[-1]), "w") as f:
             f.write(source(i, files, funcs, style))
+        with open(os.path.join(directory, f"m{i:03d}.h"), "w") as f:
+            f.write(header(i, funcs, style))
     return names
 
 

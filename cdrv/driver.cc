@@ -1,9 +1,11 @@
 #include "cdrv/driver.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -79,14 +81,14 @@ bool replace_listing(const char* path, const std::string& content) {
 
 // Rewrites the listing named name into the form ansify and knrify read; a
 // source file outside the current directory asks for an absolute compile
-// directory in its header. Returns the exit status: 0, or 1 after a reported
-// failure. A listing the compiler did not write is left alone.
-int mend_listing(const std::string& name, bool source_elsewhere) {
+// directory in its header. False after a reported failure, when the listing
+// may be left unmended. A listing the compiler did not write is left alone.
+bool mend_listing(const std::string& name, bool source_elsewhere) {
     std::string listing;
     if (int failure = read_whole_file(name.c_str(), &listing)) {
-        if (failure == ENOENT) return 0;
+        if (failure == ENOENT) return true;
         error("can't read aux info file `%s': %s\n", name.c_str(), error_text(failure));
-        return 1;
+        return false;
     }
     // The compiler names the directory it ran in "."; the programs that read
     // the listing take a relative directory against the source file's own
@@ -94,8 +96,123 @@ int mend_listing(const std::string& name, bool source_elsewhere) {
     SourceCache sources;
     std::string mended =
         repair_listing(listing, sources, source_elsewhere ? get_working_dir() : nullptr);
-    if (mended == listing) return 0;
-    return replace_listing(name.c_str(), mended) ? 0 : 1;
+    if (sources.read_failed()) return false;
+    if (mended == listing) return true;
+    return replace_listing(name.c_str(), mended);
+}
+
+// Removes the listing named name, which a failed run must not leave for a
+// later run to trust.
+void remove_listing(const std::string& name) {
+    if (unlink(name.c_str()) != 0 && errno != ENOENT)
+        error("can't remove `%s': %s\n", name.c_str(), error_text(errno));
+}
+
+// Where the compiler's standard error goes while it runs: a temporary file,
+// so that the warnings of a listing run stay out of the way unless the
+// compile fails.
+struct CapturedErrors {
+    FILE* file = nullptr;  // null: the compiler writes to cdrv's own standard error
+    int saved = -1;        // cdrv's own standard error meanwhile
+};
+
+// Sends standard error to a fresh temporary file. When no temporary file can
+// be had, the compiler's messages are shown as they come.
+CapturedErrors capture_errors() {
+    CapturedErrors captured;
+    captured.file = tmpfile();
+    if (!captured.file) return captured;
+    captured.saved = dup(STDERR_FILENO);
+    if (captured.saved < 0 || dup2(fileno(captured.file), STDERR_FILENO) < 0) {
+        if (captured.saved >= 0) close(captured.saved);
+        fclose(captured.file);
+        return CapturedErrors{};
+    }
+    return captured;
+}
+
+// Gives standard error back to cdrv and returns what the compiler wrote there.
+std::string release_errors(CapturedErrors& captured) {
+    std::string text;
+    if (!captured.file) return text;
+    bool restored = dup2(captured.saved, STDERR_FILENO) >= 0;
+    int failure = errno;
+    close(captured.saved);
+    rewind(captured.file);
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, captured.file)) > 0;)
+        text.append(buffer, n);
+    fclose(captured.file);
+    if (!restored) error("can't restore standard error: %s\n", error_text(failure));
+    return text;
+}
+
+// Runs the compiler with words; when errors is not null, what it writes to
+// standard error goes there instead. Returns its status in the runner's
+// encoding (signal number from bit 8 up), or -1 after reporting that it
+// could not be run.
+int run_compiler(const char* compiler, std::vector<std::string> words, std::string* errors) {
+    std::vector<char*> child_argv;
+    child_argv.push_back(const_cast<char*>(compiler));
+    for (std::string& word : words) child_argv.push_back(word.data());
+    child_argv.push_back(nullptr);
+
+    CapturedErrors captured = errors ? capture_errors() : CapturedErrors{};
+    const char* error_format;
+    const char* error_argument;
+    int child = spawn_child(compiler, child_argv.data(), &error_format, &error_argument);
+    int failure = errno;
+    int status = 0;
+    bool waited = child >= 0 && wait_child(child, &status) >= 0;
+    if (child >= 0 && !waited) failure = errno;
+    std::string text = release_errors(captured);
+    if (errors) *errors = std::move(text);
+    if (child < 0) {
+        std::string format = std::string(error_format) + ": %s\n";
+        error(format.c_str(), error_argument, error_text(failure));
+        return -1;
+    }
+    if (!waited) {
+        error("wait: %s\n", error_text(failure));
+        return -1;
+    }
+    return status;
+}
+
+// The exit status for the compiler's status in the runner's encoding; a
+// signal is reported.
+int exit_status_of(const char* compiler, int status) {
+    if (status < 0) return 1;
+    if (status <= 0xFF) return status;
+    error("%s got fatal signal %d\n", compiler, status >> 8);
+    return 128 + (status >> 8);
+}
+
+// Whether the compiler writes aux-info listings: it is asked to list an
+// empty source into a temporary directory.
+bool compiler_writes_listings(const char* compiler) {
+    const char* temporary = getenv("TMPDIR");
+    std::string directory = std::string(temporary && *temporary ? temporary : "/tmp") +
+                            "/cdrv-probe." + std::to_string(getpid()) + ".XXXXXX";
+    if (!mkdtemp(directory.data())) return true;  // no way to tell: let the compile speak
+    std::string listing = directory + "/probe.cX";
+    std::string ignored;
+    int status = run_compiler(compiler, {"-aux-info", listing, "-fsyntax-only", "-x", "c",
+                                         "/dev/null"},
+                              &ignored);
+    bool written = access(listing.c_str(), F_OK) == 0;
+    if (written && unlink(listing.c_str()) != 0)
+        error("can't remove `%s': %s\n", listing.c_str(), error_text(errno));
+    if (rmdir(directory.c_str()) != 0)
+        error("can't remove `%s': %s\n", directory.c_str(), error_text(errno));
+    return status == 0 && written;
+}
+
+// Says that the compiler cannot do what cdrv is for.
+void report_no_listings(const char* compiler) {
+    error("the compiler `%s' cannot write aux-info listings (it has no -aux-info option); "
+          "set CDRV_CC to a compiler that has, such as gcc\n",
+          compiler);
 }
 
 }  // namespace
@@ -156,35 +273,38 @@ std::vector<std::string> compiler_arguments(const std::vector<std::string>& argu
 }
 
 
+// The whole run when a listing is asked for: the compiler's warnings are
+// shown only when the compile fails, and a failed run leaves no listing.
+static int make_listing(const char* compiler, const std::vector<std::string>& arguments,
+                 const CommandLineShape& shape) {
+    std::string errors;
+    int status = run_compiler(compiler, compiler_arguments(arguments), &errors);
+    if (status < 0) {
+        remove_listing(shape.aux_info);
+        return 1;
+    }
+    // A compiler without the option may take the listing's name for a
+    // source and fail, or ignore the option and succeed; either way it
+    // writes nothing, and its own messages would only puzzle.
+    bool written = access(shape.aux_info.c_str(), F_OK) == 0;
+    if (!written && status <= 0xFF && !compiler_writes_listings(compiler)) {
+        report_no_listings(compiler);
+        return 1;
+    }
+    if (status != 0) {
+        fwrite(errors.data(), 1, errors.size(), stderr);
+        remove_listing(shape.aux_info);
+        return exit_status_of(compiler, status);
+    }
+    if (mend_listing(shape.aux_info, shape.operand_elsewhere)) return 0;
+    remove_listing(shape.aux_info);
+    return 1;
+}
+
 int run_driver(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const char* compiler = real_compiler_name();
-    std::vector<std::string> words = compiler_arguments(arguments);
-    std::vector<char*> child_argv;
-    child_argv.push_back(const_cast<char*>(compiler));
-    for (std::string& word : words) child_argv.push_back(word.data());
-    child_argv.push_back(nullptr);
-
-    const char* error_format;
-    const char* error_argument;
-    int child = spawn_child(compiler, child_argv.data(), &error_format, &error_argument);
-    if (child < 0) {
-        int failure = errno;
-        std::string format = std::string(error_format) + ": %s\n";
-        error(format.c_str(), error_argument, error_text(failure));
-        return 1;
-    }
-    int status;
-    if (wait_child(child, &status) < 0) {
-        error("wait: %s\n", error_text(errno));
-        return 1;
-    }
-    if (int signal = status >> 8) {
-        error("%s got fatal signal %d\n", compiler, signal);
-        return 128 + signal;
-    }
-    if (status != 0) return status;
-
     CommandLineShape shape = shape_of(arguments);
-    return shape.aux_info.empty() ? 0 : mend_listing(shape.aux_info, shape.operand_elsewhere);
+    if (!shape.aux_info.empty()) return make_listing(compiler, arguments, shape);
+    return exit_status_of(compiler, run_compiler(compiler, compiler_arguments(arguments), nullptr));
 }

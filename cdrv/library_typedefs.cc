@@ -146,10 +146,10 @@ void find_public_names(TypedefTable& table) {
         if (is_reserved_identifier(name) || !entry.before_name.empty() ||
             !entry.after_name.empty())
             continue;
-        const Tokens& spec = entry.specifiers;
-        if (spec.size() == 1 && is_reserved_identifier(spec[0])) candidates[spec[0]].push_back(name);
-        if (spec.size() == 2 && is_tag_keyword(spec[0]) && is_reserved_identifier(spec[1]))
-            candidates[spec[0] + " " + spec[1]].push_back(name);
+        const Tokens& specifier_words = entry.specifiers;
+        if (specifier_words.size() == 1 && is_reserved_identifier(specifier_words[0])) candidates[specifier_words[0]].push_back(name);
+        if (specifier_words.size() == 2 && is_tag_keyword(specifier_words[0]) && is_reserved_identifier(specifier_words[1]))
+            candidates[specifier_words[0] + " " + specifier_words[1]].push_back(name);
     }
     for (const auto& [internal, names] : candidates)
         if (names.size() == 1) table.public_names[internal] = names[0];

@@ -1,7 +1,9 @@
 #include "cdrv/source_cache.h"
 
 #include <algorithm>
+#include <cerrno>
 
+#include "support/diagnostics.h"
 #include "support/file_io.h"
 #include "editing/clean_text.h"
 
@@ -33,10 +35,17 @@ std::unique_ptr<CleanSource> clean_source_of(std::string text) {
 
 const CleanSource* SourceCache::find(const std::string& name) {
     auto [entry, added] = files_.try_emplace(name);
-    // A file that cannot be read only means that its records keep the lines
-    // the compiler gave them, so the failure is not reported.
+    if (!added) return entry->second.get();
     std::string text;
-    if (added && read_whole_file(name.c_str(), &text) == 0)
+    int failure = read_whole_file(name.c_str(), &text);
+    if (failure == 0) {
         entry->second = clean_source_of(std::move(text));
+    } else if (failure != ENOENT) {
+        // A file the listing names through a line directive need not exist,
+        // and its records keep the compiler's lines; one that exists and
+        // cannot be read would leave the listing half mended.
+        error("can't read source file `%s': %s\n", name.c_str(), error_text(failure));
+        read_failed_ = true;
+    }
     return entry->second.get();
 }

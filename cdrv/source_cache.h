@@ -35,9 +35,16 @@ std::unique_ptr<CleanSource> clean_source_of(std::string text);
 class SourceCache {
    public:
     // The named file's clean copy, read and cleaned on first use; null when
-    // the file cannot be read or cleaned, which is remembered too.
+    // the file does not exist, cannot be read or cannot be cleaned, which is
+    // remembered too. A file that exists but cannot be read is reported as
+    // an error once.
     const CleanSource* find(const std::string& name);
+
+    // True when a file that exists could not be read: the listing cannot be
+    // mended with certainty.
+    bool read_failed() const { return read_failed_; }
 
    private:
     std::unordered_map<std::string, std::unique_ptr<CleanSource>> files_;
+    bool read_failed_ = false;
 };

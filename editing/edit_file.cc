@@ -224,9 +224,11 @@ int hold_rejected(FileEdit& edit, const std::vector<TypeChange>& rejected,
     return count;
 }
 
-// Checks every file's edits with the compiler until all pass, holding back
-// the functions of rejected edits in every file. Returns the number held.
+// Checks every file's edits with the compiler (with a source's own command
+// where it has one) until all pass, holding back the functions of rejected
+// edits in every file. Returns the number held.
 int verify_all(std::vector<std::unique_ptr<FileEdit>>& edits, const CompileCommand& compile,
+               const std::unordered_map<std::string, CompileCommand>* own_commands,
                std::set<std::string>& held) {
     int count = 0;
     for (bool again = true; again;) {
@@ -234,7 +236,12 @@ int verify_all(std::vector<std::unique_ptr<FileEdit>>& edits, const CompileComma
         for (auto& edit : edits) {
             if (edit->verified) continue;
             int errors_before = error_count();
-            std::vector<TypeChange> rejected = rejected_functions(*edit, compile);
+            const CompileCommand* own = &compile;
+            if (own_commands) {
+                auto found = own_commands->find(edit->file->path);
+                if (found != own_commands->end()) own = &found->second;
+            }
+            std::vector<TypeChange> rejected = rejected_functions(*edit, *own);
             if (error_count() > errors_before) edit->file->records->edit_failed = true;
             edit->verified = rejected.empty();
             if (rejected.empty()) continue;
@@ -298,7 +305,7 @@ EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSet
     std::set<std::string> held;
     tally.refused = hold_refused(edits, held);
     if (settings.verify_with && !settings.nochange)
-        tally.refused += verify_all(edits, *settings.verify_with, held);
+        tally.refused += verify_all(edits, *settings.verify_with, settings.own_commands, held);
     for (auto& edit : edits) {
         tally_file(*edit->file, tally);
         int errors_before = error_count();

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-struct CompileCommand;
+#include "listing/compile.h"
+
 struct DeclRecord;
 struct EditedFile;
 struct SourceFile;
@@ -37,6 +39,9 @@ struct EditSettings {
     // How the driver runs, for the compiler's check of every rewritten
     // text; null: no check.
     const CompileCommand* verify_with = nullptr;
+    // The commands of the sources whose listing was made with their own (a
+    // compilation database's), by absolute name; the check uses them too.
+    const std::unordered_map<std::string, CompileCommand>* own_commands = nullptr;
 };
 
 // What the edit pass did, for the summary.

@@ -1,8 +1,6 @@
 #include "editing/verification.h"
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,9 +16,8 @@
 #include "support/diagnostics.h"
 #include "support/file_io.h"
 #include "support/paths.h"
+#include "support/subprocess.h"
 #include "support/text.h"
-
-extern char** environ;
 
 namespace {
 
@@ -61,27 +58,44 @@ void remove_temporary(const std::string& name) {
               error_text(errno));
 }
 
-// Runs the driver on source with its output thrown away; true when it
-// exited with status 0.
+// Runs the driver on source (an absolute name) with its output thrown
+// away, where the command says; true when it exited with status 0.
 bool run_quietly(const CompileCommand& compile, const char* source) {
-    std::vector<std::string> arguments = compile_arguments(compile, source);
+    // In a database entry's directory the driver gets the absolute name, as
+    // it did for the listing.
+    std::string given = compile.directory.empty() ? shorten_name(source) : source;
+    std::vector<std::string> arguments = compile_arguments(compile, given.c_str());
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0) return false;
-    bool ready = posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0) == 0 &&
-                 posix_spawn_file_actions_adddup2(&actions, 1, 2) == 0;
-    pid_t child = -1;
-    bool started =
-        ready && posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    if (!started) return false;
-    int status;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return false;
+    // A failure here is the system's, not the text's: it is an error.
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) {
+        error("can't open `/dev/null': %s\n", error_text(errno));
+        return false;
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ChildSetup setup;
+    if (!compile.directory.empty()) setup.directory = compile.directory.c_str();
+    setup.output_fd = null;
+    setup.error_fd = null;
+    const char* error_format = nullptr;
+    const char* error_argument = nullptr;
+    int child = start_child(argv[0], argv.data(), setup, &error_format, &error_argument);
+    int status = -1;
+    bool ended = false;
+    if (child < 0) {
+        int failure = errno;
+        error((std::string(error_format) + ": %s\n").c_str(), error_argument, error_text(failure));
+    } else if (wait_started_child(child, &status) != child) {
+        error("wait: %s\n", error_text(errno));
+    } else {
+        ended = true;
+    }
+    if (close(null) != 0) {
+        error("can't close `/dev/null': %s\n", error_text(errno));
+        return false;
+    }
+    return ended && status == 0;
 }
 
 // Runs of white space become one space.
@@ -195,7 +209,7 @@ std::optional<TextTypes> compile_for_types(const CompileCommand& compile, const 
     }
     std::string listing = source + aux_suffix;
     std::optional<TextTypes> types;
-    if (run_quietly(compile, shorten_name(source.c_str())) && access(listing.c_str(), R_OK) == 0) {
+    if (run_quietly(compile, source.c_str()) && access(listing.c_str(), R_OK) == 0) {
         Declarations declarations;
         declarations.fill_tail = keep_every_record;
         // The listing was made just now: the reader's word that it uses a

@@ -11,9 +11,16 @@ static const struct option knrify_long_options[] = {
     {nullptr, 0, nullptr, 0},
 };
 
+static const char knrify_usage[] =
+    "%s: usage '%s [ -VqnkN ] [ -i <istring> ] [ -c <options> ] [ -p <driver> ]"
+    " [ -d <dirname> ] [ -x <filename> ] [ -j <jobs> ] [ --diff ] [ --listing-types ]"
+    " [ --no-verify ] [ --compile-commands <file> ] [ --help ] [ filename ... ]'\n";
+
+static const char knrify_option_help[] =
+    "  -i, --indent=TEXT           indent the parameter declarations with TEXT\n";
+
 KnrifyProgram::KnrifyProgram()
-    : Program("i:", knrify_long_options,
-              "%s: usage '%s [ -VqfnkN ] [ -i <istring> ] [ filename ... ]'\n", fill_knrify_tail) {}
+    : Program("i:", knrify_long_options, knrify_usage, knrify_option_help, fill_knrify_tail) {}
 
 bool KnrifyProgram::apply_option(int letter, const char* argument) {
     if (letter != 'i') return false;

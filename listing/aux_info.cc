@@ -150,15 +150,15 @@ Outcome load_listing(Declarations& declarations, const char* source_name, const 
 }  // namespace
 
 void read_aux_info(Declarations& declarations, const char* source_name,
-                   const CompileCommand* compile, bool keep) {
+                   const CompileCommand* compile, bool keep, bool made) {
     std::string aux_name = std::string(source_name) + aux_suffix;
     const char* aux = aux_name.c_str();
     // Once this call has made the listing it stays made: the listing is then
     // deleted after reading unless kept, and read without testing its
     // freshness again, since a source dated in the future (or a named file
     // whose status cannot be read) would have it made again for ever.
-    bool made = false;
-    if (access(aux, R_OK) != 0) {
+    bool make = !made;
+    if (!made && access(aux, R_OK) != 0) {
         if (errno != ENOENT) {
             error("can't read aux info file `%s': %s\n", shorten_name(aux), error_text(errno));
             return;
@@ -171,7 +171,8 @@ void read_aux_info(Declarations& declarations, const char* source_name,
     }
     for (;;) {
         if (made) {
-            if (!make_aux_info(*compile, source_name)) return;
+            if (make && !make_aux_info(*compile, source_name)) return;
+            make = true;
             if (access(aux, R_OK) != 0) {
                 error("can't read aux info file `%s': %s\n", shorten_name(aux), error_text(errno));
                 return;

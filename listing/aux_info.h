@@ -12,7 +12,9 @@
 // removed after reading unless keep is set; without one, the source is the
 // library-prototype source, whose listing is never made, never tested for
 // freshness and never removed. An empty listing is trusted only when this
-// call made it; a listing used as found is announced (unless -q). Failures
-// are reported here; a corrupted listing ends the program.
+// call made it; a listing used as found is announced (unless -q). With made
+// set, the listing was just made with the compile command: it is read as
+// one this call made. Failures are reported here; a corrupted listing ends
+// the program.
 void read_aux_info(Declarations& declarations, const char* source_name,
-                   const CompileCommand* compile, bool keep);
+                   const CompileCommand* compile, bool keep, bool made = false);

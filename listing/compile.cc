@@ -1,11 +1,15 @@
 #include "listing/compile.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "listing/listing_line.h"
 #include "support/diagnostics.h"
+#include "support/file_io.h"
 #include "support/paths.h"
 #include "support/subprocess.h"
 #include "support/text.h"
@@ -14,10 +18,53 @@
 // would spoil or slow the listing run: -O..., -S..., -c..., -g..., and -o
 // with the word after it.
 static bool is_dropped_alone(const std::string& word) {
-    return word[0] == '-' && (word[1] == 'O' || word[1] == 'S' || word[1] == 'c' || word[1] == 'g');
+    return word.size() >= 2 && word[0] == '-' &&
+           (word[1] == 'O' || word[1] == 'S' || word[1] == 'c' || word[1] == 'g');
 }
 
-static bool drops_next_word(const std::string& word) { return word[0] == '-' && word[1] == 'o'; }
+static bool drops_next_word(const std::string& word) {
+    return word.size() >= 2 && word[0] == '-' && word[1] == 'o';
+}
+
+// The characters a backslash keeps its meaning before inside double quotes.
+static bool escapable_in_double_quotes(char c) {
+    return c == '$' || c == '`' || c == '"' || c == '\\' || c == '\n';
+}
+
+// Reads one word starting at p (not a blank) as the shell does, without
+// expanding anything: single quotes keep every character, double quotes
+// every one but a backslash before $ ` " \\ or a newline, and a backslash
+// outside quotes keeps the next character; a backslash-newline is removed.
+// Returns the place after the word, or null when a quote is not closed.
+static const char* read_shell_word(const char* p, std::string& word) {
+    while (*p && !is_white_space(*p)) {
+        if (*p == '\'') {
+            const char* close = strchr(p + 1, '\'');
+            if (!close) return nullptr;
+            word.append(p + 1, close);
+            p = close + 1;
+        } else if (*p == '"') {
+            for (p++; *p != '"'; p++) {
+                if (!*p) return nullptr;
+                if (*p != '\\' || !escapable_in_double_quotes(p[1])) {
+                    word.push_back(*p);
+                } else if (*++p != '\n') {
+                    word.push_back(*p);
+                }
+            }
+            p++;
+        } else if (*p == '\\' && !p[1]) {
+            // Nothing to escape: the backslash stands for itself.
+            word.push_back(*p++);
+        } else if (*p == '\\') {
+            if (p[1] != '\n') word.push_back(p[1]);
+            p += 2;
+        } else {
+            word.push_back(*p++);
+        }
+    }
+    return p;
+}
 
 CompileCommand build_compile_command(const char* compiler_name, const char* options) {
     CompileCommand command;
@@ -26,9 +73,9 @@ CompileCommand build_compile_command(const char* compiler_name, const char* opti
     for (const char* p = options;;) {
         while (is_white_space(*p)) p++;
         if (!*p) break;
-        const char* start = p;
-        while (*p && !is_white_space(*p)) p++;
-        std::string word(start, p);
+        std::string word;
+        p = read_shell_word(p, word);
+        if (!p) fatal("unterminated quotation in the compiler options: %s\n", options);
         if (skip_next) {
             skip_next = false;
         } else if (drops_next_word(word)) {
@@ -61,35 +108,129 @@ static std::string driver_source_name(const char* source_name) {
     return shortened;
 }
 
-bool make_aux_info(const CompileCommand& command, const char* source_name) {
-    std::string source = driver_source_name(source_name);
-    info("compiling `%s'\n", source.c_str());
-    std::vector<std::string> arguments = compile_arguments(command, source.c_str());
+// The source name the driver is given. In a database entry's directory the
+// short name would name another file; the absolute name also has the driver
+// name that directory in the listing's header.
+static std::string given_name(const CompileCommand& command, const char* source_name) {
+    return command.directory.empty() ? driver_source_name(source_name) : source_name;
+}
+
+// The source name the "compiling" line shows.
+static std::string shown_name(const CompileCommand& command, const char* source_name) {
+    return command.directory.empty() ? driver_source_name(source_name) : shorten_name(source_name);
+}
+
+// A file for a child's captured output, already unlinked so that nothing is
+// left behind; -1 with errno set on failure.
+static int open_capture_file() {
+    const char* directory = getenv("TMPDIR");
+    std::string name = std::string(directory && *directory ? directory : "/tmp") +
+                       "/listing-output.XXXXXX";
+    int fd = mkstemp(name.data());
+    if (fd < 0) return -1;
+    if (unlink(name.c_str()) != 0) {
+        int failure = errno;
+        close(fd);
+        errno = failure;
+        return -1;
+    }
+    return fd;
+}
+
+// Opens the capture files of compile; false with errno set on failure.
+static bool open_capture_files(ListingCompile& compile) {
+    compile.output_fd = open_capture_file();
+    if (compile.output_fd < 0) return false;
+    compile.error_fd = open_capture_file();
+    return compile.error_fd >= 0;
+}
+
+ListingCompile start_listing_compile(const CompileCommand& command, const char* source_name,
+                                     bool capture) {
+    ListingCompile compile;
+    compile.captured = capture;
+    compile.source = given_name(command, source_name);
+    compile.shown = shown_name(command, source_name);
+    // The driver would fail in the directory's place, and be blamed for it.
+    if (!command.directory.empty() && access(command.directory.c_str(), X_OK) != 0) {
+        compile.start_error = errno;
+        compile.error_format = "can't enter compile directory `%s'";
+        compile.error_argument = command.directory;
+        return compile;
+    }
+    if (capture && !open_capture_files(compile)) {
+        compile.start_error = errno;
+        compile.error_format = "can't make a file for the compiler's output%s";
+        return compile;
+    }
+    std::vector<std::string> arguments = compile_arguments(command, compile.source.c_str());
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    ChildSetup setup;
+    if (!command.directory.empty()) setup.directory = command.directory.c_str();
+    setup.output_fd = compile.output_fd;
+    setup.error_fd = compile.error_fd;
+    compile.driver = command.words[0];
+    const char* error_argument = nullptr;
+    compile.pid = start_child(argv[0], argv.data(), setup, &compile.error_format, &error_argument);
+    if (compile.pid < 0) {
+        compile.start_error = errno;
+        compile.error_argument = error_argument;
+    }
+    return compile;
+}
 
-    const char* error_format;
-    const char* error_argument;
-    int child = spawn_child(argv[0], argv.data(), &error_format, &error_argument);
-    if (child < 0) {
-        int failure = errno;
-        std::string format = std::string(error_format) + ": %s\n";
-        error(format.c_str(), error_argument, error_text(failure));
+// Writes what was captured in fd to destination; closes fd.
+static void replay_capture(int fd, int destination) {
+    if (fd < 0) return;
+    char buffer[8192];
+    int failure = lseek(fd, 0, SEEK_SET) == 0 ? 0 : errno;
+    while (!failure) {
+        long got = read_fully(fd, buffer, sizeof buffer);
+        if (got <= 0) {
+            if (got < 0) failure = errno;
+            break;
+        }
+        failure = write_fully(destination, buffer, got);
+    }
+    if (failure) error("can't show the compiler's output: %s\n", error_text(failure));
+    if (close(fd) != 0) error("can't close the compiler's output: %s\n", error_text(errno));
+}
+
+bool finish_listing_compile(ListingCompile& compile) {
+    if (compile.captured) {
+        info("compiling `%s'\n", compile.shown.c_str());
+        fflush(stdout);
+        replay_capture(compile.output_fd, 1);
+        replay_capture(compile.error_fd, 2);
+        compile.output_fd = compile.error_fd = -1;
+    }
+    if (compile.pid < 0) {
+        std::string format = std::string(compile.error_format) + ": %s\n";
+        error(format.c_str(), compile.error_argument.c_str(), error_text(compile.start_error));
         return false;
     }
-    int status;
-    if (wait_child(child, &status) < 0) {
-        error("wait: %s\n", error_text(errno));
+    if (compile.wait_error) {
+        error("wait: %s\n", error_text(compile.wait_error));
         return false;
     }
-    if (int signal = (status >> 8) & 0x3FF) {
+    if (int signal = (compile.status >> 8) & 0x3FF) {
         error("subprocess got fatal signal %d\n", signal);
         return false;
     }
-    if (int code = status & 0xFF) {
-        error("%s exited with status %d\n", argv[0], code);
+    if (int code = compile.status & 0xFF) {
+        error("%s exited with status %d\n", compile.driver.c_str(), code);
         return false;
     }
     return true;
+}
+
+bool make_aux_info(const CompileCommand& command, const char* source_name) {
+    info("compiling `%s'\n", shown_name(command, source_name).c_str());
+    ListingCompile compile = start_listing_compile(command, source_name, false);
+    if (compile.pid >= 0 && wait_started_child(compile.pid, &compile.status) < 0)
+        compile.wait_error = errno;
+    compile.ended = true;
+    return finish_listing_compile(compile);
 }

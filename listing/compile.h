@@ -5,14 +5,19 @@
 #include <string>
 #include <vector>
 
-// How the driver is run: its name and the -c option words it keeps; the
+// How the driver is run: its name and the option words it keeps; the
 // listing and source names are added for each file.
 struct CompileCommand {
     std::vector<std::string> words;
+    // The absolute directory the driver runs in (a compilation database
+    // entry's); empty: the current directory.
+    std::string directory;
 };
 
-// The command for compiler_name and the words of the -c options text,
-// leaving out the words that would change what the driver produces.
+// The command for compiler_name and the words of the -c options text, split
+// as the shell splits words (quotes and backslashes; nothing is expanded or
+// run), leaving out the words that would change what the driver produces.
+// Ends the program with status 33 when a quotation is not closed.
 CompileCommand build_compile_command(const char* compiler_name, const char* options);
 
 // The driver's whole argument vector for one source, as the driver is given
@@ -20,7 +25,39 @@ CompileCommand build_compile_command(const char* compiler_name, const char* opti
 // "/dev/null", the source name.
 std::vector<std::string> compile_arguments(const CompileCommand& command, const char* source);
 
-// Runs the driver on one source file (an absolute name) so that it writes
-// the file's listing. True when the driver exited with status 0; otherwise
+// One run of the driver that makes a listing, from its start to the report
+// of how it ended.
+struct ListingCompile {
+    std::string source;  // the source name the driver is given
+    std::string shown;   // the source name the "compiling" line shows
+    std::string driver;  // the driver's name, for the messages
+    int pid = -1;        // the running driver; -1 when it did not start
+    bool captured = false;  // its output goes to the files below, to be shown later
+    int output_fd = -1;     // its captured standard output, or -1
+    int error_fd = -1;      // its captured standard error, or -1
+    // Why it did not start: the errno, and the message's format and argument.
+    int start_error = 0;
+    const char* error_format = nullptr;
+    std::string error_argument;
+    bool ended = false;
+    int status = 0;  // once ended, in the encoding of support/subprocess.h
+    int wait_error = 0;  // errno of a failed wait for it, or 0
+};
+
+// Starts the driver on one source file (an absolute name) so that it writes
+// the file's listing, without waiting for it and without a message; with
+// capture set, its output is kept to be shown by finish_listing_compile.
+// A failure to start is kept in the result and reported there too.
+ListingCompile start_listing_compile(const CompileCommand& command, const char* source_name,
+                                     bool capture);
+
+// Reports an ended (or never started) run of the driver in its place among
+// the messages: for a captured run the "compiling" line and then the
+// driver's output. True when the driver exited with status 0; otherwise
 // false, after saying why.
+bool finish_listing_compile(ListingCompile& compile);
+
+// Runs the driver on one source file (an absolute name) so that it writes
+// the file's listing, and waits for it. True when the driver exited with
+// status 0; otherwise false, after saying why.
 bool make_aux_info(const CompileCommand& command, const char* source_name);

@@ -32,7 +32,7 @@ TEST(BuildCompileCommand, KeepsOnlyTheWordsThatDoNotChangeTheOutput) {
         {"-o out.o -Wall", {"-Wall"}},
         {"-oout.o -Wall", {}},
         {"-Wall -o", {"-Wall"}},
-        {"-DMSG='a b'", {"-DMSG='a", "b'"}},
+        {"-DMSG='a b'", {"-DMSG=a b"}},
         {"-combine -S -g3 -Os - x", {"-", "x"}},
         {"  -DA\t-DB  ", {"-DA", "-DB"}},
     };
@@ -47,6 +47,36 @@ TEST(BuildCompileCommand, KeepsOnlyTheWordsThatDoNotChangeTheOutput) {
         EXPECT_EQ(words[c.kept.size() + 2], "<aux>");
         EXPECT_EQ(words[c.kept.size() + 6], "<source>");
     }
+}
+
+TEST(BuildCompileCommand, SplitsWordsAsTheShellDoesWithoutExpanding) {
+    struct Case {
+        const char* options;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"-DMSG=\"a b\"", {"-DMSG=a b"}},
+        {"'-DMSG=\"a b\"' -DX", {"-DMSG=\"a b\"", "-DX"}},
+        {"-DA=a\\ b \\'-DB\\'", {"-DA=a b", "'-DB'"}},
+        {"\"x\\\"y\\\\z\\$w\\q\"", {"x\"y\\z$w\\q"}},
+        {"'\\n$HOME' \"$HOME `id`\" $(id)", {"\\n$HOME", "$HOME `id`", "$(id)"}},
+        {"a''b \"\" ''", {"ab", "", ""}},
+        {"-DA\\\n-DB \"x\\\ny\"", {"-DA-DB", "xy"}},
+        {"-I'dir with space'/inc", {"-Idir with space/inc"}},
+        {"trailing\\", {"trailing\\"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = build_compile_command("cc2", c.options).words;
+        std::vector<std::string> expected = {"cc2"};
+        expected.insert(expected.end(), c.words.begin(), c.words.end());
+        EXPECT_EQ(words, expected) << c.options;
+    }
+}
+
+TEST(BuildCompileCommandDeathTest, AnUnclosedQuotationEndsTheRun) {
+    for (const char* options : {"-DA='x", "-DA=\"x", "\"a\\\""})
+        EXPECT_EXIT(build_compile_command("cc2", options), testing::ExitedWithCode(33),
+                    "unterminated quotation in the compiler options")
+            << options;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ struct Options {
     int jobs = 0;                // -j: listings made at once; 0: one per processor
     const char* compile_commands = nullptr;  // --compile-commands: a compilation database
     const char* compiler_name = "cdrv";  // the compiler driver to run
+    bool compiler_given = false;         // -p named it; else the one beside the program
     const char* compiler_options = "";   // -c text, split into words
     // Absolute names of the directories whose files may be converted: the
     // working directory, then the -d directories.

@@ -1,16 +1,196 @@
 #include "run/process_files.h"
 
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "editing/edit_file.h"
+#include "editing/file_selection.h"
 #include "listing/aux_info.h"
+#include "listing/compile_commands.h"
 #include "listing/name_table.h"
 #include "listing/records.h"
 #include "run/program.h"
 #include "run/run.h"
 #include "support/diagnostics.h"
+#include "support/paths.h"
+#include "support/progress.h"
+#include "support/subprocess.h"
+
+namespace {
+
+// One input file of the listing pass.
+struct InputListing {
+    const char* source = nullptr;  // absolute name
+    CompileCommand command;  // how its listing is made
+    bool ahead = false;      // its listing is to be made ahead of its reading
+    bool started = false;    // that compile has started (or failed to)
+    ListingCompile compile;
+};
+
+// The listings of the input files, made up to jobs at a time ahead of
+// their reading, which follows the order of the command line.
+struct ListingPass {
+    std::vector<InputListing> inputs;
+    size_t jobs = 1;
+    size_t window = 1;   // compiles started but not yet read, at most
+    size_t next = 0;     // the first input not yet considered for a start
+    size_t running = 0;  // compiles started and not yet ended
+};
+
+// The number of processors this process may run on.
+size_t processor_count() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+    long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? online : 1;
+}
+
+// True when the listing of source will surely be made when it is read: it
+// is missing, empty, or older than the source. A listing older than a
+// header it names is found out only by reading it, and made again then.
+bool listing_is_due(const char* source) {
+    std::string aux = std::string(source) + aux_suffix;
+    struct stat aux_status, source_status;
+    if (stat(aux.c_str(), &aux_status) != 0) return errno == ENOENT;
+    if (aux_status.st_size == 0) return true;
+    if (stat(source, &source_status) != 0) return false;
+    return static_cast<uint32_t>(source_status.st_mtime) >
+           static_cast<uint32_t>(aux_status.st_mtime);
+}
+
+// Starts the compiles the limits allow, from the input after the one being
+// read (reading) on.
+void start_compiles(ListingPass& pass, size_t reading) {
+    for (; pass.next < pass.inputs.size(); pass.next++) {
+        if (pass.running >= pass.jobs || pass.next >= reading + pass.window) return;
+        InputListing& input = pass.inputs[pass.next];
+        if (!input.ahead) continue;
+        input.compile = start_listing_compile(input.command, input.source, true);
+        input.started = true;
+        if (input.compile.pid >= 0) {
+            pass.running++;
+        } else {
+            input.compile.ended = true;
+        }
+    }
+}
+
+// Marks the compile of the child that ended with status as ended.
+void collect(ListingPass& pass, int pid, int status) {
+    for (InputListing& input : pass.inputs) {
+        if (input.started && !input.compile.ended && input.compile.pid == pid) {
+            input.compile.ended = true;
+            input.compile.status = status;
+            pass.running--;
+            return;
+        }
+    }
+}
+
+// Waits until the compile of input reading has ended, starting others as
+// compiles end so that jobs of them keep running.
+void wait_for(ListingPass& pass, size_t reading) {
+    while (!pass.inputs[reading].compile.ended) {
+        int status = 0;
+        int pid = wait_started_child(-1, &status);
+        if (pid >= 0) {
+            collect(pass, pid, status);
+            start_compiles(pass, reading);
+            continue;
+        }
+        // No child can be waited for: each running compile gets the error.
+        int failure = errno;
+        for (InputListing& input : pass.inputs) {
+            if (input.started && !input.compile.ended) {
+                input.compile.ended = true;
+                input.compile.wait_error = failure;
+            }
+        }
+        pass.running = 0;
+    }
+}
+
+// The inputs with their compile commands; with ahead set, the listings
+// that are due are marked to be made ahead (each source once, since two
+// compiles of one source would write the same listing).
+std::vector<InputListing> listing_inputs(const Run& run, const CompilationDatabase* database,
+                                         bool ahead) {
+    std::vector<InputListing> inputs;
+    std::unordered_set<std::string> marked;
+    for (const char* name : run.options.input_files) {
+        InputListing input;
+        input.source = name;
+        input.command = run.compile;
+        if (database) {
+            if (const DatabaseEntry* entry = find_entry(*database, name))
+                input.command = entry_command(run.compile, *entry);
+        }
+        input.ahead = ahead && marked.insert(name).second && listing_is_due(name);
+        inputs.push_back(std::move(input));
+    }
+    return inputs;
+}
+
+// Loads the listings of the input files in their order, making them ahead
+// when more than one job may run or the progress line would be broken into
+// by a compiler writing to the terminal.
+void read_input_listings(Run& run, const CompilationDatabase* database) {
+    const Options& options = run.options;
+    ListingPass pass;
+    pass.jobs = options.jobs > 0 ? options.jobs : processor_count();
+    // Each compile started ahead holds two open files until it is read.
+    pass.window = 4 * pass.jobs;
+    bool ahead = pass.jobs > 1 || progress_shown();
+    pass.inputs = listing_inputs(run, database, ahead);
+    size_t total = pass.inputs.size();
+    for (size_t reading = 0; reading < total; reading++) {
+        InputListing& input = pass.inputs[reading];
+        show_progress(reading + 1, total, shorten_name(input.source));
+        start_compiles(pass, reading);
+        bool made = false;
+        if (input.started) {
+            wait_for(pass, reading);
+            if (!finish_listing_compile(input.compile)) continue;
+            made = true;
+        }
+        read_aux_info(run.declarations, input.source, &input.command, options.keep, made);
+    }
+    clear_progress();
+}
+
+bool has_c_suffix(const std::string& name) {
+    return name.size() >= 2 && name.ends_with(".c");
+}
+
+// With no file operands, the inputs are the C files of the database that
+// lie in the listed directories or below the database's own directory; the
+// directories of the latter may then have their files converted too.
+void select_database_inputs(Options& options, const CompilationDatabase& database) {
+    std::string below = database.directory == "/" ? "/" : database.directory + "/";
+    for (size_t i = 0; i < database.entries.size(); i++) {
+        const DatabaseEntry& entry = database.entries[i];
+        if (!has_c_suffix(entry.file) || database.by_file.at(entry.file) != i) continue;
+        bool listed = in_listed_directory(options.directories, entry.file.c_str());
+        if (!listed && !entry.file.starts_with(below)) continue;
+        options.input_files.push_back(strdup(entry.file.c_str()));
+        if (listed) continue;
+        std::string directory = entry.file.substr(0, entry.file.rfind('/'));
+        if (!in_listed_directory(options.directories, (directory + "/x").c_str()))
+            options.directories.push_back(strdup(directory.c_str()));
+    }
+}
+
+}  // namespace
 
 void reverse_file_records(NameEntry* entry) {
     SourceFile* file = entry->file;
@@ -25,15 +205,27 @@ void reverse_file_records(NameEntry* entry) {
 }
 
 void process_files(Run& run, Program& program) {
+    CompilationDatabase database;
+    if (run.options.compile_commands) {
+        database = read_compilation_database(run.options.compile_commands);
+        if (run.options.input_files.empty()) select_database_inputs(run.options, database);
+    }
+    open_progress(!run.options.quiet && run.options.input_files.size() > 1);
+    read_input_listings(run, run.options.compile_commands ? &database : nullptr);
     const Options& options = run.options;
-    for (const char* name : options.input_files)
-        read_aux_info(run.declarations, name, &run.compile, options.keep);
     program.load_more_listings(run);
     visit_entries(run.declarations.files, reverse_file_records);
     program.link_declarations(run);
     EditSettings settings{options.nochange, options.nosave, options.directories, options.excludes};
     settings.diff = options.diff;
     if (options.verify) settings.verify_with = &run.compile;
+    std::unordered_map<std::string, CompileCommand> own_commands;
+    if (run.options.compile_commands) {
+        for (const char* name : options.input_files)
+            if (const DatabaseEntry* entry = find_entry(database, name))
+                own_commands[name] = entry_command(run.compile, *entry);
+        settings.own_commands = &own_commands;
+    }
     std::vector<SourceFile*> files;
     visit_entries(run.declarations.files, [&](NameEntry* entry) { files.push_back(entry->file); });
     // In the order of their names, so that messages and --diff output do

@@ -15,17 +15,20 @@ class Program : public RecordConverter {
 public:
     // The options only this program has, for getopt_long: short_options and
     // long_options (ended by a null row) are added to those both programs
-    // have. usage_format takes the program name twice.
+    // have. usage_format takes the program name twice; option_help holds
+    // the --help lines of this program's own options.
     Program(const char* short_options, const struct option* long_options,
-            const char* usage_format, TailFiller fill_record_tail)
+            const char* usage_format, const char* option_help, TailFiller fill_record_tail)
         : short_options(short_options),
           long_options(long_options),
           usage_format(usage_format),
+          option_help(option_help),
           fill_record_tail(fill_record_tail) {}
 
     const char* const short_options;
     const struct option* const long_options;
     const char* const usage_format;
+    const char* const option_help;
     // Fills the program's own part of a record read from a listing line.
     const TailFiller fill_record_tail;
 

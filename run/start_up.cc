@@ -2,8 +2,10 @@
 // operands, then the processing passes and the exit status.
 #include <getopt.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -34,7 +36,6 @@ const struct option common_long_options[] = {
     {"file_name", required_argument, nullptr, 'p'},
     {"quiet", no_argument, nullptr, 'q'},
     {"silent", no_argument, nullptr, 'q'},
-    {"force", no_argument, nullptr, 'f'},
     {"keep", no_argument, nullptr, 'k'},
     {"nosave", no_argument, nullptr, 'N'},
     {"nochange", no_argument, nullptr, 'n'},
@@ -52,10 +53,42 @@ const struct option common_long_options[] = {
 
 namespace {
 
+// The --help lines of the options both programs have; the program's own
+// follow them.
+const char common_option_help[] =
+    "  -V, -v, --version           print the version, then go on\n"
+    "  -q, --quiet, --silent       say only which files are converted, and what goes wrong\n"
+    "  -n, --nochange              say which files would be converted; change nothing\n"
+    "  -k, --keep                  keep the aux-info listings the run makes\n"
+    "  -N, --nosave                make no save copy of a converted file\n"
+    "  -c, --compiler-options=TEXT options for the compiler driver, split as the shell does\n"
+    "  -p, --file_name=DRIVER      the compiler driver to run (default: cdrv beside the program)\n"
+    "  -d, --directory=DIR         a further directory whose files may be converted\n"
+    "  -x, --exclude=FILE          a file that must not be converted\n"
+    "  -j, --jobs=N                make up to N listings at once\n"
+    "      --diff                  print what would change as a unified diff; change nothing\n"
+    "      --listing-types         write parameter types as the listing gives them\n"
+    "      --no-verify             replace a file without compiling its rewritten text first\n"
+    "      --compile-commands=FILE take each file's compiler options from this database\n"
+    "      --help                  print this help, then stop\n";
+
 // Prints the usage line and ends the process with status 33.
 [[noreturn]] void usage(const Program& program) {
     fprintf(stderr, program.usage_format, program_name(), program_name());
     exit(33);
+}
+
+// Prints the usage line and a line for each option to standard output, and
+// ends the process with status 0 (or 33 when the output cannot be written).
+[[noreturn]] void help(const Program& program) {
+    printf(program.usage_format, program_name(), program_name());
+    fputs(common_option_help, stdout);
+    fputs(program.option_help, stdout);
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        error("error writing the help text: %s\n", error_text(errno));
+        exit(33);
+    }
+    exit(0);
 }
 
 // The text after the last '/' or '\\' of argv[0], whichever comes later.
@@ -91,6 +124,7 @@ bool apply_common_option(Options& options, int letter, const char* argument) {
             return true;
         case 'p':
             options.compiler_name = argument;
+            options.compiler_given = true;
             return true;
         case 'd':
             options.directories.push_back(absolutize_name(nullptr, argument));
@@ -122,6 +156,27 @@ bool apply_common_option(Options& options, int letter, const char* argument) {
     }
 }
 
+// The directory part of an absolute, normalised name, as a fresh string.
+const char* directory_of(const char* name) {
+    const char* last = name;
+    for (const char* p = name; *p; p++)
+        if (is_separator(*p)) last = p;
+    std::string directory(name, last);
+    // The root keeps its separator (and a drive its "c:/").
+    if (directory.empty() || directory.back() == ':') directory += *last;
+    return dup_string(directory.c_str());
+}
+
+// The compiler driver beside the running program (an installed ansify runs
+// the cdrv installed with it), or the bare name to search along PATH.
+const char* default_compiler_name(const char* name) {
+    std::string directory = program_directory();
+    if (directory.empty()) return name;
+    std::string beside = directory + (directory.back() == '/' ? "" : "/") + name;
+    if (access(beside.c_str(), X_OK) != 0) return name;
+    return dup_string(beside.c_str());
+}
+
 bool has_c_suffix(const char* name) {
     size_t length = strlen(name);
     return length >= 2 && name[length - 2] == '.' && name[length - 1] == 'c';
@@ -143,17 +198,22 @@ Options read_command_line(Program& program, int argc, char** argv) {
         if (!apply_common_option(options, letter, optarg) && !program.apply_option(letter, optarg))
             usage(program);
     }
+    if (options.help) help(program);
     bool all_c = true;
     for (int i = optind; i < argc; i++) {
         char* name = absolutize_name(nullptr, argv[i]);
         if (has_c_suffix(name)) {
             options.input_files.push_back(name);
+            // An operand is converted wherever it lies, and so are the
+            // headers beside it.
+            options.directories.push_back(directory_of(name));
         } else {
             error("input file names must have .c suffixes: %s\n", shorten_name(name));
             all_c = false;
         }
     }
     if (!all_c) usage(program);
+    if (!options.compiler_given) options.compiler_name = default_compiler_name(options.compiler_name);
     return options;
 }
 

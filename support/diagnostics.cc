@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "support/progress.h"
+
 namespace {
 
 // The channel's state: set once at start-up, the count excepted.
@@ -21,6 +23,7 @@ Channel channel;
 // format with its arguments, in one write: a message keeps its place whole
 // among those of other processes.
 void put(const char* prefix, const char* format, va_list arguments) {
+    clear_progress();
     size_t line_feeds = strspn(format, "\n");
     std::string message(format, line_feeds);
     message += prefix;

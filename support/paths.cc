@@ -163,3 +163,16 @@ const char* shorten_name(const char* name) {
     if (!shortened.empty() && is_separator(shortened.back())) shortened.pop_back();
     return dup_string(shortened.c_str());
 }
+
+std::string program_directory() {
+    // Linux names the executable of every process in /proc; the link holds
+    // the real file, so a program started through a symbolic link still
+    // finds the files installed beside the real one.
+    std::string target(4096, '\0');
+    ssize_t length = readlink("/proc/self/exe", target.data(), target.size());
+    if (length <= 0 || static_cast<size_t>(length) >= target.size()) return "";
+    target.resize(length);
+    size_t slash = target.rfind('/');
+    if (slash == std::string::npos) return "";
+    return target.substr(0, slash == 0 ? 1 : slash);
+}

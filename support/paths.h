@@ -3,6 +3,8 @@
 // and '/' and '\\' are equivalent separators.
 #pragma once
 
+#include <string>
+
 // The absolute name of the current directory, or null with errno set. The
 // first answer (or error) is kept for the rest of the process.
 const char* get_working_dir();
@@ -27,3 +29,9 @@ const char* shorten_name(const char* name);
 // The current directory as PWD or the system names it, without the cache of
 // get_working_dir; null with errno set on failure.
 const char* read_working_dir();
+
+// The directory that holds the running program's executable (absolute,
+// without a trailing separator), or empty when the system does not tell it.
+// An installed program finds its companions (the driver, the library
+// listing) from there.
+std::string program_directory();

@@ -25,7 +25,56 @@ int encode_status(int wait_status) {
     return 0;
 }
 
+// Adds setup's directory and output redirections to actions; 0, or the
+// error number of the call that failed.
+int add_setup(posix_spawn_file_actions_t* actions, const ChildSetup& setup) {
+    if (setup.directory) {
+        if (int error = posix_spawn_file_actions_addchdir_np(actions, setup.directory))
+            return error;
+    }
+    if (setup.output_fd >= 0) {
+        if (int error = posix_spawn_file_actions_adddup2(actions, setup.output_fd, 1)) return error;
+    }
+    if (setup.error_fd >= 0) {
+        if (int error = posix_spawn_file_actions_adddup2(actions, setup.error_fd, 2)) return error;
+    }
+    return 0;
+}
+
 }  // namespace
+
+int start_child(const char* program, char* const argv[], const ChildSetup& setup,
+                const char** error_format, const char** error_argument) {
+    *error_format = "installation problem, cannot exec `%s'";
+    *error_argument = program;
+    posix_spawn_file_actions_t actions;
+    if (int error = posix_spawn_file_actions_init(&actions)) {
+        errno = error;
+        return -1;
+    }
+    pid_t pid = -1;
+    int error = add_setup(&actions, setup);
+    if (error == 0) error = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+    // Destroying only frees what the actions hold: its failure would leak a
+    // little memory, and cannot undo a start, whose child must be collected.
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        errno = error;
+        return -1;
+    }
+    return pid;
+}
+
+int wait_started_child(int pid, int* status) {
+    int wait_status = 0;
+    pid_t ended;
+    do {
+        ended = waitpid(pid, &wait_status, 0);
+    } while (ended < 0 && errno == EINTR);
+    if (ended < 0) return -1;
+    *status = encode_status(wait_status);
+    return ended;
+}
 
 int spawn_child(const char* program, char* const argv[], const char** error_format,
                 const char** error_argument) {
@@ -40,14 +89,10 @@ int spawn_child(const char* program, char* const argv[], const char** error_form
         errno = error;
         return -1;
     }
-    int wait_status = 0;
-    pid_t ended;
-    do {
-        ended = waitpid(pid, &wait_status, 0);
-    } while (ended < 0 && errno == EINTR);
+    int status = 0;
     // The program did start; a failed wait is wait_child's to report.
-    runner.last_wait_error = ended < 0 ? errno : 0;
-    runner.last_status = encode_status(wait_status);
+    runner.last_wait_error = wait_started_child(pid, &status) < 0 ? errno : 0;
+    runner.last_status = status;
     return runner.last_child_id;
 }
 

@@ -1,4 +1,5 @@
-// Running one child program to completion.
+// Running child programs: one to completion, or several at once, each
+// started without waiting and collected when it ends.
 #pragma once
 
 // Runs program (looked up along PATH) with argv (argv[0] first, null at the
@@ -13,3 +14,21 @@ int spawn_child(const char* program, char* const argv[], const char** error_form
 // with errno ECHILD for an id that is not the last child or was collected,
 // or with the error of the failed wait for it.
 int wait_child(int child_id, int* status);
+
+// Where a started child runs and where its output goes.
+struct ChildSetup {
+    const char* directory = nullptr;  // the child's working directory; null: ours
+    int output_fd = -1;               // its standard output; -1: ours
+    int error_fd = -1;                // its standard error; -1: ours
+};
+
+// Starts program as spawn_child does, in the directory and with the output
+// of setup, and returns without waiting: the child's process id, or -1 with
+// errno set and *error_format / *error_argument describing the failure.
+int start_child(const char* program, char* const argv[], const ChildSetup& setup,
+                const char** error_format, const char** error_argument);
+
+// Waits for the child with process id pid to end (pid -1: for any child)
+// and sets *status in spawn_child's encoding. Returns the id of the child
+// that ended, or -1 with errno set (ECHILD: no such child is left).
+int wait_started_child(int pid, int* status);

@@ -4,7 +4,12 @@
 
 #include <signal.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -64,6 +69,64 @@ TEST(Subprocess, FailedWaitIsHandedToTheWaiter) {
     EXPECT_EQ(wait_child(child, &status), -1);
     EXPECT_EQ(errno, ECHILD);
     EXPECT_EQ(status, -1);
+}
+
+// Starts sh -c script with setup; the child's id.
+int start(const char* script, const ChildSetup& setup) {
+    const char* format;
+    const char* argument;
+    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(script),
+                    nullptr};
+    return start_child("sh", argv, setup, &format, &argument);
+}
+
+// The content of the file open on fd, from its start.
+std::string content(int fd) {
+    std::string text;
+    char buffer[256];
+    ssize_t got;
+    if (lseek(fd, 0, SEEK_SET) != 0) return "(lseek failed)";
+    while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, got);
+    return text;
+}
+
+TEST(Subprocess, StartedChildrenRunInTheirDirectoryAndAreCollectedAsTheyEnd) {
+    FILE* output = tmpfile();
+    FILE* errors = tmpfile();
+    ASSERT_TRUE(output && errors);
+    ChildSetup setup;
+    setup.directory = "/";
+    setup.output_fd = fileno(output);
+    setup.error_fd = fileno(errors);
+    int first = start("pwd; echo said >&2; exit 4", setup);
+    int second = start("kill -TERM $$", ChildSetup{});
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    int statuses[2] = {-1, -1};
+    for (int collected = 0; collected < 2; collected++) {
+        int status = -1;
+        int pid = wait_started_child(-1, &status);
+        ASSERT_TRUE(pid == first || pid == second) << pid;
+        statuses[pid == first ? 0 : 1] = status;
+    }
+    EXPECT_EQ(statuses[0], 4);
+    EXPECT_EQ(statuses[1], 15 * 256);
+    errno = 0;
+    int status;
+    EXPECT_EQ(wait_started_child(-1, &status), -1);
+    EXPECT_EQ(errno, ECHILD);
+    EXPECT_EQ(content(fileno(output)), "/\n");
+    EXPECT_EQ(content(fileno(errors)), "said\n");
+    EXPECT_EQ(fclose(output), 0);
+    EXPECT_EQ(fclose(errors), 0);
+}
+
+TEST(Subprocess, AMissingDirectoryIsAFailureToStart) {
+    ChildSetup setup;
+    setup.directory = "/no/such/directory";
+    errno = 0;
+    EXPECT_EQ(start("exit 0", setup), -1);
+    EXPECT_EQ(errno, ENOENT);
 }
 
 }  // namespace

@@ -49,10 +49,9 @@ TEST(Ansify, DeclarationsAndDefinitionsThroughAListing) {
         "{\n"
         "    return a + (b != 0);\n"
         "}\n";
-    // The declarations blank, the comment in its place.
+    // The declarations gone, the comment in its place.
     const std::string converted =
         "int f(int a, char *b)\n"
-        "      \n"
         "         /* the name */\n"
         "{\n"
         "    return a + (b != 0);\n"
@@ -72,20 +71,20 @@ TEST(Ansify, DeclarationsAndDefinitionsThroughAListing) {
                                      "/* a.c:3:OF */ extern int f (int a, char *b); "
                                      "/* (a, b) int a; char *b; */\n"};
     run_cases({
-        {"declaration and definition", {source, listing}, "ansify -B lib -p fakecdrv a.c",
+        {"declaration and definition", {source, listing}, "ansify --listing-types -B lib -p fakecdrv a.c",
          "ansify: compiling `a.c'\nansify: converting file `a.c'\n"
          "ansify: 1 file converted: 1 definition, 1 declaration, 0 inserted; 0 refused\n",
          {{"a.c", "int f(int a, char *b);\n" + converted}, {"a.sav", source.content}}},
-        {"-n changes nothing", {source, listing}, "ansify -n -B lib -p fakecdrv a.c",
+        {"-n changes nothing", {source, listing}, "ansify --listing-types -n -B lib -p fakecdrv a.c",
          "ansify: compiling `a.c'\nansify: would convert file `a.c'\n"
          "ansify: 1 file would be converted: 1 definition, 1 declaration, 0 inserted; 0 refused\n",
          {source}},
         {"a header outside the listed directories stays",
-         {including, header_listing, header_file}, "ansify -q -N -B lib -p fakecdrv a.c",
+         {including, header_listing, header_file}, "ansify --listing-types -q -N -B lib -p fakecdrv a.c",
          "ansify: converting file `a.c'\n",
          {{"a.c", "#include \"inc/h.h\"\n" + converted}, header_file}},
         {"a header in a -d directory is converted, a library function too",
-         {including, header_listing, header_file}, "ansify -q -N -d inc -B lib -p fakecdrv a.c",
+         {including, header_listing, header_file}, "ansify --listing-types -q -N -d inc -B lib -p fakecdrv a.c",
          "ansify: converting file `inc/h.h'\nansify: converting file `a.c'\n",
          {{"a.c", "#include \"inc/h.h\"\n" + converted},
           {"inc/h.h", "extern int f(int a, char *b), puts(const char *);\n"}},
@@ -111,24 +110,29 @@ TEST(Ansify, RefusalsLeaveTheTextAsItWas) {
                         "int a;\n"
                         "{\n"
                         "}\n"};
+    const File other_macro = {"m.c", "#define NAME n\nint NAME(a)\nint a;\n{\n}\n"};
     const File macro_listing = {
         "m.c.listing",
         std::string(header) + "/* m.c:3:OF */ extern int m (int a); /* (a) int a; */\n"};
     run_cases({
-        {"va_alist", {varargs, varargs_listing}, "ansify -N -B lib -p fakecdrv v.c",
+        {"va_alist", {varargs, varargs_listing}, "ansify --listing-types -N -B lib -p fakecdrv v.c",
          "ansify: compiling `v.c'\n"
          "ansify: converting file `v.c'\n"
          "v.c: 1: warning: varargs function declaration not converted\n"
          "v.c: 2: warning: definition of varargs not converted\n"
          "ansify: 0 files converted: 0 definitions, 0 declarations, 0 inserted; 1 refused\n",
          {varargs}},
-        {"va_alist, -q", {varargs, varargs_listing}, "ansify -q -N -B lib -p fakecdrv v.c",
+        {"va_alist, -q", {varargs, varargs_listing}, "ansify --listing-types -q -N -B lib -p fakecdrv v.c",
          "ansify: converting file `v.c'\n", {varargs}},
-        {"a macro-made name, -q", {macro, macro_listing}, "ansify -q -N -B lib -p fakecdrv m.c",
+        // The name is a macro of the file that makes the listed one.
+        {"a macro-made name, -q", {macro, macro_listing}, "ansify --listing-types -q -N -B lib -p fakecdrv m.c",
+         "ansify: converting file `m.c'\n", {{"m.c", "#define NAME m\nint NAME(int a)\n{\n}\n"}}},
+        {"a macro-made name that makes another", {other_macro, macro_listing},
+         "ansify --listing-types -q -N -B lib -p fakecdrv m.c",
          "ansify: converting file `m.c'\n"
          "m.c: 2: warning: found `NAME' but expected `m'\n"
          "ansify: definition of function `m' not converted\n",
-         {macro}},
+         {other_macro}},
     });
 }
 
@@ -158,14 +162,14 @@ TEST(Ansify, ImplicitDeclarationsThroughAListing) {
         "int g(int a) { return a; }\n";
     const std::string converting = "ansify: converting file `a.c'\n";
     run_cases({
-        {"neither", {source, listing}, "ansify -q -N -B lib -p fakecdrv a.c", converting,
-         {{"a.c", head + "main(void)\n{\n" + body}}},
-        {"-g", {source, listing}, "ansify -q -N -g -B lib -p fakecdrv a.c", converting,
-         {{"a.c", head + block + "main(void)\n{\n" + body}}},
-        {"-l", {source, listing}, "ansify -q -N -l -B lib -p fakecdrv a.c", converting,
-         {{"a.c", head + "main(void)\n{\n" + local + body}}},
-        {"-g -l", {source, listing}, "ansify -q -N -g -l -B lib -p fakecdrv a.c", converting,
-         {{"a.c", head + block + "main(void)\n{\n" + local + body}}},
+        {"neither", {source, listing}, "ansify --listing-types -q -N -B lib -p fakecdrv a.c", converting,
+         {{"a.c", head + "int main(void)\n{\n" + body}}},
+        {"-g", {source, listing}, "ansify --listing-types -q -N -g -B lib -p fakecdrv a.c", converting,
+         {{"a.c", head + block + "int main(void)\n{\n" + body}}},
+        {"-l", {source, listing}, "ansify --listing-types -q -N -l -B lib -p fakecdrv a.c", converting,
+         {{"a.c", head + "int main(void)\n{\n" + local + body}}},
+        {"-g -l", {source, listing}, "ansify --listing-types -q -N -g -l -B lib -p fakecdrv a.c", converting,
+         {{"a.c", head + block + "int main(void)\n{\n" + local + body}}},
     });
 }
 
@@ -198,7 +202,7 @@ TEST(Ansify, ConvertsTheExampleWordCountSoThatItCompiles) {
     {
         Sandbox sandbox;
         sandbox.write("wc.c", wc);
-        RunResult result = sandbox.run(cdrv_prefix + "ansify -q wc.c 2>&1 >/dev/null | grep ansify");
+        RunResult result = sandbox.run(cdrv_prefix + "ansify --listing-types -q wc.c 2>&1 >/dev/null | grep ansify");
         EXPECT_EQ(result.output, "ansify: converting file `wc.c'\n");
         EXPECT_EQ(sandbox.read("wc.c"), replaced(wc, headers));
         EXPECT_EQ(sandbox.read("wc.sav"), wc);
@@ -209,7 +213,7 @@ TEST(Ansify, ConvertsTheExampleWordCountSoThatItCompiles) {
     {
         Sandbox sandbox;
         sandbox.write("wc.c", wc);
-        RunResult result = sandbox.run(cdrv_prefix + "ansify -q -g -l wc.c");
+        RunResult result = sandbox.run(cdrv_prefix + "ansify --listing-types -q -g -l wc.c");
         EXPECT_EQ(result.status, 0);
         std::vector<std::pair<std::string, std::string>> edits = headers;
         edits.insert(edits.begin() + 2,
@@ -247,7 +251,7 @@ TEST(Ansify, RealCompilerListingsOfHarderShapes) {
         "    return twice(\"x\") + (int) pick(1)(2.0);\n"
         "}\n";
     sandbox.write("a.c", source);
-    RunResult result = sandbox.run(cdrv_prefix + "ansify -q -N a.c");
+    RunResult result = sandbox.run(cdrv_prefix + "ansify --listing-types -q -N a.c");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(sandbox.read("a.c"),
               "#include <stdio.h>\n"
@@ -288,7 +292,7 @@ TEST(Ansify, RealCompilerKeepsParameterNamesAwayFromMacros) {
                   "int other(size) int size; { return size; }\n"
                   "int count(n) int n; { return n; }\n");
     RunResult result = sandbox.run(cdrv_prefix +
-                                   "ansify -N -g -l a.c b.c 2>&1 >/dev/null"
+                                   "ansify --listing-types -N -g -l a.c b.c 2>&1 >/dev/null"
                                    " | grep -E '^(ansify|a\\.c: [0-9]+): '");
     EXPECT_EQ(result.output,
               "ansify: compiling `a.c'\n"
@@ -409,7 +413,7 @@ TEST(Ansify, RealCompilerRefusesWhatItCannotPlace) {
         // The compiler's own warnings vary with its version; ansify's begin
         // with its name or with "a.c: LINE: ".
         RunResult result =
-            sandbox.run(cdrv_prefix + "ansify -N " + c.options +
+            sandbox.run(cdrv_prefix + "ansify --listing-types -N " + c.options +
                         "a.c 2>&1 >/dev/null | grep -E '^(ansify|a\\.c: [0-9]+): '");
         EXPECT_EQ(result.output,
                   "ansify: compiling `a.c'\nansify: converting file `a.c'\n" + c.messages);
@@ -417,6 +421,58 @@ TEST(Ansify, RealCompilerRefusesWhatItCannotPlace) {
         // Old code calls functions it has not declared.
         RunResult compiled = sandbox.run("cc -std=gnu89 -c -o a.o a.c");
         EXPECT_EQ(compiled.status, 0) << compiled.errors;
+    }
+}
+
+// The parameters as the author spelled them, through the real compiler:
+// each converted file compiles to the same code as its original.
+TEST(Ansify, RealCompilerKeepsTheAuthorsSpelling) {
+    const struct {
+        const char* title;
+        std::string source;
+        std::string expected;
+    } cases[] = {
+        {"a comment after the header, specifiers shared",
+         "char *\nlast(s, c)  /* the last c in s */\nregister char *s, c;\n{\n"
+         "    char *r = 0;\n    for (; *s; s++) if (*s == c) r = s;\n    return r;\n}\n",
+         "char *\nlast(register char *s, register char c)  /* the last c in s */\n{\n"
+         "    char *r = 0;\n    for (; *s; s++) if (*s == c) r = s;\n    return r;\n}\n"},
+        {"portability macros, arrays, short type names, a declaration",
+         "#define near\n#define ZCONST const\n#define reg register\n"
+         "typedef struct { int f; } ct_data;\nextern int use();\n"
+         "int use(tree, src, c, argv, x, n, l)\n    ct_data near *tree;\n    ZCONST char *src;\n"
+         "    reg c;\n    char *argv[];\n    double x[];\n    unsigned n;\n    long l;\n"
+         "{\n    return tree->f + src[0] + c + argv[0][0] + (int) x[0] + n + l;\n}\n",
+         "#define near\n#define ZCONST const\n#define reg register\n"
+         "typedef struct { int f; } ct_data;\n"
+         "extern int use(ct_data near *tree, ZCONST char *src, reg int c, char *argv[], "
+         "double x[], unsigned n, long l);\n"
+         "int use(ct_data near *tree, ZCONST char *src, reg int c, char *argv[], double x[], "
+         "unsigned n, long l)\n"
+         "{\n    return tree->f + src[0] + c + argv[0][0] + (int) x[0] + n + l;\n}\n"},
+        {"a name made by a macro, a function without a return type",
+         "#define MAIN main\nadd(a, b) { return a + b; }\n"
+         "int MAIN(argc, argv)\nint argc;\nchar **argv;\n{\n    return add(argc, 1);\n}\n",
+         "#define MAIN main\nint add(int a, int b) { return a + b; }\n"
+         "int MAIN(int argc, char **argv)\n{\n    return add(argc, 1);\n}\n"},
+    };
+    const std::string assemble =
+        "cc -std=gnu89 -O2 -g0 -S -D__LINE__=0 -Wno-builtin-macro-redefined -o ";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Sandbox sandbox;
+        sandbox.write("a.c", c.source);
+        sandbox.write("orig.c", c.source);
+        RunResult result = sandbox.run(cdrv_prefix + "ansify -q -N a.c");
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(sandbox.read("a.c"), c.expected);
+        RunResult before = sandbox.run(assemble + "orig.s orig.c");
+        RunResult after = sandbox.run(assemble + "a.s a.c");
+        EXPECT_EQ(after.status, 0) << after.errors;
+        ASSERT_EQ(before.status, 0) << before.errors;
+        // The file names differ; the code must not.
+        EXPECT_EQ(sandbox.run("grep -v '\\.file' orig.s").output,
+                  sandbox.run("grep -v '\\.file' a.s").output);
     }
 }
 

@@ -165,7 +165,7 @@ TEST(Cdrv, FilesNamedByPathAndListingMode) {
         << "a temporary file was left behind";
 }
 
-TEST(Cdrv, FailingCompilerLeavesTheListingAlone) {
+TEST(Cdrv, FailingCompilerLeavesNoListing) {
     Sandbox sandbox;
     sandbox.write("bad.c", "int f(a) int a; { return a; }\nint g(void) { return x; }\n");
     RunResult real = sandbox.run("cdrv -aux-info bad.cX -S -o /dev/null bad.c");
@@ -173,23 +173,24 @@ TEST(Cdrv, FailingCompilerLeavesTheListingAlone) {
     EXPECT_NE(real.errors.find("undeclared"), std::string::npos) << real.errors;
     EXPECT_FALSE(sandbox.exists("bad.cX"));
 
-    // A compiler that writes a listing and then fails: the listing is not mended.
+    // A compiler that writes a listing and then fails: the listing is not
+    // mended but removed, and the compiler's messages are shown.
     const char* raw =
         "/* compiled from: . */\n"
         "/* bad.c:1:OF */ extern int f (__va_list_tag *a); /* (a) __va_list_tag *a; */\n";
     sandbox.write("raw.cX", raw);
-    sandbox.write("fails", "#!/bin/sh\ncp raw.cX bad.cX\nexit 3\n");
+    sandbox.write("fails", "#!/bin/sh\ncp raw.cX bad.cX\necho trouble >&2\nexit 3\n");
     RunResult fake = sandbox.run(
         "chmod +x fails && CDRV_CC=./fails cdrv -aux-info bad.cX -S "
         "-o /dev/null bad.c");
     EXPECT_EQ(fake.status, 3);
-    EXPECT_EQ(fake.errors, "");
-    EXPECT_EQ(sandbox.read("bad.cX"), raw);
+    EXPECT_EQ(fake.errors, "trouble\n");
+    EXPECT_FALSE(sandbox.exists("bad.cX"));
 }
 
 TEST(Cdrv, RunsTheNamedCompilerAndReportsItsEnd) {
     Sandbox sandbox;
-    sandbox.write("args", "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > seen\n");
+    sandbox.write("args", "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > seen\n: > a.cX\n");
     sandbox.write("killed", "#!/bin/sh\nkill -TERM $$\n");
     RunResult args = sandbox.run(
         "chmod +x args killed && CDRV_CC=./args cdrv -DX -aux-info a.cX "

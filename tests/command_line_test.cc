@@ -11,9 +11,13 @@ struct CommandCase {
     std::string errors;  // exact standard error
 };
 
-const char ansify_usage[] =
-    "ansify: usage 'ansify [ -VqfnkNlgC ] [ -B <dirname> ] [ filename ... ]'\n";
-const char knrify_usage[] = "knrify: usage 'knrify [ -VqfnkN ] [ -i <istring> ] [ filename ... ]'\n";
+// The options both programs have, after each program's own.
+#define COMMON_USAGE                                                                       \
+    " [ -c <options> ] [ -p <driver> ] [ -d <dirname> ] [ -x <filename> ] [ -j <jobs> ]" \
+    " [ --diff ] [ --listing-types ] [ --no-verify ] [ --compile-commands <file> ]"      \
+    " [ --help ] [ filename ... ]'\n"
+const char ansify_usage[] = "ansify: usage 'ansify [ -VqnkNlgC ] [ -B <dirname> ]" COMMON_USAGE;
+const char knrify_usage[] = "knrify: usage 'knrify [ -VqnkN ] [ -i <istring> ]" COMMON_USAGE;
 
 void run_cases(const std::vector<CommandCase>& cases) {
     for (const CommandCase& c : cases) {
@@ -39,8 +43,8 @@ TEST(CommandLine, KnrifyOptions) {
         {"knrify -B x", 33, "knrify: invalid option -- 'B'\n" + usage},
         {"knrify -C", 33, "knrify: invalid option -- 'C'\n" + usage},
         {"knrify -f", 33, "knrify: invalid option -- 'f'\n" + usage},
-        {"knrify --force", 33, usage},
-        {"knrify --fo", 33, usage},
+        {"knrify --force", 33, "knrify: unrecognized option '--force'\n" + usage},
+        {"knrify --fo", 33, "knrify: unrecognized option '--fo'\n" + usage},
         {"knrify -p", 33, "knrify: option requires an argument -- 'p'\n" + usage},
         {"knrify --file_name", 33, "knrify: option '--file_name' requires an argument\n" + usage},
         {"knrify --keep=1", 33, "knrify: option '--keep' doesn't allow an argument\n" + usage},
@@ -57,18 +61,72 @@ TEST(CommandLine, AnsifyOptions) {
         {"ansify --syscalls-dir=/nowhere/", 0, missing},
         {"ansify -i x", 33, "ansify: invalid option -- 'i'\n" + usage},
         {"ansify --indent x", 33, "ansify: unrecognized option '--indent'\n" + usage},
-        {"ansify --force", 33, usage},
+        {"ansify --force", 33, "ansify: unrecognized option '--force'\n" + usage},
         {"ansify -f", 33, "ansify: invalid option -- 'f'\n" + usage},
     });
 }
 
 TEST(CommandLine, AmbiguousAbbreviation) {
     Sandbox sandbox;
-    RunResult result = sandbox.run("knrify --f");
+    RunResult result = sandbox.run("knrify --no");
     EXPECT_EQ(result.status, 33);
-    EXPECT_NE(result.errors.find("knrify: option '--f' is ambiguous"), std::string::npos)
+    EXPECT_NE(result.errors.find("knrify: option '--no' is ambiguous"), std::string::npos)
         << result.errors;
     EXPECT_TRUE(result.errors.ends_with(knrify_usage)) << result.errors;
+}
+
+// Every option a program takes, as --help must name it.
+const std::vector<std::string> common_option_names = {
+    "-V", "-v", "--version", "-q", "--quiet", "--silent", "-n", "--nochange", "-k", "--keep",
+    "-N", "--nosave", "-c", "--compiler-options", "-p", "--file_name", "-d", "--directory",
+    "-x", "--exclude", "-j", "--jobs", "--diff", "--listing-types", "--no-verify",
+    "--compile-commands", "--help"};
+
+TEST(CommandLine, HelpNamesEveryOptionOnStandardOutput) {
+    const struct {
+        const char* command;
+        const char* usage;
+        std::vector<std::string> own_options;
+        size_t option_count;  // the options, each with all its names
+    } cases[] = {
+        {"ansify --help", ansify_usage,
+         {"-l", "--local", "-g", "--global", "-C", "--c++", "-B", "--syscalls-dir"}, 19},
+        {"knrify --he -q a.c", knrify_usage, {"-i", "--indent"}, 16},
+    };
+    for (const auto& c : cases) {
+        Sandbox sandbox;
+        sandbox.write("a.c", "int f(int a) { return a; }\n");
+        RunResult result = sandbox.run(c.command);
+        EXPECT_EQ(result.status, 0) << c.command;
+        EXPECT_EQ(result.errors, "") << c.command;
+        EXPECT_TRUE(result.output.starts_with(c.usage)) << result.output;
+        std::vector<std::string> names = common_option_names;
+        names.insert(names.end(), c.own_options.begin(), c.own_options.end());
+        // After the usage line, one line per option, naming it and its
+        // other names.
+        std::vector<std::string> lines;
+        size_t at = result.output.find('\n');
+        while (at != std::string::npos && at + 1 < result.output.size()) {
+            size_t end = result.output.find('\n', at + 1);
+            lines.push_back(result.output.substr(at + 1, end - at - 1) + " ");
+            at = end;
+        }
+        EXPECT_EQ(lines.size(), c.option_count) << result.output;
+        for (const std::string& line : lines)
+            EXPECT_TRUE(line.starts_with("  -") || line.starts_with("      --")) << line;
+        for (const std::string& name : names) {
+            int lines_naming = 0;
+            for (const std::string& line : lines)
+                for (const char* after : {",", " ", "="})
+                    if (line.find(" " + name + after) != std::string::npos) {
+                        lines_naming++;
+                        break;
+                    }
+            EXPECT_EQ(lines_naming, 1) << c.command << ": " << name;
+        }
+        EXPECT_EQ(sandbox.read("a.c"), "int f(int a) { return a; }\n") << c.command;
+        EXPECT_FALSE(sandbox.exists("fakecdrv.log"));
+    }
 }
 
 TEST(CommandLine, OperandsMustEndInDotC) {

@@ -1,7 +1,8 @@
 // Loading the listings end to end: when the compiler driver runs, which
 // listings are kept, what each failure says, and the exit status. The fake
 // driver (tests/bin/fakecdrv) logs each run to fakecdrv.log and writes the
-// listing from <source>.listing.
+// listing from <source>.listing. Runs that compile several files and read
+// the log take -j1: compiles made at once write the log in any order.
 #include <gtest/gtest.h>
 #include <sys/time.h>
 
@@ -124,7 +125,7 @@ TEST(Listings, AreMadeWhenMissingOrStaleAndKeptOnlyWhenAsked) {
          {}, {"a.cX"}},
         {"each input file in order, a file named twice read twice",
          {source, recipe, {"b.c", "", middle_time}},
-         "knrify -p fakecdrv -q a.c b.c a.c", 0, "",
+         "knrify -p fakecdrv -q -j1 a.c b.c a.c", 0, "",
          compile_a + "-aux-info b.cX -S -o /dev/null b.c\n" + compile_a, {}, {"a.cX", "b.cX"}},
     });
 }
@@ -173,7 +174,7 @@ TEST(Listings, FailuresAreReportedAndCounted) {
          33, "knrify: can't get status of source file `a.c': No such file or directory\n", "",
          {"a.cX"}, {}},
         {"a failure does not stop the next file", {source, {"b.c", "", middle_time}, recipe},
-         "FAKECDRV_EXIT=3 knrify -p fakecdrv a.c b.c", 33,
+         "FAKECDRV_EXIT=3 knrify -p fakecdrv -j1 a.c b.c", 33,
          compiling + "knrify: fakecdrv exited with status 3\n" +
              "knrify: compiling `b.c'\nknrify: fakecdrv exited with status 3\n",
          compile_a + "-aux-info b.cX -S -o /dev/null b.c\n", {}, {}},
@@ -225,14 +226,14 @@ TEST(Listings, ABrokenListingEndsTheRunBeforeAnythingIsEdited) {
          {a, b, h,
           {"a.c.listing", std::string(header) + "/* h.h:3:NC */ extern int g (int);\n", 0},
           {"b.c.listing", std::string(header) + "/* h.h:3:NC */ extern int g (long);\n", 0}},
-         "knrify -q -p fakecdrv a.c b.c", 33,
+         "knrify -q -p fakecdrv -j1 a.c b.c", 33,
          "{dir}/h.h:3: declaration of function `g' takes different forms\n",
          compile_a + "-aux-info b.cX -S -o /dev/null b.c\n", {}, {"a.cX", "b.cX"}},
         {"the same declaration from two sources",
          {a, b, h,
           {"a.c.listing", std::string(header) + "/* h.h:3:NC */ extern int g (int);\n", 0},
           {"b.c.listing", std::string(header) + "/* h.h:3:NC */ extern int g (int);\n", 0}},
-         "knrify -q -p fakecdrv a.c b.c", 0, "knrify: converting file `h.h'\n",
+         "knrify -q -p fakecdrv -j1 a.c b.c", 0, "knrify: converting file `h.h'\n",
          compile_a + "-aux-info b.cX -S -o /dev/null b.c\n", {}, {}},
     });
 }
@@ -257,9 +258,11 @@ TEST(Listings, AnsifyReadsTheLibraryListingLastAndKeepsIt) {
          "CDRV_EXEC_PREFIX=/opt/cdrv/ ansify", 0,
          "ansify: warning: missing SYSCALLS file `/opt/cdrv/dpmix/3.02/SYSCALLS.cX'\n", "", {},
          {}},
-        {"missing under the built-in prefix", {}, "unset CDRV_EXEC_PREFIX; ansify", 0,
-         "ansify: warning: missing SYSCALLS file "
-         "`/dev/env/PXROOT/lib/cdrv-lib/dpmix/3.02/SYSCALLS.cX'\n",
+        {"found beside the built program", {}, "unset CDRV_EXEC_PREFIX; ansify", 0, "", "", {},
+         {}},
+        {"missing beside a program copied elsewhere", {},
+         "unset CDRV_EXEC_PREFIX; mkdir bin && cp \"$(command -v ansify)\" bin/ && bin/ansify", 0,
+         "ansify: warning: missing SYSCALLS file `{dir}/lib/cdrv-lib/dpmix/3.02/SYSCALLS.cX'\n",
          "", {}, {}},
         {"-B wins over the environment", {library}, "CDRV_EXEC_PREFIX=/opt/cdrv/ ansify -B lib/",
          0, "", "", {"lib/SYSCALLS.cX"}, {}},

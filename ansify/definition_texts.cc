@@ -1,0 +1,95 @@
+#include "ansify/definition_texts.h"
+
+#include <algorithm>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "ansify/definition_conversion.h"
+#include "ansify/source_parameters.h"
+#include "editing/edited_file.h"
+#include "editing/file_selection.h"
+#include "listing/name_table.h"
+#include "listing/records.h"
+#include "run/options.h"
+#include "support/declarator.h"
+#include "support/diagnostics.h"
+#include "support/file_io.h"
+#include "support/paths.h"
+#include "support/text.h"
+
+namespace {
+
+bool may_be_edited(const Options& options, const char* path) {
+    std::string_view name(path);
+    return in_listed_directory(options.directories, path) &&
+           !is_excluded(options.excludes, path) && (name.ends_with(".c") || name.ends_with(".h"));
+}
+
+// The definitions whose texts are wanted, by file, in line order.
+std::map<SourceFile*, std::vector<const DeclRecord*>> wanted_definitions(
+    Declarations& declarations) {
+    std::map<SourceFile*, std::vector<const DeclRecord*>> wanted;
+    visit_entries(declarations.functions, [&](NameEntry* entry) {
+        for (const DeclRecord* r = entry->first_decl; r; r = r->next_same_func) {
+            const DeclRecord* d = r->definition;
+            if (r->is_prototyped || r->is_definition || r->is_implicit || !d) continue;
+            if (d->is_prototyped || !d->is_definition) continue;
+            std::vector<const DeclRecord*>& list = wanted[d->file];
+            bool known = false;
+            for (const DeclRecord* w : list) known = known || w == d;
+            if (!known) list.push_back(d);
+        }
+    });
+    return wanted;
+}
+
+}  // namespace
+
+DefinitionTexts collect_definition_texts(Declarations& declarations,
+                                         const Options& options) {
+    DefinitionTexts texts;
+    for (auto& [source, definitions] : wanted_definitions(declarations)) {
+        const char* path = source->entry->key;
+        std::string text;
+        if (!may_be_edited(options, path)) continue;
+        // A file read differently here and when edited could leave its
+        // declarations and its definitions apart: stop before any change.
+        if (int failure = read_whole_file(path, &text))
+            fatal("error reading input file `%s': %s\n", shorten_name(path), error_text(failure));
+        EditedFile file(path, source, std::move(text));
+        std::sort(definitions.begin(), definitions.end(),
+                  [](const DeclRecord* a, const DeclRecord* b) { return a->line < b->line; });
+        for (const DeclRecord* d : definitions) {
+            const char* line_start = nullptr;
+            if (!recovery_point(file, [&] { line_start = file.advance_to_line(d->line); })) break;
+            std::string own;
+            if (own_parameter_text(file, d, line_start, &own)) texts[d] = own;
+        }
+    }
+    return texts;
+}
+
+const std::string* declaration_text(const EditedFile& file, const DeclRecord* record,
+                                    const char* line_start, const DefinitionTexts& texts) {
+    auto found = texts.find(record->definition);
+    if (found == texts.end()) return nullptr;
+    const char* listed = record->definition->formals->text;
+    std::string_view listed_text(listed);
+    bool same_file = record->file == record->definition->file;
+    for (const std::string& word : code_tokens(found->second)) {
+        if (!is_ident_char(word[0]) || is_digit(word[0])) continue;
+        if (find_identifier(listed, listed + listed_text.size(), word)) continue;
+        if (word == "register" || word == "const" || word == "volatile" || word == "int" ||
+            word == "unsigned" || word == "signed" || word == "long" || word == "short" ||
+            word == "char" || word == "float" || word == "double" || word == "struct" ||
+            word == "union" || word == "enum" || word == "void")
+            continue;
+        // A macro of the file must be in force at the declaration already.
+        if (!same_file) return nullptr;
+        if (file.macros.count(word) &&
+            !macro_defined_before(file.text, word, file.offset_of(line_start)))
+            return nullptr;
+    }
+    return &found->second;
+}

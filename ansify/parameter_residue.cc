@@ -1,0 +1,94 @@
+#include "ansify/parameter_residue.h"
+
+#include <algorithm>
+
+#include "editing/edited_file.h"
+#include "editing/list_rewrite.h"
+#include "listing/name_table.h"
+#include "listing/records.h"
+#include "support/declarator.h"
+#include "support/diagnostics.h"
+#include "support/text.h"
+
+bool declarations_end_cleanly(EditedFile& file, const DeclRecord* record, const char* close,
+                              const char* body_open) {
+    const char* from = close + 1;
+    for (const char* p = from; p < body_open; p++) {
+        if (!starts_directive(file, p)) continue;
+        warning_at(file.shown_name, file.line_number_at(p),
+                   "a preprocessing line stands among the parameter declarations of `%s'\n",
+                   record->func->key);
+        return false;
+    }
+    const char* last = body_open - 1;
+    while (last >= from && is_white_space(*last)) last--;
+    if (last < from || *last == ';') return true;
+    // The '{' is then a structure's, declared in a parameter declaration.
+    for (const char* tag : {"struct", "union", "enum"}) {
+        if (!find_identifier(from, body_open, tag)) continue;
+        warning_at(file.shown_name, file.line_number_at(last),
+                   "a structure, union or enumeration is declared among the parameter "
+                   "declarations of `%s'\n",
+                   record->func->key);
+        return false;
+    }
+    file.give_up_confused(last);
+}
+
+// The text of [from, to) with the code and the taken stretches blanked.
+static std::string blanked(EditedFile& file, const char* from, const char* to,
+                           const std::vector<Span>& taken) {
+    std::string kept;
+    kept.reserve(to - from);
+    size_t next = 0;
+    for (const char* p = from; p < to; p++) {
+        while (next < taken.size() && taken[next].to <= p) next++;
+        char c = file.text_at(p);
+        bool moved = next < taken.size() && taken[next].from <= p;
+        if (moved) {
+            kept.push_back(c == '\n' || c == '\r' ? c : ' ');
+            continue;
+        }
+        // A closing quote survives in the clean copy, its opening one does
+        // not: keeping one without the other would break the literal.
+        file.expect_sane(*p != '"' && *p != '\'', p);
+        kept.push_back(c == *p && !is_white_space(c) ? ' ' : c);
+    }
+    return kept;
+}
+
+static bool blank_only(const std::string& text) {
+    for (char c : text)
+        if (!is_white_space(c)) return false;
+    return true;
+}
+
+std::string parameter_residue(EditedFile& file, const char* close, const char* body_open,
+                              const std::vector<Span>& taken) {
+    std::vector<Span> sorted = taken;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Span& a, const Span& b) { return a.from < b.from; });
+    std::string text = blanked(file, close + 1, body_open, sorted);
+    size_t first_break = text.find('\n');
+    if (first_break == std::string::npos) return blank_only(text) ? " " : text;
+    std::string result;
+    std::string head = text.substr(0, first_break);
+    bool carriage = !head.empty() && head.back() == '\r';
+    if (!blank_only(head)) result = carriage ? head.substr(0, head.size() - 1) : head;
+    result += carriage ? "\r\n" : "\n";
+    size_t last_break = text.rfind('\n');
+    for (size_t at = first_break + 1; at <= last_break;) {
+        size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end + 1 - at);
+        if (!blank_only(line)) result += line;
+        at = end + 1;
+    }
+    std::string tail = text.substr(last_break + 1);
+    if (!blank_only(tail)) return result + tail;
+    // The brace keeps the indentation of its line.
+    size_t start = file.offset_of(body_open - tail.size());
+    size_t indent = 0;
+    while (indent < tail.size() && (file.text[start + indent] == ' ' || file.text[start + indent] == '\t'))
+        indent++;
+    return result + file.text.substr(start, indent);
+}

@@ -1,0 +1,56 @@
+// The new parameter list of an old-style definition as its author wrote it:
+// each name of the identifier list with its declarator and specifiers from
+// the parameter declarations, macros, arrays, qualifiers and comments kept.
+// The compiler's listing of the definition is the check: where the source
+// cannot be split with certainty the listing's text is used instead.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/declarator.h"
+
+struct DeclRecord;
+struct EditedFile;
+
+// A stretch of the clean copy, [from, to).
+struct Span {
+    const char* from;
+    const char* to;
+};
+
+// What the parameter declarations of a definition give.
+struct SourceParameters {
+    // How the parameter list is to be written.
+    enum class Outcome {
+        derived,  // text holds the list; taken the stretches it moved
+        listing,  // the source cannot be split with certainty: write the listing's list
+        refused,  // the definition cannot be converted
+    };
+    Outcome outcome = Outcome::derived;
+    std::string text;         // the new list (derived)
+    std::vector<Span> taken;  // the stretches of the declarations that text holds
+    std::string reason;       // why not derived: a message without its final newline
+};
+
+// Derives the list of record's definition, whose identifier list is names
+// and whose parameter declarations are [declarations, body_open) of file.
+SourceParameters derive_source_parameters(EditedFile& file, const DeclRecord* record,
+                                          const ParamList& names, const char* declarations,
+                                          const char* body_open);
+
+// The bodies of the object-like macros that the '#define name' lines of text
+// give name (one per line); empty when there is none. A body that runs on
+// past its line or holds a comment is given as "?".
+std::vector<std::string> macro_bodies(const std::string& text, const std::string& name);
+
+// True when a '#define name' line of text starts before offset and no
+// '#undef name' line stands anywhere in it.
+bool macro_defined_before(const std::string& text, const std::string& name, size_t offset);
+
+// The identifiers and punctuation of text, which holds code only.
+std::vector<std::string> code_tokens(const std::string& text);
+
+// The texts of a listed parameter list separated at its outermost commas,
+// each without surrounding blanks.
+std::vector<std::string> split_listed_parameters(const char* listed);

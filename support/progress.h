@@ -1,0 +1,18 @@
+// The progress line: one line on a terminal's standard error, rewritten in
+// place ("[12/120] src/foo.c") while a run works through its files, and
+// erased before any other message is written.
+#pragma once
+
+// Shows the line from now on when enabled is set and standard error is a
+// terminal; otherwise the other calls do nothing.
+void open_progress(bool enabled);
+
+// True when the line is shown.
+bool progress_shown();
+
+// Rewrites the line: "[done/total] name", cut to the terminal's width.
+void show_progress(int done, int total, const char* name);
+
+// Erases the line when it stands on the terminal, so that the next message
+// begins at the start of an empty line.
+void clear_progress();

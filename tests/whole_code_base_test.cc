@@ -1,0 +1,212 @@
+// Runs over many files end to end: listings made several at once with
+// their messages in the order of the command line, compiles with each
+// file's own options from a compilation database, and the progress line on
+// a terminal.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/sandbox.h"
+
+namespace {
+
+const File library = {"lib/SYSCALLS.cX", "/* compiled from: /usr/lib/cdrv */\n"};
+
+// The real compiler driver with the built library listing.
+const std::string cdrv_prefix = "CDRV_EXEC_PREFIX='" BINARY_DIR "/lib/cdrv-lib/' ";
+
+TEST(Jobs, MessagesAndDriverOutputKeepTheOrderOfTheFiles) {
+    // The first file's compile takes longest and the last one's is quickest,
+    // so that with several jobs they end in the reverse order.
+    const std::vector<File> files = {
+        {"a.c", "int a;\n"}, {"a.c.delay", "0.6\n"}, {"a.c.say", "first\n"},
+        {"b.c", "int b;\n"}, {"b.c.delay", "0.3\n"}, {"b.c.say", "second\n"},
+        {"c.c", "int c;\n"}, {"c.c.say", "third\n"},
+        {"d.c", "int d;\n"}, {"d.c.say", "fourth\n"},
+    };
+    const std::string errors =
+        "ansify: compiling `a.c'\nfakecdrv: a.c first\n"
+        "ansify: compiling `b.c'\nfakecdrv: b.c second\n"
+        "ansify: compiling `c.c'\nfakecdrv: c.c third\n"
+        "ansify: compiling `d.c'\nfakecdrv: d.c fourth\n";
+    const std::string output =
+        "fakecdrv stdout: a.c\nfakecdrv stdout: b.c\nfakecdrv stdout: c.c\nfakecdrv stdout: d.c\n";
+    for (const char* jobs : {"-j1", "-j 3", "--jobs=2", ""}) {
+        SCOPED_TRACE(jobs);
+        Sandbox sandbox;
+        sandbox.write(library.name, library.content);
+        for (const File& file : files) sandbox.write(file.name, file.content);
+        RunResult result =
+            sandbox.run(std::string("ansify -n -B lib -p fakecdrv ") + jobs + " a.c b.c c.c d.c");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.errors, errors);
+        EXPECT_EQ(result.output, output);
+    }
+}
+
+TEST(Jobs, FailuresAreReportedInTheOrderOfTheFiles) {
+    Sandbox sandbox;
+    sandbox.write(library.name, library.content);
+    sandbox.write("a.c", "int a;\n");
+    sandbox.write("a.c.delay", "0.3\n");
+    sandbox.write("b.c", "int b;\n");
+    RunResult result = sandbox.run("FAKECDRV_EXIT=3 ansify -j2 -B lib -p fakecdrv a.c b.c; "
+                                   "ansify -j2 -B lib -p no-such-driver a.c b.c");
+    EXPECT_EQ(result.errors,
+              "ansify: compiling `a.c'\nansify: fakecdrv exited with status 3\n"
+              "ansify: compiling `b.c'\nansify: fakecdrv exited with status 3\n"
+              "ansify: compiling `a.c'\nansify: installation problem, cannot exec "
+              "`no-such-driver': No such file or directory\n"
+              "ansify: compiling `b.c'\nansify: installation problem, cannot exec "
+              "`no-such-driver': No such file or directory\n");
+    EXPECT_EQ(result.status, 33);
+}
+
+TEST(Jobs, AFileNamedTwiceIsCompiledOnceAtATime) {
+    Sandbox sandbox;
+    sandbox.write(library.name, library.content);
+    sandbox.write("a.c", "int a;\n");
+    sandbox.write("a.c.delay", "0.2\n");
+    RunResult result = sandbox.run("ansify -j 4 -B lib -p fakecdrv a.c a.c");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.errors, "ansify: compiling `a.c'\nansify: compiling `a.c'\n");
+    EXPECT_FALSE(sandbox.exists("a.cX"));
+}
+
+// A project whose source x.c compiles only with its database options: a
+// -D and a -I relative to the build directory; y.c has no entry and gets
+// the -c options.
+void write_project(const Sandbox& sandbox) {
+    sandbox.write("inc/defs.h", "#define FROM_INCLUDE 1\n");
+    sandbox.write("src/x.c",
+                  "#include \"defs.h\"\n"
+                  "#ifndef FROM_DATABASE\n#error needs its database options\n#endif\n"
+                  "int\ntwice(n)\n    int n;\n{\n    return n * 2 + FROM_INCLUDE;\n}\n");
+    sandbox.write("src/y.c",
+                  "#ifndef FROM_C_OPTION\n#error needs the -c options\n#endif\n"
+                  "int\nhalf(n)\n    int n;\n{\n    return n / 2;\n}\n");
+    sandbox.write("build/compile_commands.json",
+                  "[\n"
+                  "  {\"directory\": \"" + sandbox.dir() + "/build\",\n"
+                  "   \"file\": \"../src/x.c\",\n"
+                  "   \"command\": \"cc -DFROM_DATABASE -I ../inc -O2 -g -MD -MF x.d -o x.o -c "
+                  "../src/x.c\"},\n"
+                  "  {\"directory\": \"" + sandbox.dir() + "/build\",\n"
+                  "   \"file\": \"../src/gone.c\", \"arguments\": [\"cc\", \"-c\", \"gone.c\"]},\n"
+                  "  {\"file\": \"without-directory.c\", \"command\": \"cc -c x.c\"}\n"
+                  "]\n");
+}
+
+TEST(CompileCommands, EachFileIsCompiledWithItsOwnOptions) {
+    Sandbox sandbox;
+    write_project(sandbox);
+    RunResult result = sandbox.run("cd src && " + cdrv_prefix +
+                                   "ansify -q -N -c -DFROM_C_OPTION "
+                                   "--compile-commands=../build x.c y.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    expect_errors(result.errors,
+                  "ansify: converting file `x.c'\nansify: converting file `y.c'\n", true);
+    EXPECT_EQ(sandbox.read("src/x.c"),
+              "#include \"defs.h\"\n"
+              "#ifndef FROM_DATABASE\n#error needs its database options\n#endif\n"
+              "int\ntwice(int n)\n{\n    return n * 2 + FROM_INCLUDE;\n}\n");
+    EXPECT_EQ(sandbox.read("src/y.c"),
+              "#ifndef FROM_C_OPTION\n#error needs the -c options\n#endif\n"
+              "int\nhalf(int n)\n{\n    return n / 2;\n}\n");
+    // Without the database x.c does not compile.
+    write_project(sandbox);
+    result = sandbox.run("cd src && " + cdrv_prefix + "ansify -q -N x.c");
+    EXPECT_EQ(result.status, 33);
+}
+
+TEST(CompileCommands, TheDriverRunsInTheEntrysDirectoryWithTheKeptOptions) {
+    Sandbox sandbox;
+    sandbox.write(library.name, library.content);
+    write_project(sandbox);
+    RunResult result = sandbox.run("cd src && ansify -q -B ../lib -p fakecdrv -c -DC "
+                                   "--compile-commands=../build/compile_commands.json x.c y.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    const std::string x = sandbox.dir() + "/src/x.c";
+    EXPECT_EQ(sandbox.read("build/fakecdrv.log"),
+              "-DFROM_DATABASE -I ../inc -DC -aux-info " + x + "X -S -o /dev/null " + x + "\n");
+    EXPECT_EQ(sandbox.read("src/fakecdrv.log"), "-DC -aux-info y.cX -S -o /dev/null y.c\n");
+}
+
+TEST(CompileCommands, WithoutOperandsTheFilesBelowTheDatabaseAreTheInputs) {
+    Sandbox sandbox;
+    sandbox.write(library.name, library.content);
+    sandbox.write("proj/sub/a.c", "int a;\n");
+    sandbox.write("proj/top.c", "int t;\n");
+    sandbox.write("proj/notes.txt", "");
+    sandbox.write("other/b.c", "int b;\n");
+    const std::string entry = "{\"directory\": \"" + sandbox.dir() + "/proj\", \"command\": \"cc -c\", ";
+    sandbox.write("proj/compile_commands.json",
+                  "[" + entry + "\"file\": \"sub/a.c\"},\n" + entry + "\"file\": \"top.c\"},\n" +
+                      entry + "\"file\": \"notes.txt\"},\n" + entry + "\"file\": \"sub/a.c\"},\n" +
+                      entry + "\"file\": \"../other/b.c\"}]\n");
+    RunResult result =
+        sandbox.run("cd other && ansify -B ../lib -p fakecdrv --compile-commands=../proj");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.errors,
+              "ansify: compiling `../proj/sub/a.c'\nansify: compiling `../proj/top.c'\n"
+              "ansify: compiling `b.c'\n");
+}
+
+TEST(CompileCommands, AnUnreadableDatabaseEndsTheRun) {
+    Sandbox sandbox;
+    sandbox.write("a.c", "int a;\n");
+    sandbox.write("bad.json", "{\"not\": \"an array\"}\n");
+    RunResult result = sandbox.run("ansify -p fakecdrv --compile-commands=bad.json a.c; "
+                                   "ansify -p fakecdrv --compile-commands=none a.c");
+    EXPECT_EQ(result.errors,
+              "ansify: compilation database `bad.json' is not a JSON array\n"
+              "ansify: can't read compilation database `none': No such file or directory\n");
+    EXPECT_FALSE(sandbox.exists("fakecdrv.log"));
+}
+
+// Runs command with standard error on a pseudo-terminal and standard output
+// thrown away; the result's output is what the terminal received.
+RunResult run_on_terminal(const Sandbox& sandbox, const std::string& command) {
+    sandbox.write("on_terminal.py",
+                  "import os, pty, sys\n"
+                  "pid, fd = pty.fork()\n"
+                  "if pid == 0:\n"
+                  "    os.execvp('sh', ['sh', '-c', sys.argv[1] + ' >/dev/null'])\n"
+                  "received = b''\n"
+                  "while True:\n"
+                  "    try:\n"
+                  "        data = os.read(fd, 4096)\n"
+                  "    except OSError:\n"
+                  "        break\n"
+                  "    if not data:\n"
+                  "        break\n"
+                  "    received += data\n"
+                  "os.waitpid(pid, 0)\n"
+                  "sys.stdout.buffer.write(received)\n");
+    return sandbox.run("python3 on_terminal.py '" + command + "'");
+}
+
+TEST(Progress, OneLineRewrittenOnATerminalOnly) {
+    Sandbox sandbox;
+    sandbox.write(library.name, library.content);
+    sandbox.write("a.c", "int a;\n");
+    sandbox.write("a.c.say", "hello\n");
+    sandbox.write("sub/b.c", "int b;\n");
+    // -n keeps the listings: each run starts without them.
+    const std::string command =
+        "rm -f a.cX sub/b.cX; ansify -n -B lib -p fakecdrv -d sub a.c sub/b.c";
+    // The terminal turns each line feed into a carriage return and a line feed.
+    for (const char* jobs : {" -j1", " -j2"}) {
+        SCOPED_TRACE(jobs);
+        EXPECT_EQ(run_on_terminal(sandbox, command + jobs).output,
+                  "\r[1/2] a.c\x1b[K\r\x1b[Kansify: compiling `a.c'\r\nfakecdrv: a.c hello\r\n"
+                  "\r[2/2] sub/b.c\x1b[K\r\x1b[Kansify: compiling `sub/b.c'\r\n");
+        EXPECT_EQ(run_on_terminal(sandbox, command + jobs + " -q").output,
+                  "fakecdrv: a.c hello\r\n");
+        EXPECT_EQ(sandbox.run(command + jobs).errors,
+                  "ansify: compiling `a.c'\nfakecdrv: a.c hello\nansify: compiling `sub/b.c'\n");
+    }
+}
+
+}  // namespace
