@@ -155,6 +155,9 @@ TEST(CplusplusRename, OnlyTheRunsOwnFilesAreRenamed) {
 // With the temporary file of the rewrite refused, a.c keeps its old text
 // and its name, and the run fails.
 TEST(CplusplusRename, AFailedRewriteKeepsTheName) {
+#ifdef SANITIZED_BUILD
+    GTEST_SKIP() << "a sanitized program cannot preload the fault-injection library";
+#endif
     Sandbox sandbox;
     const std::string source = "int f(x) int x; { return x; }\n";
     sandbox.write("a.c", source);
