@@ -76,6 +76,7 @@ void AnsifyProgram::link_declarations(Run& run) {
     insertion_.declarations = &run.declarations;
     if (!run.options.listing_types)
         definition_texts_ = collect_definition_texts(run.declarations, run.options);
+    probed_promotions_ = probe_promotions(run.declarations, run.options, run.compile);
 }
 
 void AnsifyProgram::after_editing(Run& run) {
@@ -115,7 +116,8 @@ void AnsifyProgram::convert_record(EditedFile& file, DeclRecord* record, const c
         case AnsifyConversion::none:
             break;
         case AnsifyConversion::definition:
-            convert_definition(file, record, line_start, options && options->listing_types);
+            convert_definition(file, record, line_start, options && options->listing_types,
+                               &probed_promotions_);
             break;
         case AnsifyConversion::implicit_call:
             report_uncovered_call(file, record, insertion_);

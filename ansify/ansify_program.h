@@ -6,6 +6,7 @@
 #include "ansify/declaration_conversion.h"
 #include "ansify/definition_texts.h"
 #include "ansify/implicit_declarations.h"
+#include "ansify/promotion_warning.h"
 #include "run/program.h"
 
 // What editing does with one record: each kind goes to its own converter.
@@ -46,4 +47,5 @@ private:
     const char* syscalls_path_ = nullptr;  // the library-prototype source, once built
     DefinitionTexts definition_texts_;     // the new headers' lists, for their declarations
     DeclaredNameIndex name_index_;         // the names of the line of the last declaration
+    ProbedPromotions probed_promotions_;   // the parameters only the compiler could judge
 };

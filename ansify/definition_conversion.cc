@@ -88,6 +88,7 @@ static SourceParameters parameters_to_write(EditedFile& file, const DeclRecord* 
     int line = file.line_number_at(header.lists.front().open);
     if (parameters.outcome == SourceParameters::Outcome::refused) {
         warning_at(file.shown_name, line, "%s\n", parameters.reason.c_str());
+        file.refusal_reported = true;
     } else if (parameters.outcome == SourceParameters::Outcome::listing || listing_types) {
         if (!listing_types)
             info_at(file.shown_name, line, "%s: parameters written as the compiler lists them\n",
@@ -99,7 +100,7 @@ static SourceParameters parameters_to_write(EditedFile& file, const DeclRecord* 
 }
 
 void convert_definition(EditedFile& file, const DeclRecord* record, const char* line_start,
-                        bool listing_types) {
+                        bool listing_types, const ProbedPromotions* probed) {
     const char* name = record->func->key;
     run_conversion(file, "definition of function `%s' not converted\n", name, [&] {
         const char* close = find_header_close(file, line_start);
@@ -124,7 +125,7 @@ void convert_definition(EditedFile& file, const DeclRecord* record, const char* 
         write_header_lists(file, header, record, parameters.text);
         file.replace(close + 1, body_open,
                      parameter_residue(file, close, body_open, parameters.taken));
-        warn_of_promoted_parameters(file, record);
+        warn_of_promoted_parameters(file, record, probed);
         return true;
     });
 }

@@ -4,6 +4,8 @@
 // the body go.
 #pragma once
 
+#include "ansify/promotion_warning.h"
+
 #include <string>
 
 struct DeclRecord;
@@ -19,9 +21,10 @@ bool rewrite_header_lists(EditedFile& file, const char* close, int count, const 
 // line_start, or leaves it as it is with a warning. With listing_types the
 // parameters are written as the listing spells them; otherwise as the
 // source's parameter declarations do, where they can be split with
-// certainty.
+// certainty. A parameter the promotions change is warned about, by its
+// words or, when probed is given, by what the compiler said of it.
 void convert_definition(EditedFile& file, const DeclRecord* record, const char* line_start,
-                        bool listing_types = false);
+                        bool listing_types = false, const ProbedPromotions* probed = nullptr);
 
 // The parameter list that convert_definition would write into the leftmost
 // list of record's definition from the source, whose line starts at

@@ -87,14 +87,14 @@ TEST(DefinitionConversion, Cases) {
          "int f(a)\n#ifdef BIG\nlong a;\n#else\nint a;\n#endif\n{\n}\n", 5, {"int a"},
          "int f(a)\n#ifdef BIG\nlong a;\n#else\nint a;\n#endif\n{\n}\n",
          "t.c: 2: warning: a preprocessing line stands among the parameter declarations of "
-         "`f'\n" + not_converted},
+         "`f'\n"},
         {"a literal among the declarations", "int f(a) char a[sizeof \"ab\"]; {\n}\n", 1,
          {"char *a"}, "int f(a) char a[sizeof \"ab\"]; {\n}\n", confusing_1 + not_converted},
         {"a structure declared among the declarations",
          "int f(p) struct { int x; } p; {\n}\n", 1, {"struct {int x;} p"},
          "int f(p) struct { int x; } p; {\n}\n",
          "t.c: 1: warning: a structure, union or enumeration is declared among the parameter "
-         "declarations of `f'\n" + not_converted},
+         "declarations of `f'\n"},
         {"no body", "int f(a) int a;\n", 1, {"int a"}, "int f(a) int a;\n",
          confusing_1 + not_converted},
     };
@@ -151,11 +151,11 @@ TEST(DefinitionConversion, SourceSpelling) {
          "parameter (`DECL_A int')" + fallback},
         {"a macro in the identifier list", "#define CTX_ARG\nint f(CTX_ARG error)\nint error;\n{\n}\n",
          2, {"int error"}, "#define CTX_ARG\nint f(CTX_ARG error)\nint error;\n{\n}\n",
-         "t.c: 2: warning: `CTX_ARG' in the parameter list of `f' is a macro\n" + not_converted},
+         "t.c: 2: warning: `CTX_ARG' in the parameter list of `f' is a macro\n"},
         {"a name the compiler does not list", "int f(a, EXTRA)\nint a;\n{\n}\n", 1, {"int a"},
          "int f(a, EXTRA)\nint a;\n{\n}\n",
          "t.c: 1: warning: the parameter list of `f' holds a macro: it names 2 parameters, the "
-         "compiler lists 1\n" + not_converted},
+         "compiler lists 1\n"},
         {"parameters the promotions change", "typedef unsigned char uchar;\nint f(c, x, u) char c; float x; uchar u; {}\n",
          2, {"char c, float x, uchar u"},
          "typedef unsigned char uchar;\nint f(char c, float x, uchar u) {}\n",

@@ -20,12 +20,6 @@
 
 namespace {
 
-bool may_be_edited(const Options& options, const char* path) {
-    std::string_view name(path);
-    return in_listed_directory(options.directories, path) &&
-           !is_excluded(options.excludes, path) && (name.ends_with(".c") || name.ends_with(".h"));
-}
-
 // The definitions whose texts are wanted, by file, in line order.
 std::map<SourceFile*, std::vector<const DeclRecord*>> wanted_definitions(
     Declarations& declarations) {
@@ -52,7 +46,7 @@ DefinitionTexts collect_definition_texts(Declarations& declarations,
     for (auto& [source, definitions] : wanted_definitions(declarations)) {
         const char* path = source->entry->key;
         std::string text;
-        if (!may_be_edited(options, path)) continue;
+        if (!may_be_edited(options.directories, options.excludes, path)) continue;
         // A file read differently here and when edited could leave its
         // declarations and its definitions apart: stop before any change.
         if (int failure = read_whole_file(path, &text))

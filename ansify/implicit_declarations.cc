@@ -205,6 +205,14 @@ static std::string global_block(EditedFile& file, SourceFile* source, const char
     return block;
 }
 
+// True when source calls a function it does not declare, whose declaration
+// is known: the only thing the global block is made of.
+static bool has_implicit_calls(const SourceFile* source) {
+    for (const DeclRecord* r = source->decls; r; r = r->next_in_file)
+        if (r->is_implicit && r->definition) return true;
+    return false;
+}
+
 void insert_global_declarations(EditedFile& file, const DeclRecord* first_definition,
                                 const char* line_start, InsertionContext& context) {
     SourceFile* source = first_definition->file;
@@ -212,6 +220,9 @@ void insert_global_declarations(EditedFile& file, const DeclRecord* first_defini
     context.file_scope_tags.clear();
     context.body_first_line = context.body_last_line = 0;
     if (!context.settings.global && !context.settings.local) return;
+    // With nothing to insert the file is edited as without -g or -l, and a
+    // place that cannot be found is no refusal.
+    if (!has_implicit_calls(source)) return;
     const char* shown_name = shorten_name(source->entry->key);
     std::vector<std::string> tags;
     bool inserted = run_conversion(file, "global declarations for file `%s' not inserted\n", shown_name, [&] {

@@ -353,7 +353,9 @@ TEST(ImplicitDeclarations, NoImplicitRecordNoBlock) {
 
 // The text before the place of the block counts as dealt with even when
 // the block is empty.
-TEST(ImplicitDeclarations, EmptyGlobalBlockBoundsLaterConversions) {
+// With nothing to insert, -g leaves the file as a run without it would: the
+// declaration before the first definition still converts.
+TEST(ImplicitDeclarations, NothingToInsertLeavesTheFileToTheConversions) {
     const std::string source = "int n; extern int g(); int main(void) { }\n";
     LoadedText loaded(source);
     DeclRecord* g = make_record("/edit/t.c", "g", 1, "extern int g ();");
@@ -365,10 +367,8 @@ TEST(ImplicitDeclarations, EmptyGlobalBlockBoundsLaterConversions) {
         insert_global_declarations(loaded.file, main_definition, loaded.file.clean_begin, context);
         convert_declaration(loaded.file, g, loaded.file.clean_begin);
     });
-    EXPECT_EQ(result.text, source);
-    EXPECT_EQ(result.errors,
-              "t.c: 1: warning: source too confusing\n"
-              "prog: declaration of function `g' not converted\n");
+    EXPECT_EQ(result.text, "int n; extern int g(int a); int main(void) { }\n");
+    EXPECT_EQ(result.errors, "");
 }
 
 TEST(ImplicitDeclarations, GlobalScanStopsAtTheEditMark) {

@@ -18,6 +18,7 @@ bool declarations_end_cleanly(EditedFile& file, const DeclRecord* record, const 
         warning_at(file.shown_name, file.line_number_at(p),
                    "a preprocessing line stands among the parameter declarations of `%s'\n",
                    record->func->key);
+        file.refusal_reported = true;
         return false;
     }
     const char* last = body_open - 1;
@@ -30,6 +31,7 @@ bool declarations_end_cleanly(EditedFile& file, const DeclRecord* record, const 
                    "a structure, union or enumeration is declared among the parameter "
                    "declarations of `%s'\n",
                    record->func->key);
+        file.refusal_reported = true;
         return false;
     }
     file.give_up_confused(last);

@@ -1,10 +1,16 @@
 #include "ansify/promotion_warning.h"
 
+#include <map>
 #include <string_view>
 #include <vector>
 
 #include "ansify/source_parameters.h"
 #include "editing/edited_file.h"
+#include "editing/file_selection.h"
+#include "editing/promotion_probe.h"
+#include "run/options.h"
+#include "support/file_io.h"
+#include "support/paths.h"
 #include "listing/name_table.h"
 #include "listing/records.h"
 #include "support/diagnostics.h"
@@ -53,11 +59,60 @@ std::string promoted_type(const EditedFile& file, const std::string& parameter) 
     return "";
 }
 
-void warn_of_promoted_parameters(EditedFile& file, const DeclRecord* record) {
+// The old-style definitions of the files the run may convert, by file.
+static std::map<SourceFile*, std::vector<const DeclRecord*>> convertible_definitions(
+    Declarations& declarations, const Options& options) {
+    std::map<SourceFile*, std::vector<const DeclRecord*>> found;
+    visit_entries(declarations.files, [&](NameEntry* entry) {
+        if (!may_be_edited(options.directories, options.excludes, entry->key)) return;
+        for (const DeclRecord* r = entry->file->decls; r; r = r->next_in_file)
+            if (r->is_definition && !r->is_prototyped && r->formals)
+                found[entry->file].push_back(r);
+    });
+    return found;
+}
+
+ProbedPromotions probe_promotions(Declarations& declarations, const Options& options,
+                                  const CompileCommand& compile) {
+    ProbedPromotions probed;
+    for (auto& [source, definitions] : convertible_definitions(declarations, options)) {
+        std::vector<std::string> asked;
+        std::vector<std::pair<const DeclRecord*, size_t>> places;
+        for (const DeclRecord* d : definitions) {
+            std::vector<std::string> parameters = split_listed_parameters(d->formals->text);
+            for (size_t i = 0; i < parameters.size(); i++) {
+                if (!needs_promotion_probe(parameters[i])) continue;
+                asked.push_back(parameters[i]);
+                places.emplace_back(d, i);
+            }
+        }
+        std::string text;
+        // An unreadable file is reported when it is edited.
+        if (asked.empty() || read_whole_file(source->entry->key, &text) != 0) continue;
+        std::vector<std::string> answers =
+            promoted_by_compiler(compile, source->entry->key, text, asked);
+        for (size_t k = 0; k < answers.size(); k++) {
+            if (answers[k].empty()) continue;
+            auto [record, index] = places[k];
+            std::vector<std::string>& types = probed[record];
+            types.resize(split_listed_parameters(record->formals->text).size());
+            types[index] = answers[k];
+        }
+    }
+    return probed;
+}
+
+void warn_of_promoted_parameters(EditedFile& file, const DeclRecord* record,
+                                 const ProbedPromotions* probed) {
     if (!record->formals) return;
     int line = record->line;
-    for (const std::string& parameter : split_listed_parameters(record->formals->text)) {
+    const std::vector<std::string>* asked = nullptr;
+    if (probed && probed->count(record)) asked = &probed->at(record);
+    std::vector<std::string> parameters = split_listed_parameters(record->formals->text);
+    for (size_t i = 0; i < parameters.size(); i++) {
+        const std::string& parameter = parameters[i];
         std::string promoted = promoted_type(file, parameter);
+        if (promoted.empty() && asked) promoted = (*asked)[i];
         if (promoted.empty()) continue;
         std::vector<std::string> words = code_tokens(parameter);
         std::string type = parameter.substr(0, parameter.rfind(words.back()));

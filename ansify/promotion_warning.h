@@ -4,9 +4,26 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+struct CompileCommand;
 struct DeclRecord;
+struct Declarations;
 struct EditedFile;
+struct Options;
+
+// What the compiler said of the parameters of old-style definitions whose
+// types their words alone do not settle (a typedef from a header): by
+// definition, for each listed parameter, the type the promotions make of
+// it, or empty.
+using ProbedPromotions = std::unordered_map<const DeclRecord*, std::vector<std::string>>;
+
+// Asks the compiler, once for each file the run may convert that needs it,
+// about the parameters of its old-style definitions that are made of words
+// and name a type outside the declaration.
+ProbedPromotions probe_promotions(Declarations& declarations, const Options& options,
+                                  const CompileCommand& compile);
 
 // The type the default argument promotions make of the listed parameter
 // text ("char c" gives "int", "float x" "double"), typedef names of file
@@ -14,5 +31,7 @@ struct EditedFile;
 std::string promoted_type(const EditedFile& file, const std::string& parameter);
 
 // Warns (unless -q) once for each parameter of record's definition whose
-// type the default argument promotions change.
-void warn_of_promoted_parameters(EditedFile& file, const DeclRecord* record);
+// type the default argument promotions change, by its words or by what the
+// compiler said in probed, when it is given.
+void warn_of_promoted_parameters(EditedFile& file, const DeclRecord* record,
+                                 const ProbedPromotions* probed);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "listing/name_table.h"
 #include "support/paths.h"
@@ -48,4 +49,11 @@ bool is_excluded(const std::vector<const char*>& excludes, const char* name) {
             return true;
     }
     return false;
+}
+
+bool may_be_edited(const std::vector<const char*>& directories,
+                   const std::vector<const char*>& excludes, const char* name) {
+    std::string_view path(name);
+    return in_listed_directory(directories, name) && !is_excluded(excludes, name) &&
+           (path.ends_with(".c") || path.ends_with(".h"));
 }

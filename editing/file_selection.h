@@ -21,3 +21,8 @@ bool in_listed_directory(const std::vector<const char*>& directories, const char
 
 // True when the name ends in one of the -x patterns, beginning a component.
 bool is_excluded(const std::vector<const char*>& excludes, const char* name);
+
+// True when the name may be converted by a run with these directories and
+// -x patterns: a C source or header in a listed directory, not excluded.
+bool may_be_edited(const std::vector<const char*>& directories,
+                   const std::vector<const char*>& excludes, const char* name);

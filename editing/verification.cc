@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "editing/temporary_source.h"
 #include "listing/aux_info.h"
 #include "listing/aux_line.h"
 #include "listing/compile.h"
@@ -27,35 +28,6 @@ namespace {
 TailResult keep_every_record(DeclRecord* record, const AuxDeclaration& line) {
     record->is_implicit = line.style == 'I';
     return TailResult::keep;
-}
-
-// A temporary source beside path, holding text; its name ends in ".c" so
-// that the driver takes it for C. Empty when it cannot be made.
-std::string write_temporary_source(const char* path, std::string_view text) {
-    std::string name = path;
-    size_t slash = name.rfind('/');
-    name.insert(slash + 1, ".");
-    name += ".verify.XXXXXX.c";
-    int fd = mkstemps(name.data(), 2);
-    if (fd < 0) return "";
-    int failure = write_fully(fd, text.data(), text.size());
-    if (close(fd) != 0 && !failure) failure = errno;
-    if (failure) {
-        unlink(name.c_str());
-        errno = failure;
-        return "";
-    }
-    return name;
-}
-
-// Removes a file the check made, trying twice since a file left behind
-// would be taken for the user's; a failure other than its absence is an
-// error.
-void remove_temporary(const std::string& name) {
-    if (unlink(name.c_str()) == 0 || errno == ENOENT) return;
-    if (unlink(name.c_str()) != 0 && errno != ENOENT)
-        error("can't delete temporary file `%s': %s\n", shorten_name(name.c_str()),
-              error_text(errno));
 }
 
 // Runs the driver on source (an absolute name) with its output thrown
@@ -201,7 +173,7 @@ bool same_declared_type(const std::string& function, std::string_view a, std::st
 
 std::optional<TextTypes> compile_for_types(const CompileCommand& compile, const char* path,
                                            std::string_view text) {
-    std::string source = write_temporary_source(path, text);
+    std::string source = write_temporary_source(path, text, "verify");
     if (source.empty()) {
         error("can't make a temporary copy of `%s' to check: %s\n", shorten_name(path),
               error_text(errno));

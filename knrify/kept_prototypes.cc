@@ -3,11 +3,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "editing/file_selection.h"
+#include "editing/promotion_probe.h"
 #include "listing/compile.h"
 #include "listing/name_table.h"
 #include "listing/records.h"
+#include "run/options.h"
 #include "support/captured_run.h"
 #include "support/diagnostics.h"
+#include "support/file_io.h"
 #include "support/paths.h"
 #include "support/text.h"
 
@@ -138,32 +142,62 @@ static void find_relied_calls(const CompileCommand& command, const char* source,
     });
 }
 
-// Keeps the function of the definition record when one of its parameters
-// has a type the promotions change.
-static void find_promoted_parameters(const DeclRecord* record, KeptPrototypes* kept) {
+// The parameter declarations of a definition record, as the listing
+// writes them ("short s"), without their semicolons.
+static std::vector<std::string> listed_declarations(const DeclRecord* record) {
+    std::vector<std::string> found;
     std::string_view declarations = record->formal_decls;
     for (size_t p = 0; p < declarations.size();) {
         size_t end = declarations.find(';', p);
         if (end == std::string_view::npos) end = declarations.size();
         std::string_view declaration = declarations.substr(p, end - p);
-        if (is_promoted_declaration(declaration)) {
-            std::string text(declaration.substr(declaration.find_first_not_of(' ')));
-            kept->keep(record->func->key,
-                       {shorten_name(record->file->entry->key), record->line,
-                        "without it, its parameter `" + text +
-                            "' would receive its argument promoted"});
-            return;
-        }
+        size_t first = declaration.find_first_not_of(' ');
+        if (first != std::string_view::npos) found.emplace_back(declaration.substr(first));
         p = end + 1;
     }
+    return found;
 }
 
-void KeptPrototypes::find(const CompileCommand& command, const std::vector<const char*>& sources,
+// Keeps the function of the definition record for its parameter declared
+// so.
+static void keep_for_parameter(const DeclRecord* record, const std::string& declaration,
+                               KeptPrototypes* kept) {
+    kept->keep(record->func->key, {shorten_name(record->file->entry->key), record->line,
+                                   "without it, its parameter `" + declaration +
+                                       "' would receive its argument promoted"});
+}
+
+// Keeps the function of each prototyped definition of source with a
+// parameter the promotions change: by the words of its type, or, for a
+// type named outside the declaration (a typedef), as the compiler judges it.
+static void find_promoted_parameters(const CompileCommand& command, SourceFile* source,
+                                     KeptPrototypes* kept) {
+    std::vector<std::string> asked;
+    std::vector<const DeclRecord*> askers;
+    for (const DeclRecord* record = source->decls; record; record = record->next_in_file) {
+        if (!record->is_definition || !record->is_prototyped || !record->formal_decls) continue;
+        for (const std::string& declaration : listed_declarations(record)) {
+            if (is_promoted_declaration(declaration)) {
+                keep_for_parameter(record, declaration, kept);
+            } else if (needs_promotion_probe(declaration)) {
+                asked.push_back(declaration);
+                askers.push_back(record);
+            }
+        }
+    }
+    std::string text;
+    if (asked.empty() || read_whole_file(source->entry->key, &text) != 0) return;
+    std::vector<std::string> promoted =
+        promoted_by_compiler(command, source->entry->key, text, asked);
+    for (size_t i = 0; i < asked.size(); i++)
+        if (!promoted[i].empty()) keep_for_parameter(askers[i], asked[i], kept);
+}
+
+void KeptPrototypes::find(const CompileCommand& command, const Options& options,
                           Declarations& declarations) {
-    for (const char* source : sources) find_relied_calls(command, source, this);
+    for (const char* source : options.input_files) find_relied_calls(command, source, this);
     visit_entries(declarations.files, [&](NameEntry* entry) {
-        for (const DeclRecord* record = entry->file->decls; record; record = record->next_in_file)
-            if (record->is_definition && record->is_prototyped && record->formal_decls)
-                find_promoted_parameters(record, this);
+        if (may_be_edited(options.directories, options.excludes, entry->key))
+            find_promoted_parameters(command, entry->file, this);
     });
 }

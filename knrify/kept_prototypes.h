@@ -14,6 +14,7 @@
 
 struct CompileCommand;
 struct Declarations;
+struct Options;
 
 // The place that makes a function keep its prototype, and why.
 struct KeptPrototype {
@@ -43,12 +44,11 @@ bool is_promoted_declaration(std::string_view declaration);
 
 class KeptPrototypes {
 public:
-    // Compiles every file of sources (absolute names) with command, syntax
-    // only and with -Wtraditional-conversion, and keeps each function one
-    // of its calls relies on; then each function defined with a parameter
-    // the promotions change.
-    void find(const CompileCommand& command, const std::vector<const char*>& sources,
-              Declarations& declarations);
+    // Compiles every input file of options with command, syntax only and
+    // with -Wtraditional-conversion, and keeps each function one of its
+    // calls relies on; then each function defined, in a file the run may
+    // convert, with a parameter the promotions change.
+    void find(const CompileCommand& command, const Options& options, Declarations& declarations);
 
     // Keeps name's prototype for the reason at the place given, unless it
     // is kept already.

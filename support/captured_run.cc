@@ -35,10 +35,11 @@ void collect(pid_t pid, CapturedRun* run) {
     if (ended == pid && WIFEXITED(status)) run->exit_code = WEXITSTATUS(status);
 }
 
-// Spawns arguments with standard output to /dev/null and standard error to
-// error_fd; 0 when it started, else the error number.
-int spawn_with_errors_to(const std::vector<std::string>& arguments, int error_fd, int read_end,
-                         pid_t* pid) {
+// Spawns arguments, in directory when one is given, with standard output
+// to /dev/null and standard error to error_fd; 0 when it started, else the
+// error number.
+int spawn_with_errors_to(const std::vector<std::string>& arguments, const char* directory,
+                         int error_fd, int read_end, pid_t* pid) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -48,6 +49,8 @@ int spawn_with_errors_to(const std::vector<std::string>& arguments, int error_fd
     if (!failure) failure = posix_spawn_file_actions_adddup2(&actions, error_fd, 2);
     if (!failure) failure = posix_spawn_file_actions_addclose(&actions, error_fd);
     if (!failure) failure = posix_spawn_file_actions_addclose(&actions, read_end);
+    if (!failure && directory)
+        failure = posix_spawn_file_actions_addchdir_np(&actions, directory);
     if (!failure) failure = posix_spawnp(pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return failure;
@@ -55,12 +58,13 @@ int spawn_with_errors_to(const std::vector<std::string>& arguments, int error_fd
 
 }  // namespace
 
-CapturedRun run_capturing_errors(const std::vector<std::string>& arguments) {
+CapturedRun run_capturing_errors(const std::vector<std::string>& arguments,
+                                 const char* directory) {
     CapturedRun run;
     int pipe_ends[2];
     if (arguments.empty() || pipe(pipe_ends) != 0) return run;
     pid_t pid;
-    int failure = spawn_with_errors_to(arguments, pipe_ends[1], pipe_ends[0], &pid);
+    int failure = spawn_with_errors_to(arguments, directory, pipe_ends[1], pipe_ends[0], &pid);
     // The child holds its own copy of the write end: the read below ends
     // when the child does.
     close(pipe_ends[1]);

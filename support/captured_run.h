@@ -14,5 +14,6 @@ struct CapturedRun {
 
 // Runs arguments[0] (looked up along PATH) with arguments, its standard
 // output sent to /dev/null and its standard error collected, and waits for
-// it to end.
-CapturedRun run_capturing_errors(const std::vector<std::string>& arguments);
+// it to end; in directory, when one is given.
+CapturedRun run_capturing_errors(const std::vector<std::string>& arguments,
+                                 const char* directory = nullptr);

@@ -477,3 +477,36 @@ TEST(Ansify, RealCompilerKeepsTheAuthorsSpelling) {
 }
 
 }  // namespace
+
+// Types named by a typedef from a header are judged by the compiler: the
+// promotions change `word' and `real' but not the structure's typedef.
+TEST(Promotions, TypedefsFromAHeaderAreJudgedByTheCompiler) {
+    Sandbox sandbox;
+    sandbox.write("word.h",
+                  "typedef short word;\ntypedef float real;\ntypedef struct { int a; } pair;\n");
+    sandbox.write("a.c",
+                  "#include \"word.h\"\n"
+                  "int take(w, r, p, n) word w; real r; pair p; long n;\n"
+                  "{ return w + (int)r + p.a + (int)n; }\n");
+    RunResult converted = sandbox.run(cdrv_prefix + "ansify -N a.c 2>&1 >/dev/null | grep warning");
+    EXPECT_EQ(converted.output,
+              "a.c: 2: warning: parameter `w' of `take' is received as `word' now: callers "
+              "compiled without the prototype still pass `int'\n"
+              "a.c: 2: warning: parameter `r' of `take' is received as `real' now: callers "
+              "compiled without the prototype still pass `double'\n");
+    EXPECT_EQ(sandbox.read("a.c"),
+              "#include \"word.h\"\n"
+              "int take(word w, real r, pair p, long n)\n"
+              "{ return w + (int)r + p.a + (int)n; }\n");
+    // Nothing calls it, so only the parameters' types keep the prototype.
+    RunResult back = sandbox.run(cdrv_prefix + "knrify -N a.c 2>&1 >/dev/null | grep warning");
+    EXPECT_EQ(back.output,
+              "a.c: 3: warning: `take' keeps its prototype: without it, its parameter `word w' "
+              "would receive its argument promoted\n");
+    EXPECT_EQ(sandbox.read("a.c"),
+              "#include \"word.h\"\n"
+              "int take(word w, real r, pair p, long n)\n"
+              "{ return w + (int)r + p.a + (int)n; }\n");
+    // The compiler's copies are gone.
+    EXPECT_EQ(sandbox.run("ls -A | grep -v '^\\.std'").output, "a.c\nword.h\n");
+}
