@@ -48,6 +48,18 @@ TEST(Install, TheInstalledProgramsFindTheirDriverAndLibraryListing) {
         sandbox.run("cc -c -Werror=implicit-function-declaration -o work/a.o work/a.c");
     EXPECT_EQ(compiled.status, 0) << compiled.errors;
 
+    // The preview and the summary, as the quick start shows them.
+    sandbox.write("work/d.c", calls_strlen);
+    result = sandbox.run(bare("sh -c 'cd work && ../prefix/bin/ansify --diff -g d.c'"));
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.output.rfind("--- a/d.c\n+++ b/d.c\n@@ ", 0), 0u) << result.output;
+    EXPECT_NE(result.output.find("+" + std::string(strlen_declaration)), std::string::npos);
+    EXPECT_NE(result.errors.find("ansify: 1 file would be converted: 1 definition, "
+                                 "0 declarations, 1 inserted; 0 refused\n"),
+              std::string::npos)
+        << result.errors;
+    EXPECT_EQ(sandbox.read("work/d.c"), calls_strlen);
+
     // Started through a symbolic link from a directory of its own, as a
     // package manager may place it.
     sandbox.write("work/b.c", calls_strlen);
