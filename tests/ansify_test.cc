@@ -228,6 +228,19 @@ TEST(Ansify, ConvertsTheExampleWordCountSoThatItCompiles) {
             sandbox.run("cc -c -Wall -Werror=implicit-function-declaration -o wc.o wc.c");
         EXPECT_EQ(compiled.status, 0) << compiled.errors;
     }
+    // In the author's spelling, -g makes of it a file that what GCC 14 makes
+    // errors of no longer stops.
+    {
+        const std::string gcc14 =
+            "cc -c -Werror=implicit-function-declaration -Werror=implicit-int "
+            "-Werror=incompatible-pointer-types -Werror=int-conversion -o wc.o wc.c";
+        Sandbox sandbox;
+        sandbox.write("wc.c", wc);
+        EXPECT_NE(sandbox.run(gcc14).status, 0);
+        EXPECT_EQ(sandbox.run(cdrv_prefix + "ansify -q -g wc.c").status, 0);
+        RunResult compiled = sandbox.run(gcc14);
+        EXPECT_EQ(compiled.status, 0) << compiled.errors;
+    }
 }
 
 TEST(Ansify, RealCompilerListingsOfHarderShapes) {

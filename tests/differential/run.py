@@ -6,7 +6,9 @@
 For every program (seeds S .. S+N-1, written by generate.py):
   * the original and its prototype twin compile to the same assembly (when
     no function has a narrow parameter);
-  * ansify -N converts it, and the result compiles to the same assembly;
+  * ansify -N -g converts it, and the result compiles to the same assembly
+    and passes what GCC 14 makes errors of (implicit declarations and int,
+    incompatible pointers, integer-pointer conversions);
   * knrify -N turns the result back, which compiles to the same assembly,
     and ansify -N again gives the assembly of the first conversion;
   * knrify -N on the twin, and ansify -N on that, keep its assembly too.
@@ -42,9 +44,13 @@ class Failure(Exception):
     pass
 
 
-def run_tool(tool, directory, env):
+STRICT = ['-Werror=implicit-function-declaration', '-Werror=implicit-int',
+          '-Werror=incompatible-pointer-types', '-Werror=int-conversion']
+
+
+def run_tool(tool, directory, env, options=()):
     try:
-        done = subprocess.run([tool, '-N', 'prog.c'], cwd=directory, env=env,
+        done = subprocess.run([tool, '-N'] + list(options) + ['prog.c'], cwd=directory, env=env,
                               capture_output=True, text=True, timeout=60)
     except subprocess.TimeoutExpired:
         raise Failure('%s timed out' % os.path.basename(tool))
@@ -142,11 +148,20 @@ def narrow_check(tool, narrow, before, after, log):
     return changed
 
 
-def convert(tool, directory, env, narrow, expected, step):
+def passes_strict(directory):
+    done = subprocess.run(['gcc', '-std=gnu89', '-fsyntax-only'] + STRICT + ['prog.c'],
+                          cwd=directory, capture_output=True, text=True, timeout=60)
+    if done.returncode != 0:
+        with open(os.path.join(directory, 'strict.log'), 'w') as out:
+            out.write(done.stderr)
+        raise Failure('ansify output fails what GCC 14 makes errors of')
+
+
+def convert(tool, directory, env, narrow, expected, step, options=()):
     """Runs tool in directory; fails unless the result compiles to expected
     (skipped when a narrow definition changed, with its warning)."""
     before = styles(directory) if narrow else {}
-    log = run_tool(tool, directory, env)
+    log = run_tool(tool, directory, env, options)
     asm = assembly(directory, step)
     if narrow and narrow_check(os.path.basename(tool), narrow, before,
                                styles(directory), log):
@@ -169,7 +184,8 @@ def check_program(seed, work, tools, env):
 
     ansi = os.path.join(work, 'ansify')
     shutil.copytree(knr, ansi)
-    first = convert(tools['ansify'], ansi, env, narrow, original, 'ansify output')
+    first = convert(tools['ansify'], ansi, env, narrow, original, 'ansify output', ['-g'])
+    passes_strict(ansi)
     back = os.path.join(work, 'knrify')
     shutil.copytree(ansi, back)
     convert(tools['knrify'], back, env, narrow, first, 'knrify output')
