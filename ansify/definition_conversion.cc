@@ -99,10 +99,28 @@ static SourceParameters parameters_to_write(EditedFile& file, const DeclRecord* 
     return parameters;
 }
 
+// Gives a definition whose conversion was refused the listing's return type
+// when it has none. Silent: the conversion said why it was refused.
+static void add_return_type_alone(EditedFile& file, const DeclRecord* record,
+                                  const char* line_start) {
+    bool was_quiet = is_quiet();
+    set_quiet(true);
+    run_conversion(file, "return type of function `%s' not added\n", record->func->key, [&] {
+        file.refusal_reported = true;
+        file.begin_untied_conversion();
+        const char* close = find_header_close(file, line_start);
+        HeaderLists header = locate_header_lists(file, close, record->formals_count);
+        if (!names_the_function(file, header.name, record->func->key)) return false;
+        add_missing_return_type(file, record, header);
+        return true;
+    });
+    set_quiet(was_quiet);
+}
+
 void convert_definition(EditedFile& file, const DeclRecord* record, const char* line_start,
                         bool listing_types, const ProbedPromotions* probed) {
     const char* name = record->func->key;
-    run_conversion(file, "definition of function `%s' not converted\n", name, [&] {
+    bool converted = run_conversion(file, "definition of function `%s' not converted\n", name, [&] {
         const char* close = find_header_close(file, line_start);
         if (has_varargs_marker(record->text)) {
             warning_at(shorten_name(record->file->entry->key), file.line_number_at(close),
@@ -128,6 +146,7 @@ void convert_definition(EditedFile& file, const DeclRecord* record, const char* 
         warn_of_promoted_parameters(file, record, probed);
         return true;
     });
+    if (!converted) add_return_type_alone(file, record, line_start);
 }
 
 bool own_parameter_text(EditedFile& file, const DeclRecord* record, const char* line_start,

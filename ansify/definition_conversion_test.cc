@@ -88,6 +88,12 @@ TEST(DefinitionConversion, Cases) {
          "int f(a)\n#ifdef BIG\nlong a;\n#else\nint a;\n#endif\n{\n}\n",
          "t.c: 2: warning: a preprocessing line stands among the parameter declarations of "
          "`f'\n"},
+        // Refused, it still gets its return type, which changes nothing.
+        {"a preprocessing conditional, no return type",
+         "f(a)\n#ifdef BIG\nlong a;\n#else\nint a;\n#endif\n{\n}\n", 5, {"int a"},
+         "int f(a)\n#ifdef BIG\nlong a;\n#else\nint a;\n#endif\n{\n}\n",
+         "t.c: 2: warning: a preprocessing line stands among the parameter declarations of "
+         "`f'\n"},
         {"a literal among the declarations", "int f(a) char a[sizeof \"ab\"]; {\n}\n", 1,
          {"char *a"}, "int f(a) char a[sizeof \"ab\"]; {\n}\n", confusing_1 + not_converted},
         {"a structure declared among the declarations",

@@ -85,7 +85,9 @@ void add_missing_return_type(EditedFile& file, const DeclRecord* record,
         }
         // The start of the file, or the end of what came before.
         if (p <= limit || *p == ';' || *p == '}')
-            file.insert(name, listed_return_type(record->text, record->func->key) + " ");
+            // Implicit int made explicit changes no type: the edit stands
+            // even when the function's others are held back.
+            file.insert_untied(name, listed_return_type(record->text, record->func->key) + " ");
         return;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +84,10 @@ struct FileEdit {
     bool verified = false;  // the edits as they stand passed the compiler's check
     bool old_types_made = false;
     std::optional<TextTypes> old_types;  // of the old text, once made
+    // For a header: the edited source that includes it, in whose old text
+    // it is checked, and the command that compiles that source.
+    const FileEdit* host = nullptr;
+    const CompileCommand* host_command = nullptr;
 
     std::string_view old_text() const {
         return std::string_view(file->text.data(), file->clean_end - file->clean_begin);
@@ -174,6 +179,55 @@ int hold_refused(std::vector<std::unique_ptr<FileEdit>>& edits, std::set<std::st
     return refused;
 }
 
+// The types of the functions that text, as the text of edit's file,
+// declares: compiled in place of the file, or for a header with a host
+// inside the host's old text. With error_lines given, the lines of text the
+// compiler reported errors at are put there, when they are lines of text.
+std::optional<TextTypes> types_in_place(const FileEdit& edit, const CompileCommand& compile,
+                                        std::string_view text,
+                                        std::vector<int>* error_lines = nullptr) {
+    if (!edit.host) return compile_for_types(compile, edit.file->path, text, error_lines);
+    const char* host_path = edit.host->file->path;
+    return compile_for_types(
+        *edit.host_command, host_path,
+        with_header_inlined(edit.host->old_text(), host_path, edit.file->path, text));
+}
+
+// The functions whose edits made the lines of new_text (file's new text)
+// that the compiler reported errors at, as rejected; all the file's edits
+// ("*") when a line holds no edit of a function's, or none is known.
+std::vector<TypeChange> functions_at(const EditedFile& file, std::string_view new_text,
+                                     const std::vector<int>& error_lines) {
+    const std::vector<TypeChange> all = {{"*", "the converted text does not compile"}};
+    if (error_lines.empty()) return all;
+    std::vector<size_t> line_starts = {0};
+    for (size_t i = 0; i < new_text.size(); i++)
+        if (new_text[i] == '\n') line_starts.push_back(i + 1);
+    auto line_of = [&](size_t offset) {
+        return static_cast<int>(std::upper_bound(line_starts.begin(), line_starts.end(), offset) -
+                                line_starts.begin());
+    };
+    std::set<std::string> functions;
+    for (int line : error_lines) {
+        bool owned = false;
+        long shift = 0;  // where the new text stands from the old, before an edit
+        for (const Replacement& r : file.edits.entries()) {
+            size_t from = r.offset + shift;
+            shift += static_cast<long>(r.text.size()) - static_cast<long>(r.length);
+            if (r.owners.empty() || line < line_of(from) ||
+                line > line_of(from + std::max<size_t>(r.text.size(), 1) - 1))
+                continue;
+            for (const char* owner : r.owners) functions.insert(owner);
+            owned = true;
+        }
+        if (!owned) return all;
+    }
+    std::vector<TypeChange> rejected;
+    for (const std::string& function : functions)
+        rejected.push_back({function, "does not compile as converted"});
+    return rejected;
+}
+
 // The functions whose edits in this file the compiler's check rejects, with
 // the cause; empty when the edits as they stand pass. "*" stands for all the
 // file's edits, when the rejection cannot be narrowed to functions.
@@ -183,15 +237,21 @@ std::vector<TypeChange> rejected_functions(FileEdit& edit, const CompileCommand&
     if (new_text == edit.old_text()) return {};
     int errors_before = error_count();
     if (!edit.old_types_made) {
-        edit.old_types = compile_for_types(compile, file.path, edit.old_text());
+        edit.old_types = types_in_place(edit, compile, edit.old_text());
+        // A header its host's text does not take is checked alone.
+        if (!edit.old_types && edit.host && error_count() == errors_before) {
+            edit.host = nullptr;
+            edit.old_types = types_in_place(edit, compile, edit.old_text());
+        }
         edit.old_types_made = true;
     }
     if (error_count() > errors_before) return {{"*", "its new text could not be checked"}};
     if (!edit.old_types)
         return {{"*", "its old text does not compile alone, so no new one can be checked"}};
-    std::optional<TextTypes> new_types = compile_for_types(compile, file.path, new_text);
+    std::vector<int> error_lines;
+    std::optional<TextTypes> new_types = types_in_place(edit, compile, new_text, &error_lines);
     if (error_count() > errors_before) return {{"*", "its new text could not be checked"}};
-    if (!new_types) return {{"*", "the converted text does not compile"}};
+    if (!new_types) return functions_at(file, new_text, error_lines);
     std::vector<TypeChange> changes = changed_types(*edit.old_types, *new_types);
     for (const TypeChange& change : changes) {
         bool owned = false;
@@ -224,23 +284,49 @@ int hold_rejected(FileEdit& edit, const std::vector<TypeChange>& rejected,
     return count;
 }
 
+// The command that compiles the file at path: its own, when it has one.
+const CompileCommand* command_for(const char* path, const CompileCommand& compile,
+                                  const std::unordered_map<std::string, CompileCommand>* own_commands) {
+    if (own_commands) {
+        auto found = own_commands->find(path);
+        if (found != own_commands->end()) return &found->second;
+    }
+    return &compile;
+}
+
+// Gives each edited header the first edited source that includes it by a
+// quoted name, as its host.
+void find_hosts(std::vector<std::unique_ptr<FileEdit>>& edits, const CompileCommand& compile,
+                const std::unordered_map<std::string, CompileCommand>* own_commands) {
+    for (auto& header : edits) {
+        if (!std::string_view(header->file->path).ends_with(".h")) continue;
+        for (auto& source : edits) {
+            const char* path = source->file->path;
+            if (!std::string_view(path).ends_with(".c") ||
+                with_header_inlined(source->old_text(), path, header->file->path, "").empty())
+                continue;
+            header->host = source.get();
+            header->host_command = command_for(path, compile, own_commands);
+            break;
+        }
+    }
+}
+
 // Checks every file's edits with the compiler (with a source's own command
-// where it has one) until all pass, holding back the functions of rejected
-// edits in every file. Returns the number held.
+// where it has one, a header within a source that includes it) until all
+// pass, holding back the functions of rejected edits in every file. Returns
+// the number held.
 int verify_all(std::vector<std::unique_ptr<FileEdit>>& edits, const CompileCommand& compile,
                const std::unordered_map<std::string, CompileCommand>* own_commands,
                std::set<std::string>& held) {
+    find_hosts(edits, compile, own_commands);
     int count = 0;
     for (bool again = true; again;) {
         again = false;
         for (auto& edit : edits) {
             if (edit->verified) continue;
             int errors_before = error_count();
-            const CompileCommand* own = &compile;
-            if (own_commands) {
-                auto found = own_commands->find(edit->file->path);
-                if (found != own_commands->end()) own = &found->second;
-            }
+            const CompileCommand* own = command_for(edit->file->path, compile, own_commands);
             std::vector<TypeChange> rejected = rejected_functions(*edit, *own);
             if (error_count() > errors_before) edit->file->records->edit_failed = true;
             edit->verified = rejected.empty();

@@ -126,6 +126,26 @@ void EditedFile::begin_insertion(const char* function) {
     kind = EditKind::insertion;
 }
 
+void EditedFile::begin_untied_conversion() {
+    owners.clear();
+    kind = EditKind::other;
+}
+
+void EditedFile::insert_untied(const char* position, std::string text) {
+    // The conversion's own tags come back even when the insertion gives up.
+    struct Restore {
+        EditedFile& file;
+        std::vector<const char*> owners;
+        EditKind kind;
+        ~Restore() {
+            file.owners = std::move(owners);
+            file.kind = kind;
+        }
+    } restore{*this, std::move(owners), kind};
+    begin_untied_conversion();
+    insert(position, std::move(text));
+}
+
 void EditedFile::record_refusal(const char* function, int line) {
     EditKind refused = EditKind::declaration;
     if (converting) refused = converting->is_definition ? EditKind::definition : EditKind::declaration;

@@ -89,6 +89,15 @@ struct EditedFile {
     // function: its edits belong to it.
     void begin_insertion(const char* function);
 
+    // Marks the running conversion as one whose edits belong to no function:
+    // it refuses none when it gives up.
+    void begin_untied_conversion();
+
+    // Inserts text before position as an edit of the running conversion
+    // that belongs to no function: it changes no type, and stands whatever
+    // becomes of the functions' own edits.
+    void insert_untied(const char* position, std::string text);
+
     // Records that the conversion of function's record at line was
     // declined, so that its other records stay as they are too.
     void record_refusal(const char* function, int line);

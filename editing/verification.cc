@@ -30,9 +30,23 @@ TailResult keep_every_record(DeclRecord* record, const AuxDeclaration& line) {
     return TailResult::keep;
 }
 
+// A file for a child's standard error, deleted already: read back once the
+// child ended. -1, after an error, when none can be made.
+int anonymous_file() {
+    char name[] = "/tmp/verify-errors.XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0 || unlink(name) != 0) {
+        error("can't make a temporary file: %s\n", error_text(errno));
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // Runs the driver on source (an absolute name) with its output thrown
-// away, where the command says; true when it exited with status 0.
-bool run_quietly(const CompileCommand& compile, const char* source) {
+// away, where the command says; true when it exited with status 0. With
+// errors given, what the driver wrote to standard error is kept there.
+bool run_quietly(const CompileCommand& compile, const char* source, std::string* errors) {
     // In a database entry's directory the driver gets the absolute name, as
     // it did for the listing.
     std::string given = compile.directory.empty() ? shorten_name(source) : source;
@@ -46,10 +60,11 @@ bool run_quietly(const CompileCommand& compile, const char* source) {
         error("can't open `/dev/null': %s\n", error_text(errno));
         return false;
     }
+    int kept = errors ? anonymous_file() : -1;
     ChildSetup setup;
     if (!compile.directory.empty()) setup.directory = compile.directory.c_str();
     setup.output_fd = null;
-    setup.error_fd = null;
+    setup.error_fd = kept >= 0 ? kept : null;
     const char* error_format = nullptr;
     const char* error_argument = nullptr;
     int child = start_child(argv[0], argv.data(), setup, &error_format, &error_argument);
@@ -63,11 +78,34 @@ bool run_quietly(const CompileCommand& compile, const char* source) {
     } else {
         ended = true;
     }
+    if (kept >= 0) {
+        // Without the driver's messages the failure is only not narrowed.
+        if (lseek(kept, 0, SEEK_SET) != 0 || read_to_end(kept, errors) != 0) errors->clear();
+        close(kept);
+    }
     if (close(null) != 0) {
         error("can't close `/dev/null': %s\n", error_text(errno));
         return false;
     }
     return ended && status == 0;
+}
+
+// The lines of the compiled source (given to the driver as given) that the
+// driver's messages report errors at: "GIVEN:LINE:COLUMN: error: ...".
+std::vector<int> error_lines_of(std::string_view messages, const std::string& given) {
+    std::vector<int> lines;
+    while (!messages.empty()) {
+        size_t end = messages.find('\n');
+        std::string_view line = messages.substr(0, end);
+        messages.remove_prefix(end == std::string_view::npos ? messages.size() : end + 1);
+        if (!line.starts_with(given) || line.size() <= given.size() || line[given.size()] != ':' ||
+            line.find(": error: ") == std::string_view::npos)
+            continue;
+        const char* digits = line.data() + given.size() + 1;
+        if (!is_digit(*digits)) continue;
+        lines.push_back(static_cast<int>(strtol(digits, nullptr, 10)));
+    }
+    return lines;
 }
 
 // Runs of white space become one space.
@@ -172,7 +210,7 @@ bool same_declared_type(const std::string& function, std::string_view a, std::st
 }
 
 std::optional<TextTypes> compile_for_types(const CompileCommand& compile, const char* path,
-                                           std::string_view text) {
+                                           std::string_view text, std::vector<int>* error_lines) {
     std::string source = write_temporary_source(path, text, "verify");
     if (source.empty()) {
         error("can't make a temporary copy of `%s' to check: %s\n", shorten_name(path),
@@ -181,7 +219,12 @@ std::optional<TextTypes> compile_for_types(const CompileCommand& compile, const 
     }
     std::string listing = source + aux_suffix;
     std::optional<TextTypes> types;
-    if (run_quietly(compile, source.c_str()) && access(listing.c_str(), R_OK) == 0) {
+    std::string messages;
+    bool compiled = run_quietly(compile, source.c_str(), error_lines ? &messages : nullptr);
+    if (error_lines && !compiled)
+        *error_lines = error_lines_of(
+            messages, compile.directory.empty() ? shorten_name(source.c_str()) : source);
+    if (compiled && access(listing.c_str(), R_OK) == 0) {
         Declarations declarations;
         declarations.fill_tail = keep_every_record;
         // The listing was made just now: the reader's word that it uses a
@@ -196,6 +239,56 @@ std::optional<TextTypes> compile_for_types(const CompileCommand& compile, const 
     remove_temporary(listing);
     remove_temporary(source);
     return types;
+}
+
+namespace {
+
+// The name between the quotes of a line '#include "name"', or empty.
+std::string_view quoted_include(std::string_view line) {
+    size_t p = line.find_first_not_of(" \t");
+    if (p == std::string_view::npos || line[p] != '#') return {};
+    p = line.find_first_not_of(" \t", p + 1);
+    if (p == std::string_view::npos || line.compare(p, 7, "include") != 0) return {};
+    p = line.find_first_not_of(" \t", p + 7);
+    if (p == std::string_view::npos || line[p] != '"') return {};
+    size_t close = line.find('"', p + 1);
+    if (close == std::string_view::npos) return {};
+    return line.substr(p + 1, close - p - 1);
+}
+
+// The file's real name, or empty when it does not exist.
+std::string real_name(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) return "";
+    std::string name = real;
+    free(real);
+    return name;
+}
+
+}  // namespace
+
+std::string with_header_inlined(std::string_view source_text, const char* source_path,
+                                const char* header_path, std::string_view header_text) {
+    std::string header = real_name(header_path);
+    std::string directory(source_path, strrchr(source_path, '/') + 1);
+    std::string text;
+    bool found = false;
+    while (!source_text.empty()) {
+        size_t end = source_text.find('\n');
+        end = end == std::string_view::npos ? source_text.size() : end + 1;
+        std::string_view line = source_text.substr(0, end);
+        std::string_view name = quoted_include(line);
+        if (!header.empty() && !name.empty() &&
+            real_name(name[0] == '/' ? std::string(name) : directory + std::string(name)) == header) {
+            text += header_text;
+            if (!header_text.empty() && header_text.back() != '\n') text += '\n';
+            found = true;
+        } else {
+            text += line;
+        }
+        source_text.remove_prefix(end);
+    }
+    return found ? text : "";
 }
 
 std::vector<TypeChange> changed_types(const TextTypes& old_types, const TextTypes& new_types) {

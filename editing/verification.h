@@ -25,9 +25,19 @@ using TextTypes = std::map<std::string, FunctionTypes>;
 // absolute name) and compiled with compile; nothing when it does not
 // compile or leaves no listing, or (after an error) when no temporary copy
 // could be made. No file it makes outlives the call, and the driver's own
-// output is not shown.
+// output is not shown. With error_lines given, the lines of text the driver
+// reported errors at, when it does not compile, are put there.
 std::optional<TextTypes> compile_for_types(const CompileCommand& compile, const char* path,
-                                           std::string_view text);
+                                           std::string_view text,
+                                           std::vector<int>* error_lines = nullptr);
+
+// The text of a source (source_text, at source_path) with each line that
+// includes the header at header_path by a quoted name, relative to the
+// source's directory, replaced by header_text: the header checked where it
+// is used, with the types it needs declared. Empty when no such line is
+// there.
+std::string with_header_inlined(std::string_view source_text, const char* source_path,
+                                const char* header_path, std::string_view header_text);
 
 // A function whose type the new text changed, and how.
 struct TypeChange {

@@ -82,6 +82,65 @@ TEST(Verify, ATextThatDoesNotCompileNeverReplacesTheFile) {
     }
 }
 
+// The driver's errors name the lines that do not compile: only the function
+// whose edits made them is left as it was.
+TEST(Verify, ACompileFailureIsNarrowedToTheFunctionsOnItsLines) {
+    const char reporting_driver[] =
+        "#!/bin/sh\n"
+        "for last; do :; done\n"
+        "line=$(grep -n '(int a)' \"$last\" | head -1 | cut -d: -f1)\n"
+        "if [ -n \"$line\" ]; then echo \"$last:$line:5: error: refused\" >&2; exit 1; fi\n"
+        "exec cdrv \"$@\"\n";
+    Sandbox sandbox;
+    sandbox.write("c.c", std::string(old_style) + "int two(b)\n    int b;\n{\n    return b;\n}\n");
+    sandbox.write("reporting", reporting_driver);
+    RunResult result =
+        sandbox.run("chmod +x reporting && " + prefix + "ansify -N -p ./reporting c.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(sandbox.read("c.c"), std::string(old_style) + "int two(int b)\n{\n    return b;\n}\n");
+    EXPECT_NE(result.errors.find("ansify: `one' left as it is: in `c.c' it does not compile as "
+                                 "converted\n"),
+              std::string::npos)
+        << result.errors;
+}
+
+// A header is checked inside a source that includes it, which declares the
+// types it names; its prototype must still agree with the definition there.
+TEST(Verify, AHeaderIsCheckedWhereItIsIncluded) {
+    struct Case {
+        const char* title;
+        const char* header;
+        const char* expected_header;
+        const char* definition;
+        const char* message;
+    } cases[] = {
+        {"FILE from the source's own include", "extern int dump();\n",
+         "extern int dump(FILE *fp, int n);\n",
+         "int dump(fp, n) FILE *fp; int n; { return fprintf(fp, \"%d\", n); }\n", nullptr},
+        // The prototype would name the structure before the header declares
+        // it: another type than the definition's.
+        {"a structure declared after the prototype", "extern int put();\nstruct big { FILE *f; };\n",
+         nullptr, "int put(s) struct big *s; { return fputc('x', s->f); }\n",
+         "ansify: `h.h' left as it is: the converted text does not compile\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Sandbox sandbox;
+        const std::string source = std::string("#include <stdio.h>\n#include \"h.h\"\n") + c.definition;
+        sandbox.write("h.h", c.header);
+        sandbox.write("s.c", source);
+        RunResult result = sandbox.run(prefix + "ansify -N s.c");
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(sandbox.read("h.h"), c.expected_header ? c.expected_header : c.header);
+        if (c.message) {
+            EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+            EXPECT_EQ(sandbox.read("s.c"), source);
+        }
+        EXPECT_EQ(sandbox.run("cc -c -Wall -Werror s.c").status, 0);
+        EXPECT_EQ(sandbox.run("ls -A | grep -c verify").output, "0\n");
+    }
+}
+
 TEST(Verify, DiffPrintsAPatchAndChangesNothing) {
     Sandbox sandbox;
     sandbox.write("c.c", old_style);
