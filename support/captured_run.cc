@@ -7,23 +7,11 @@
 
 #include <cerrno>
 
+#include "support/file_io.h"
+
 extern char** environ;
 
 namespace {
-
-// Reads fd to its end into *text; false after a read error.
-bool read_to_end(int fd, std::string* text) {
-    char buffer[4096];
-    for (;;) {
-        ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got == 0) return true;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        text->append(buffer, got);
-    }
-}
 
 // Waits for pid to end and fills in how it ended.
 void collect(pid_t pid, CapturedRun* run) {
@@ -73,7 +61,7 @@ CapturedRun run_capturing_errors(const std::vector<std::string>& arguments,
         return run;
     }
     run.started = true;
-    bool read_whole = read_to_end(pipe_ends[0], &run.errors);
+    bool read_whole = read_to_end(pipe_ends[0], &run.errors) == 0;
     close(pipe_ends[0]);
     collect(pid, &run);
     if (!read_whole) run.exit_code = -1;

@@ -28,9 +28,6 @@ once more killed (SIGKILL) just before that call. The checks:
  (e) leftovers go: after a kill that left a temporary file, a run without
      faults in the same directory removes it (its writer is gone).
 
-Known failures, reported and left to the code that owns them, are counted
-apart as expected failures (see KNOWN_FAILURE) and do not fail --strict.
-
 An error message is a line of standard error that starts with "ansify:",
 "knrify:" or "cdrv:" or holds "error:", unless it holds "warning" without
 "can't" (ansify -C fails with "warning: can't rename") or is one of the
@@ -73,13 +70,6 @@ INFORMATIONAL = re.compile(r"converting file|compiling `|would convert|using exi
 TEMPORARY = re.compile(r"^\..+\.[1-9][0-9]*\.tmp-.{6}$")
 
 
-def known_failure(case, outcome, found):
-    """True for the failure cdrv is known to have: when it cannot read a
-    source while it mends the listing, it writes the listing half mended,
-    prints nothing and exits 0. Reported to the owner of cdrv's mending; not
-    mended here."""
-    return (case.program == "cdrv" and not outcome.errors and outcome.status == 0
-            and {invariant for invariant, _ in found} == {"a", "d"})
 OWN_MESSAGE = re.compile(r"^(ansify|knrify|cdrv):|error:")
 
 
@@ -261,32 +251,26 @@ def test_case(case, base_env, work, pool):
             outcome = run(case, directory, dict(env, FAULT_ACTION=action, FAULT_CALL=kind,
                                                 FAULT_NTH=str(n), FAULT_ERRNO=errno))
         except subprocess.TimeoutExpired:
-            return [("-", "timed out")], [], False
+            return [("-", "timed out")], []
         killed = action == "kill"
         if killed and outcome.status != -9:
-            return [("-", f"expected a kill, got status {outcome.status}")], [], False
+            return [("-", f"expected a kill, got status {outcome.status}")], []
         left = sorted(set(outcome.files) - set(clean.files) - {case.source}) if killed else []
         found = checker.failures(outcome, killed)
         if any(TEMPORARY.match(name) for name in left):
             found += leftovers_stay(case, directory, env)
-        if known_failure(case, outcome, found):
-            return [], left, True
-        return found, left, False
+        return found, left
 
-    rows, passed, expected = [], 0, 0
-    for step, (found, left, known) in zip(plan, pool.map(one, plan)):
+    rows, passed = [], 0
+    for step, (found, left) in zip(plan, pool.map(one, plan)):
         action, kind, errno, n = step
         if left:
             print(f"{case.name}: killed before {kind} #{n}: left {', '.join(left)}")
-        if known:
-            print(f"{case.name}: {action} {kind} #{n} {errno}: expected failure "
-                  "(cdrv mends a listing half when it cannot read a source)")
         for invariant, detail in found:
             rows.append((case.name, action, kind, errno, n, invariant, detail))
             print(f"{case.name}: {action} {kind} #{n} {errno}: ({invariant}) {detail}")
-        passed += not found and not known
-        expected += known
-    return passed, rows, expected
+        passed += not found
+    return passed, rows
 
 
 def leftovers_stay(case, directory, env):
@@ -331,19 +315,18 @@ def main():
                    LD_PRELOAD=str(build_shim(work)))
         for name in [n for n in env if n.startswith("FAULT_")]:
             del env[name]
-        passed, rows, expected = 0, [], 0
+        passed, rows = 0, []
         with ThreadPoolExecutor(max_workers=arguments.j) as pool:
             for case in cases():
                 if arguments.only and arguments.only not in case.name:
                     continue
-                case_passed, case_rows, case_expected = test_case(case, env, work, pool)
+                case_passed, case_rows = test_case(case, env, work, pool)
                 passed += case_passed
                 rows += case_rows
-                expected += case_expected
     if arguments.table and rows:
         print_table(rows)
     failed_runs = len({row[:5] for row in rows})
-    print(f"faults: {passed} passed, {failed_runs} failed, {expected} expected failures")
+    print(f"faults: {passed} passed, {failed_runs} failed")
     return 1 if arguments.strict and rows else 0
 
 
