@@ -76,7 +76,8 @@ void AnsifyProgram::link_declarations(Run& run) {
     insertion_.declarations = &run.declarations;
     if (!run.options.listing_types)
         definition_texts_ = collect_definition_texts(run.declarations, run.options);
-    probed_promotions_ = probe_promotions(run.declarations, run.options, run.compile);
+    probed_promotions_ =
+        probe_promotions(run.declarations, run.options, run.compile, run.own_commands);
 }
 
 void AnsifyProgram::after_editing(Run& run) {

@@ -8,6 +8,7 @@
 #include "editing/edited_file.h"
 #include "editing/file_selection.h"
 #include "editing/promotion_probe.h"
+#include "listing/compile.h"
 #include "run/options.h"
 #include "support/file_io.h"
 #include "support/paths.h"
@@ -73,7 +74,7 @@ static std::map<SourceFile*, std::vector<const DeclRecord*>> convertible_definit
 }
 
 ProbedPromotions probe_promotions(Declarations& declarations, const Options& options,
-                                  const CompileCommand& compile) {
+                                  const CompileCommand& compile, const OwnCommands& own_commands) {
     ProbedPromotions probed;
     for (auto& [source, definitions] : convertible_definitions(declarations, options)) {
         std::vector<std::string> asked;
@@ -90,7 +91,8 @@ ProbedPromotions probe_promotions(Declarations& declarations, const Options& opt
         // An unreadable file is reported when it is edited.
         if (asked.empty() || read_whole_file(source->entry->key, &text) != 0) continue;
         std::vector<std::string> answers =
-            promoted_by_compiler(compile, source->entry->key, text, asked);
+            promoted_by_compiler(command_for(source->entry->key, compile, &own_commands),
+                                 source->entry->key, text, asked);
         for (size_t k = 0; k < answers.size(); k++) {
             if (answers[k].empty()) continue;
             auto [record, index] = places[k];

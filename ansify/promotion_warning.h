@@ -7,7 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-struct CompileCommand;
+#include "listing/compile.h"
+
 struct DeclRecord;
 struct Declarations;
 struct EditedFile;
@@ -19,11 +20,12 @@ struct Options;
 // it, or empty.
 using ProbedPromotions = std::unordered_map<const DeclRecord*, std::vector<std::string>>;
 
-// Asks the compiler, once for each file the run may convert that needs it,
-// about the parameters of its old-style definitions that are made of words
-// and name a type outside the declaration.
+// Asks the compiler (with the file's own command of own_commands, or
+// compile), once for each file the run may convert that needs it, about the
+// parameters of its old-style definitions that are made of words and name a
+// type outside the declaration.
 ProbedPromotions probe_promotions(Declarations& declarations, const Options& options,
-                                  const CompileCommand& compile);
+                                  const CompileCommand& compile, const OwnCommands& own_commands);
 
 // The type the default argument promotions make of the listed parameter
 // text ("char c" gives "int", "float x" "double"), typedef names of file

@@ -88,6 +88,7 @@ struct FileEdit {
     // it is checked, and the command that compiles that source.
     const FileEdit* host = nullptr;
     const CompileCommand* host_command = nullptr;
+    bool old_from_records = false;  // old_types came from the run's records
 
     std::string_view old_text() const {
         return std::string_view(file->text.data(), file->clean_end - file->clean_begin);
@@ -179,18 +180,35 @@ int hold_refused(std::vector<std::unique_ptr<FileEdit>>& edits, std::set<std::st
     return refused;
 }
 
-// The types of the functions that text, as the text of edit's file,
-// declares: compiled in place of the file, or for a header with a host
-// inside the host's old text. With error_lines given, the lines of text the
-// compiler reported errors at are put there, when they are lines of text.
-std::optional<TextTypes> types_in_place(const FileEdit& edit, const CompileCommand& compile,
-                                        std::string_view text,
-                                        std::vector<int>* error_lines = nullptr) {
-    if (!edit.host) return compile_for_types(compile, edit.file->path, text, error_lines);
+// The compiles one round of an edit's check waits for: of its old text
+// (once for each edit) and of its new one, none when the text is unchanged.
+struct EditCompiles {
+    std::string new_text;
+    std::optional<TypesCompile> old_run, new_run;
+
+    int running() const { return old_run.has_value() + new_run.has_value(); }
+};
+
+// Starts the compile of text as the text of edit's file: in place of the
+// file, or for a header with a host inside the host's old text, where the
+// lines of the driver's errors are not the header's.
+TypesCompile start_in_place(const FileEdit& edit, const CompileCommand& compile,
+                            std::string_view text) {
+    if (!edit.host) return start_types_compile(compile, edit.file->path, text, true);
     const char* host_path = edit.host->file->path;
-    return compile_for_types(
+    return start_types_compile(
         *edit.host_command, host_path,
-        with_header_inlined(edit.host->old_text(), host_path, edit.file->path, text));
+        with_header_inlined(edit.host->old_text(), host_path, edit.file->path, text), false);
+}
+
+// Starts the compiles of edit's check; compile is the file's command.
+EditCompiles start_check(const FileEdit& edit, const CompileCommand& compile) {
+    EditCompiles compiles;
+    compiles.new_text = edit.file->new_text();
+    if (compiles.new_text == edit.old_text()) return compiles;
+    if (!edit.old_types_made) compiles.old_run = start_in_place(edit, compile, edit.old_text());
+    compiles.new_run = start_in_place(edit, compile, compiles.new_text);
+    return compiles;
 }
 
 // The functions whose edits made the lines of new_text (file's new text)
@@ -228,30 +246,48 @@ std::vector<TypeChange> functions_at(const EditedFile& file, std::string_view ne
     return rejected;
 }
 
-// The functions whose edits in this file the compiler's check rejects, with
-// the cause; empty when the edits as they stand pass. "*" stands for all the
-// file's edits, when the rejection cannot be narrowed to functions.
-std::vector<TypeChange> rejected_functions(FileEdit& edit, const CompileCommand& compile) {
+// The functions whose edits in this file the compiler's check, whose
+// compiles were started, rejects, with the cause; empty when the edits as
+// they stand pass. "*" stands for all the file's edits, when the rejection
+// cannot be narrowed to functions. A failure of the system marks the file.
+std::vector<TypeChange> rejected_functions(FileEdit& edit, const CompileCommand& compile,
+                                           EditCompiles& compiles) {
+    if (!compiles.new_run) return {};
     EditedFile& file = *edit.file;
-    std::string new_text = file.new_text();
-    if (new_text == edit.old_text()) return {};
-    int errors_before = error_count();
-    if (!edit.old_types_made) {
-        edit.old_types = types_in_place(edit, compile, edit.old_text());
+    bool failed = false;
+    if (compiles.old_run) {
+        edit.old_types = finish_types_compile(*compiles.old_run, nullptr);
+        failed = compiles.old_run->failed;
         // A header its host's text does not take is checked alone.
-        if (!edit.old_types && edit.host && error_count() == errors_before) {
+        if (!edit.old_types && edit.host && !failed) {
+            finish_types_compile(*compiles.new_run, nullptr);
             edit.host = nullptr;
-            edit.old_types = types_in_place(edit, compile, edit.old_text());
+            compiles.old_run = start_in_place(edit, compile, edit.old_text());
+            edit.old_types = finish_types_compile(*compiles.old_run, nullptr);
+            failed = compiles.old_run->failed;
+            compiles.new_run = start_in_place(edit, compile, compiles.new_text);
         }
         edit.old_types_made = true;
     }
-    if (error_count() > errors_before) return {{"*", "its new text could not be checked"}};
+    std::vector<int> error_lines;
+    std::optional<TextTypes> new_types = finish_types_compile(*compiles.new_run, &error_lines);
+    // A header whose new text its host does not take: unless the old text
+    // goes in, the host is no place to check it, and it is checked alone.
+    if (!new_types && edit.host && edit.old_from_records && !compiles.new_run->failed &&
+        !compile_for_types(*edit.host_command, edit.host->file->path,
+                           with_header_inlined(edit.host->old_text(), edit.host->file->path,
+                                               file.path, edit.old_text()))) {
+        edit.host = nullptr;
+        edit.old_types = compile_for_types(compile, file.path, edit.old_text());
+        new_types = compile_for_types(compile, file.path, compiles.new_text, &error_lines);
+    }
+    if (failed || compiles.new_run->failed) {
+        file.records->edit_failed = true;
+        return {{"*", "its new text could not be checked"}};
+    }
     if (!edit.old_types)
         return {{"*", "its old text does not compile alone, so no new one can be checked"}};
-    std::vector<int> error_lines;
-    std::optional<TextTypes> new_types = types_in_place(edit, compile, new_text, &error_lines);
-    if (error_count() > errors_before) return {{"*", "its new text could not be checked"}};
-    if (!new_types) return functions_at(file, new_text, error_lines);
+    if (!new_types) return functions_at(file, compiles.new_text, error_lines);
     std::vector<TypeChange> changes = changed_types(*edit.old_types, *new_types);
     for (const TypeChange& change : changes) {
         bool owned = false;
@@ -284,20 +320,10 @@ int hold_rejected(FileEdit& edit, const std::vector<TypeChange>& rejected,
     return count;
 }
 
-// The command that compiles the file at path: its own, when it has one.
-const CompileCommand* command_for(const char* path, const CompileCommand& compile,
-                                  const std::unordered_map<std::string, CompileCommand>* own_commands) {
-    if (own_commands) {
-        auto found = own_commands->find(path);
-        if (found != own_commands->end()) return &found->second;
-    }
-    return &compile;
-}
-
 // Gives each edited header the first edited source that includes it by a
 // quoted name, as its host.
 void find_hosts(std::vector<std::unique_ptr<FileEdit>>& edits, const CompileCommand& compile,
-                const std::unordered_map<std::string, CompileCommand>* own_commands) {
+                const OwnCommands* own_commands) {
     for (auto& header : edits) {
         if (!std::string_view(header->file->path).ends_with(".h")) continue;
         for (auto& source : edits) {
@@ -306,7 +332,7 @@ void find_hosts(std::vector<std::unique_ptr<FileEdit>>& edits, const CompileComm
                 with_header_inlined(source->old_text(), path, header->file->path, "").empty())
                 continue;
             header->host = source.get();
-            header->host_command = command_for(path, compile, own_commands);
+            header->host_command = &command_for(path, compile, own_commands);
             break;
         }
     }
@@ -314,24 +340,45 @@ void find_hosts(std::vector<std::unique_ptr<FileEdit>>& edits, const CompileComm
 
 // Checks every file's edits with the compiler (with a source's own command
 // where it has one, a header within a source that includes it) until all
-// pass, holding back the functions of rejected edits in every file. Returns
-// the number held.
+// pass, holding back the functions of rejected edits in every file; up to
+// jobs compiles run at once. Returns the number held.
 int verify_all(std::vector<std::unique_ptr<FileEdit>>& edits, const CompileCommand& compile,
-               const std::unordered_map<std::string, CompileCommand>* own_commands,
-               std::set<std::string>& held) {
+               const OwnCommands* own_commands, int jobs, std::set<std::string>& held) {
     find_hosts(edits, compile, own_commands);
+    // A source's old text compiles as its listing was made: the run's
+    // records of it are its old types, and those of a header with a host
+    // are the records of both.
+    for (auto& edit : edits) {
+        bool source = std::string_view(edit->file->path).ends_with(".c");
+        if (!source && !edit->host) continue;
+        edit->old_types = types_of(edit->file->records);
+        if (edit->host) add_types(*edit->old_types, types_of(edit->host->file->records));
+        edit->old_types_made = true;
+        edit->old_from_records = true;
+    }
     int count = 0;
     for (bool again = true; again;) {
         again = false;
-        for (auto& edit : edits) {
-            if (edit->verified) continue;
-            int errors_before = error_count();
-            const CompileCommand* own = command_for(edit->file->path, compile, own_commands);
-            std::vector<TypeChange> rejected = rejected_functions(*edit, *own);
-            if (error_count() > errors_before) edit->file->records->edit_failed = true;
-            edit->verified = rejected.empty();
+        // Within a round no check depends on another: the compiles of the
+        // files ahead run while one file's are read.
+        std::vector<EditCompiles> compiles(edits.size());
+        size_t next = 0;
+        int running = 0;
+        for (size_t i = 0; i < edits.size(); i++) {
+            FileEdit& edit = *edits[i];
+            if (edit.verified) continue;
+            for (; next < edits.size() && (next <= i || running < jobs); next++) {
+                if (edits[next]->verified) continue;
+                compiles[next] = start_check(
+                    *edits[next], command_for(edits[next]->file->path, compile, own_commands));
+                running += compiles[next].running();
+            }
+            running -= compiles[i].running();
+            std::vector<TypeChange> rejected = rejected_functions(
+                edit, command_for(edit.file->path, compile, own_commands), compiles[i]);
+            edit.verified = rejected.empty();
             if (rejected.empty()) continue;
-            count += hold_rejected(*edit, rejected, held);
+            count += hold_rejected(edit, rejected, held);
             again = true;
         }
         if (!again) break;
@@ -391,7 +438,8 @@ EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSet
     std::set<std::string> held;
     tally.refused = hold_refused(edits, held);
     if (settings.verify_with && !settings.nochange)
-        tally.refused += verify_all(edits, *settings.verify_with, settings.own_commands, held);
+        tally.refused +=
+            verify_all(edits, *settings.verify_with, settings.own_commands, settings.jobs, held);
     for (auto& edit : edits) {
         tally_file(*edit->file, tally);
         int errors_before = error_count();

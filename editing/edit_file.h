@@ -41,7 +41,8 @@ struct EditSettings {
     const CompileCommand* verify_with = nullptr;
     // The commands of the sources whose listing was made with their own (a
     // compilation database's), by absolute name; the check uses them too.
-    const std::unordered_map<std::string, CompileCommand>* own_commands = nullptr;
+    const OwnCommands* own_commands = nullptr;
+    int jobs = 1;  // the check's compiles run at once
 };
 
 // What the edit pass did, for the summary.

@@ -17,6 +17,7 @@
 #include "support/diagnostics.h"
 #include "support/file_io.h"
 #include "support/paths.h"
+#include "support/record_arena.h"
 #include "support/subprocess.h"
 #include "support/text.h"
 
@@ -43,48 +44,62 @@ int anonymous_file() {
     return fd;
 }
 
-// Runs the driver on source (an absolute name) with its output thrown
-// away, where the command says; true when it exited with status 0. With
-// errors given, what the driver wrote to standard error is kept there.
-bool run_quietly(const CompileCommand& compile, const char* source, std::string* errors) {
+// The driver started on source (an absolute name) with its output thrown
+// away, where the command says; with want_errors, its standard error kept
+// in an anonymous file. A failure to start is reported.
+void start_quietly(const CompileCommand& compile, const char* source, bool want_errors,
+                   TypesCompile& run) {
     // In a database entry's directory the driver gets the absolute name, as
     // it did for the listing.
-    std::string given = compile.directory.empty() ? shorten_name(source) : source;
-    std::vector<std::string> arguments = compile_arguments(compile, given.c_str());
+    run.given = compile.directory.empty() ? shorten_name(source) : source;
+    std::vector<std::string> arguments = compile_arguments(compile, run.given.c_str());
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     // A failure here is the system's, not the text's: it is an error.
-    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null < 0) {
+    run.null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (run.null < 0) {
         error("can't open `/dev/null': %s\n", error_text(errno));
-        return false;
+        run.failed = true;
+        return;
     }
-    int kept = errors ? anonymous_file() : -1;
+    if (want_errors) run.kept = anonymous_file();
     ChildSetup setup;
     if (!compile.directory.empty()) setup.directory = compile.directory.c_str();
-    setup.output_fd = null;
-    setup.error_fd = kept >= 0 ? kept : null;
+    setup.output_fd = run.null;
+    setup.error_fd = run.kept >= 0 ? run.kept : run.null;
     const char* error_format = nullptr;
     const char* error_argument = nullptr;
-    int child = start_child(argv[0], argv.data(), setup, &error_format, &error_argument);
-    int status = -1;
-    bool ended = false;
-    if (child < 0) {
+    run.pid = start_child(argv[0], argv.data(), setup, &error_format, &error_argument);
+    if (run.pid < 0) {
         int failure = errno;
         error((std::string(error_format) + ": %s\n").c_str(), error_argument, error_text(failure));
-    } else if (wait_started_child(child, &status) != child) {
-        error("wait: %s\n", error_text(errno));
-    } else {
-        ended = true;
+        run.failed = true;
     }
-    if (kept >= 0) {
+}
+
+// Waits for the driver start_quietly started; true when it exited with
+// status 0. What it wrote to standard error, when kept, goes to *messages.
+bool finish_quietly(TypesCompile& run, std::string* messages) {
+    int status = -1;
+    bool ended = false;
+    if (run.pid >= 0) {
+        if (wait_started_child(run.pid, &status) != run.pid) {
+            error("wait: %s\n", error_text(errno));
+            run.failed = true;
+        } else {
+            ended = true;
+        }
+    }
+    if (run.kept >= 0) {
         // Without the driver's messages the failure is only not narrowed.
-        if (lseek(kept, 0, SEEK_SET) != 0 || read_to_end(kept, errors) != 0) errors->clear();
-        close(kept);
+        if (lseek(run.kept, 0, SEEK_SET) != 0 || read_to_end(run.kept, messages) != 0)
+            messages->clear();
+        close(run.kept);
     }
-    if (close(null) != 0) {
+    if (run.null >= 0 && close(run.null) != 0) {
         error("can't close `/dev/null': %s\n", error_text(errno));
+        run.failed = true;
         return false;
     }
     return ended && status == 0;
@@ -122,7 +137,18 @@ std::string canonical(std::string_view text) {
     return out;
 }
 
-// The types of the records of source, by function.
+}  // namespace
+
+void add_types(TextTypes& types, const TextTypes& more) {
+    for (const auto& [function, added] : more) {
+        FunctionTypes& into = types[function];
+        into.definitions.insert(into.definitions.end(), added.definitions.begin(),
+                                added.definitions.end());
+        into.declarations.insert(into.declarations.end(), added.declarations.begin(),
+                                 added.declarations.end());
+    }
+}
+
 TextTypes types_of(const SourceFile* source) {
     TextTypes types;
     for (const DeclRecord* r = source->decls; r; r = r->next_in_file) {
@@ -135,6 +161,8 @@ TextTypes types_of(const SourceFile* source) {
     }
     return types;
 }
+
+namespace {
 
 // The parameter lists of a declarator text of function, leftmost first, and
 // its text outside them; false when the name or its lists are not there.
@@ -209,36 +237,54 @@ bool same_declared_type(const std::string& function, std::string_view a, std::st
     return true;
 }
 
-std::optional<TextTypes> compile_for_types(const CompileCommand& compile, const char* path,
-                                           std::string_view text, std::vector<int>* error_lines) {
-    std::string source = write_temporary_source(path, text, "verify");
-    if (source.empty()) {
+TypesCompile start_types_compile(const CompileCommand& compile, const char* path,
+                                 std::string_view text, bool want_error_lines) {
+    TypesCompile run;
+    run.compile = &compile;
+    run.source = write_temporary_source(path, text, "verify");
+    if (run.source.empty()) {
         error("can't make a temporary copy of `%s' to check: %s\n", shorten_name(path),
               error_text(errno));
-        return std::nullopt;
+        run.failed = true;
+        return run;
     }
-    std::string listing = source + aux_suffix;
+    start_quietly(compile, run.source.c_str(), want_error_lines, run);
+    return run;
+}
+
+std::optional<TextTypes> finish_types_compile(TypesCompile& run, std::vector<int>* error_lines) {
+    if (run.source.empty()) return std::nullopt;
+    std::string listing = run.source + aux_suffix;
     std::optional<TextTypes> types;
     std::string messages;
-    bool compiled = run_quietly(compile, source.c_str(), error_lines ? &messages : nullptr);
-    if (error_lines && !compiled)
-        *error_lines = error_lines_of(
-            messages, compile.directory.empty() ? shorten_name(source.c_str()) : source);
+    bool compiled = finish_quietly(run, &messages);
+    if (error_lines && !compiled) *error_lines = error_lines_of(messages, run.given);
     if (compiled && access(listing.c_str(), R_OK) == 0) {
-        Declarations declarations;
-        declarations.fill_tail = keep_every_record;
-        // The listing was made just now: the reader's word that it uses a
-        // listing it found would only mislead.
-        bool quiet = is_quiet();
-        set_quiet(true);
-        read_aux_info(declarations, source.c_str(), &compile, false);
-        set_quiet(quiet);
-        NameEntry* entry = lookup_or_add(declarations.files, source.c_str());
-        types = entry->file ? types_of(entry->file) : TextTypes();
+        // What the listing files is only read here: it gives its room back.
+        ArenaMark mark = arena_mark();
+        {
+            Declarations declarations;
+            declarations.fill_tail = keep_every_record;
+            // The listing was made just now: the reader's word that it uses
+            // a listing it found would only mislead.
+            bool quiet = is_quiet();
+            set_quiet(true);
+            read_aux_info(declarations, run.source.c_str(), run.compile, false);
+            set_quiet(quiet);
+            NameEntry* entry = lookup_or_add(declarations.files, run.source.c_str());
+            types = entry->file ? types_of(entry->file) : TextTypes();
+        }
+        arena_release(mark);
     }
     remove_temporary(listing);
-    remove_temporary(source);
+    remove_temporary(run.source);
     return types;
+}
+
+std::optional<TextTypes> compile_for_types(const CompileCommand& compile, const char* path,
+                                           std::string_view text, std::vector<int>* error_lines) {
+    TypesCompile run = start_types_compile(compile, path, text, error_lines != nullptr);
+    return finish_types_compile(run, error_lines);
 }
 
 namespace {

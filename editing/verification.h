@@ -11,6 +11,7 @@
 #include <vector>
 
 struct CompileCommand;
+struct SourceFile;
 
 // The declared types of the functions a text declares: for each function
 // the canonical texts of its definitions and of its declarations, as the
@@ -20,6 +21,35 @@ struct FunctionTypes {
     std::vector<std::string> declarations;
 };
 using TextTypes = std::map<std::string, FunctionTypes>;
+
+// The types the records of source give, by function, as a listing of the
+// source's text alone gives them.
+TextTypes types_of(const SourceFile* source);
+
+// Adds the types of more to those of types.
+void add_types(TextTypes& types, const TextTypes& more);
+
+// A compile of a text for the types it declares, started and not yet
+// waited for.
+struct TypesCompile {
+    const CompileCommand* compile = nullptr;
+    std::string source;  // the temporary copy; empty when none could be made
+    std::string given;   // its name as the driver is given it
+    int pid = -1;        // the driver; -1 when it did not start
+    int null = -1;       // the driver's standard output
+    int kept = -1;       // its standard error, kept to be read; -1: thrown away
+    bool failed = false;  // an error of the system was reported
+};
+
+// Starts the compile of text that compile_for_types waits for; with
+// want_error_lines, the driver's messages are kept for the lines of its
+// errors.
+TypesCompile start_types_compile(const CompileCommand& compile, const char* path,
+                                 std::string_view text, bool want_error_lines);
+
+// Waits for a compile start_types_compile started and gives what
+// compile_for_types gives.
+std::optional<TextTypes> finish_types_compile(TypesCompile& run, std::vector<int>* error_lines);
 
 // The types of the functions text declares, when written beside path (an
 // absolute name) and compiled with compile; nothing when it does not

@@ -130,7 +130,8 @@ static void find_relied_calls(const CompileCommand& command, const char* source,
                               KeptPrototypes* kept) {
     std::vector<std::string> arguments = command.words;
     arguments.insert(arguments.end(), {"-fsyntax-only", "-Wtraditional-conversion", source});
-    CapturedRun run = run_capturing_errors(arguments);
+    CapturedRun run = run_capturing_errors(
+        arguments, command.directory.empty() ? nullptr : command.directory.c_str());
     if (!run.started) return;
     for_each_line(run.errors, [&](std::string_view line) {
         ReliedCall call;
@@ -193,11 +194,13 @@ static void find_promoted_parameters(const CompileCommand& command, SourceFile* 
         if (!promoted[i].empty()) keep_for_parameter(askers[i], asked[i], kept);
 }
 
-void KeptPrototypes::find(const CompileCommand& command, const Options& options,
-                          Declarations& declarations) {
-    for (const char* source : options.input_files) find_relied_calls(command, source, this);
+void KeptPrototypes::find(const CompileCommand& command, const OwnCommands& own_commands,
+                          const Options& options, Declarations& declarations) {
+    for (const char* source : options.input_files)
+        find_relied_calls(command_for(source, command, &own_commands), source, this);
     visit_entries(declarations.files, [&](NameEntry* entry) {
         if (may_be_edited(options.directories, options.excludes, entry->key))
-            find_promoted_parameters(command, entry->file, this);
+            find_promoted_parameters(command_for(entry->key, command, &own_commands),
+                                     entry->file, this);
     });
 }

@@ -12,7 +12,8 @@
 #include <unordered_set>
 #include <vector>
 
-struct CompileCommand;
+#include "listing/compile.h"
+
 struct Declarations;
 struct Options;
 
@@ -44,11 +45,13 @@ bool is_promoted_declaration(std::string_view declaration);
 
 class KeptPrototypes {
 public:
-    // Compiles every input file of options with command, syntax only and
-    // with -Wtraditional-conversion, and keeps each function one of its
-    // calls relies on; then each function defined, in a file the run may
-    // convert, with a parameter the promotions change.
-    void find(const CompileCommand& command, const Options& options, Declarations& declarations);
+    // Compiles every input file of options with its command (its own of
+    // own_commands, or command), syntax only and with
+    // -Wtraditional-conversion, and keeps each function one of its calls
+    // relies on; then each function defined, in a file the run may convert,
+    // with a parameter the promotions change.
+    void find(const CompileCommand& command, const OwnCommands& own_commands,
+              const Options& options, Declarations& declarations);
 
     // Keeps name's prototype for the reason at the place given, unless it
     // is kept already.

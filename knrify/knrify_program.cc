@@ -35,7 +35,7 @@ bool KnrifyProgram::needs_conversion(const SourceFile& file) const {
 }
 
 void KnrifyProgram::link_declarations(Run& run) {
-    kept_.find(run.compile, run.options, run.declarations);
+    kept_.find(run.compile, run.own_commands, run.options, run.declarations);
 }
 
 // Every record knrify files is one it converts, unless its function keeps

@@ -87,6 +87,15 @@ CompileCommand build_compile_command(const char* compiler_name, const char* opti
     return command;
 }
 
+const CompileCommand& command_for(const char* path, const CompileCommand& common,
+                                  const OwnCommands* own) {
+    if (own) {
+        auto found = own->find(path);
+        if (found != own->end()) return found->second;
+    }
+    return common;
+}
+
 std::vector<std::string> compile_arguments(const CompileCommand& command, const char* source) {
     std::vector<std::string> arguments = command.words;
     arguments.insert(arguments.end(), {"-aux-info", std::string(source) + aux_suffix, "-S", "-o",

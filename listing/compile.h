@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // How the driver is run: its name and the option words it keeps; the
@@ -13,6 +14,15 @@ struct CompileCommand {
     // entry's); empty: the current directory.
     std::string directory;
 };
+
+// A compilation database's command for each input file that has one, by
+// the file's absolute name.
+using OwnCommands = std::unordered_map<std::string, CompileCommand>;
+
+// The command that compiles the file at path (an absolute name): its own,
+// when own holds one; otherwise common.
+const CompileCommand& command_for(const char* path, const CompileCommand& common,
+                                  const OwnCommands* own);
 
 // The command for compiler_name and the words of the -c options text, split
 // as the shell splits words (quotes and backslashes; nothing is expanded or

@@ -213,19 +213,19 @@ void process_files(Run& run, Program& program) {
     open_progress(!run.options.quiet && run.options.input_files.size() > 1);
     read_input_listings(run, run.options.compile_commands ? &database : nullptr);
     const Options& options = run.options;
+    // The checks after the listings compile each file as its listing was.
+    if (options.compile_commands)
+        for (const char* name : options.input_files)
+            if (const DatabaseEntry* entry = find_entry(database, name))
+                run.own_commands[name] = entry_command(run.compile, *entry);
     program.load_more_listings(run);
     visit_entries(run.declarations.files, reverse_file_records);
     program.link_declarations(run);
     EditSettings settings{options.nochange, options.nosave, options.directories, options.excludes};
     settings.diff = options.diff;
     if (options.verify) settings.verify_with = &run.compile;
-    std::unordered_map<std::string, CompileCommand> own_commands;
-    if (run.options.compile_commands) {
-        for (const char* name : options.input_files)
-            if (const DatabaseEntry* entry = find_entry(database, name))
-                own_commands[name] = entry_command(run.compile, *entry);
-        settings.own_commands = &own_commands;
-    }
+    settings.own_commands = &run.own_commands;
+    settings.jobs = options.jobs > 0 ? options.jobs : processor_count();
     std::vector<SourceFile*> files;
     visit_entries(run.declarations.files, [&](NameEntry* entry) { files.push_back(entry->file); });
     // In the order of their names, so that messages and --diff output do

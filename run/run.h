@@ -10,4 +10,5 @@ struct Run {
     Options options;
     Declarations declarations;
     CompileCommand compile;
+    OwnCommands own_commands;  // from a compilation database
 };

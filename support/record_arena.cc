@@ -13,6 +13,10 @@ const size_t huge_page = size_t{2} << 20;
 const size_t block_size = huge_page;
 const size_t alignment = alignof(std::max_align_t);
 
+// Each block begins with the address of the block carved before it, so
+// that a release can give back every block carved since its mark.
+const size_t block_header = (sizeof(char*) + alignment - 1) / alignment * alignment;
+
 char* block = nullptr;     // the block being carved
 size_t used = block_size;  // bytes of it given out; a full block at the start
 
@@ -33,8 +37,10 @@ void* arena_alloc(size_t size) {
     size = (size + alignment - 1) / alignment * alignment;
     if (size > block_size / 4) return alloc_or_exit(size);
     if (block_size - used < size) {
+        char* previous = block;
         block = static_cast<char*>(alloc_huge(block_size));
-        used = 0;
+        memcpy(block, &previous, sizeof previous);
+        used = block_header;
     }
     void* memory = block + used;
     used += size;
@@ -53,7 +59,11 @@ ArenaMark arena_mark() {
 }
 
 void arena_release(ArenaMark mark) {
-    // Carving that went on into a new block is not given back; the rest of
-    // the old block is lost with it, which a rare rejection can afford.
-    if (mark.block == block) used = mark.used;
+    while (block != mark.block) {
+        char* previous;
+        memcpy(&previous, block, sizeof previous);
+        free(block);
+        block = previous;
+    }
+    used = mark.used;
 }

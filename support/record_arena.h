@@ -13,7 +13,8 @@ void* arena_alloc(size_t size);
 char* arena_copy(const char* text, size_t length);
 
 // A position in the arena; arena_release(mark) gives back everything carved
-// since arena_mark returned it, as long as nothing else has been filed since.
+// since arena_mark returned it (but for the rare record too big for a
+// block), whole blocks included. Whatever was filed since must be out of use.
 struct ArenaMark {
     char* block;
     size_t used;

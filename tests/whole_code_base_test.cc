@@ -120,6 +120,32 @@ TEST(CompileCommands, EachFileIsCompiledWithItsOwnOptions) {
     EXPECT_EQ(result.status, 33);
 }
 
+// knrify's own compiles (of the calls that rely on prototypes, and of the
+// parameter types a header's typedef names) use the file's database
+// command too: without its -I the typedef is not found.
+TEST(CompileCommands, KnrifysChecksCompileWithTheFilesOwnCommand) {
+    Sandbox sandbox;
+    sandbox.write("inc/word.h", "typedef short word;\n");
+    const std::string source = "#include \"word.h\"\n"
+                               "int take(word w)\n{\n    return w;\n}\n"
+                               "long scale(long n)\n{\n    return n * 2;\n}\n"
+                               "long use(void)\n{\n    return scale(3);\n}\n";
+    sandbox.write("src/a.c", source);
+    sandbox.write("build/compile_commands.json",
+                  "[{\"directory\": \"" + sandbox.dir() + "/build\", \"file\": \"../src/a.c\",\n"
+                  "  \"command\": \"cc -I ../inc -c ../src/a.c\"}]\n");
+    RunResult result = sandbox.run("cd src && " + cdrv_prefix +
+                                   "knrify -N --compile-commands=../build a.c 2>&1 | grep keeps");
+    EXPECT_EQ(result.output,
+              "a.c: 3: warning: `take' keeps its prototype: without it, its parameter `word w' "
+              "would receive its argument promoted\n"
+              "a.c: 12: warning: `scale' keeps its prototype: this call passes an argument its "
+              "prototype converts\n");
+    std::string expected = source;
+    expected.replace(expected.find("use(void)"), 9, "use()");
+    EXPECT_EQ(sandbox.read("src/a.c"), expected);
+}
+
 TEST(CompileCommands, TheDriverRunsInTheEntrysDirectoryWithTheKeptOptions) {
     Sandbox sandbox;
     sandbox.write(library.name, library.content);
