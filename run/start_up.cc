@@ -65,7 +65,7 @@ const char common_option_help[] =
     "  -p, --file_name=DRIVER      the compiler driver to run (default: cdrv beside the program)\n"
     "  -d, --directory=DIR         a further directory whose files may be converted\n"
     "  -x, --exclude=FILE          a file that must not be converted\n"
-    "  -j, --jobs=N                make up to N listings at once\n"
+    "  -j, --jobs=N                run up to N compiles at once (default: one per processor)\n"
     "      --diff                  print what would change as a unified diff; change nothing\n"
     "      --listing-types         write parameter types as the listing gives them\n"
     "      --no-verify             replace a file without compiling its rewritten text first\n"
