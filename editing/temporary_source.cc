@@ -10,10 +10,10 @@
 #include "support/paths.h"
 
 std::string write_temporary_source(const char* path, std::string_view text, const char* kind) {
-    std::string name = path;
-    size_t slash = name.rfind('/');
-    name.insert(slash + 1, ".");
-    name += std::string(".") + kind + ".XXXXXX.c";
+    std::string_view given = path;
+    size_t base = given.rfind('/') + 1;  // 0 when there is no slash
+    std::string name = std::string(given.substr(0, base)) + "." + std::string(given.substr(base)) +
+                       "." + kind + ".XXXXXX.c";
     int fd = mkstemps(name.data(), 2);
     if (fd < 0) return "";
     int failure = write_fully(fd, text.data(), text.size());
