@@ -17,45 +17,17 @@
 #include "support/diagnostics.h"
 #include "support/text.h"
 
-// The words of the typedef of name in file's clean copy
-// ("typedef unsigned char uchar;" gives "unsigned char"), when it is made
-// of words alone; empty otherwise.
-static std::vector<std::string> typedef_words(const EditedFile& file, const std::string& name) {
-    std::string_view clean(file.clean_begin, file.clean_end - file.clean_begin);
-    for (size_t at = clean.find("typedef"); at != std::string_view::npos;
-         at = clean.find("typedef", at + 1)) {
-        size_t end = clean.find(';', at);
-        if (end == std::string_view::npos) break;
-        std::vector<std::string> words = code_tokens(std::string(clean.substr(at, end - at)));
-        if (words.size() < 3 || words.front() != "typedef" || words.back() != name) continue;
-        words.erase(words.begin());
-        words.pop_back();
-        bool plain = true;
-        for (const std::string& w : words) plain = plain && is_ident_char(w[0]);
-        if (plain) return words;
-    }
-    return {};
-}
-
-std::string promoted_type(const EditedFile& file, const std::string& parameter) {
+// The type the default argument promotions make of the listed parameter
+// text by its keywords ("char c" gives "int", "float x" "double"); empty
+// when they leave it as it is, or when a type name decides, which only the
+// compiler can judge.
+static std::string promoted_by_keywords(const std::string& parameter) {
     std::vector<std::string> words = code_tokens(parameter);
     for (const std::string& w : words)
         if (!is_ident_char(w[0])) return "";  // pointers, arrays and functions stay
-    if (words.size() < 2) return "";
-    words.pop_back();  // the parameter's name
-    for (int depth = 0; depth < 4; depth++) {
-        std::vector<std::string> resolved;
-        for (const std::string& w : words) {
-            std::vector<std::string> inner = file.macros.count(w) ? std::vector<std::string>{}
-                                                                  : typedef_words(file, w);
-            if (inner.empty()) resolved.push_back(w);
-            resolved.insert(resolved.end(), inner.begin(), inner.end());
-        }
-        words = resolved;
-    }
-    for (const std::string& w : words) {
-        if (w == "float") return "double";
-        if (w == "char" || w == "short" || w == "_Bool") return "int";
+    for (size_t i = 0; i + 1 < words.size(); i++) {
+        if (words[i] == "float") return "double";
+        if (words[i] == "char" || words[i] == "short" || words[i] == "_Bool") return "int";
     }
     return "";
 }
@@ -113,7 +85,7 @@ void warn_of_promoted_parameters(EditedFile& file, const DeclRecord* record,
     std::vector<std::string> parameters = split_listed_parameters(record->formals->text);
     for (size_t i = 0; i < parameters.size(); i++) {
         const std::string& parameter = parameters[i];
-        std::string promoted = promoted_type(file, parameter);
+        std::string promoted = promoted_by_keywords(parameter);
         if (promoted.empty() && asked) promoted = (*asked)[i];
         if (promoted.empty()) continue;
         std::vector<std::string> words = code_tokens(parameter);

@@ -27,13 +27,8 @@ using ProbedPromotions = std::unordered_map<const DeclRecord*, std::vector<std::
 ProbedPromotions probe_promotions(Declarations& declarations, const Options& options,
                                   const CompileCommand& compile, const OwnCommands& own_commands);
 
-// The type the default argument promotions make of the listed parameter
-// text ("char c" gives "int", "float x" "double"), typedef names of file
-// resolved; empty when they leave it as it is.
-std::string promoted_type(const EditedFile& file, const std::string& parameter);
-
 // Warns (unless -q) once for each parameter of record's definition whose
-// type the default argument promotions change, by its words or by what the
-// compiler said in probed, when it is given.
+// type the default argument promotions change, by its keywords or, for a
+// type name, by what the compiler said in probed, when it is given.
 void warn_of_promoted_parameters(EditedFile& file, const DeclRecord* record,
                                  const ProbedPromotions* probed);

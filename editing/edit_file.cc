@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "editing/edited_file.h"
 #include "editing/file_selection.h"
@@ -88,7 +89,8 @@ struct FileEdit {
     // it is checked, and the command that compiles that source.
     const FileEdit* host = nullptr;
     const CompileCommand* host_command = nullptr;
-    bool old_from_records = false;  // old_types came from the run's records
+    // The old types are those of the run's records: made when needed, not kept.
+    bool old_from_records = false;
 
     std::string_view old_text() const {
         return std::string_view(file->text.data(), file->clean_end - file->clean_begin);
@@ -246,6 +248,14 @@ std::vector<TypeChange> functions_at(const EditedFile& file, std::string_view ne
     return rejected;
 }
 
+// The old types of edit's file from the run's records: its own, and its
+// host's with them.
+TextTypes types_of_records(const FileEdit& edit) {
+    TextTypes types = types_of(edit.file->records);
+    if (edit.host) add_types(types, types_of(edit.host->file->records));
+    return types;
+}
+
 // The functions whose edits in this file the compiler's check, whose
 // compiles were started, rejects, with the cause; empty when the edits as
 // they stand pass. "*" stands for all the file's edits, when the rejection
@@ -258,15 +268,6 @@ std::vector<TypeChange> rejected_functions(FileEdit& edit, const CompileCommand&
     if (compiles.old_run) {
         edit.old_types = finish_types_compile(*compiles.old_run, nullptr);
         failed = compiles.old_run->failed;
-        // A header its host's text does not take is checked alone.
-        if (!edit.old_types && edit.host && !failed) {
-            finish_types_compile(*compiles.new_run, nullptr);
-            edit.host = nullptr;
-            compiles.old_run = start_in_place(edit, compile, edit.old_text());
-            edit.old_types = finish_types_compile(*compiles.old_run, nullptr);
-            failed = compiles.old_run->failed;
-            compiles.new_run = start_in_place(edit, compile, compiles.new_text);
-        }
         edit.old_types_made = true;
     }
     std::vector<int> error_lines;
@@ -278,6 +279,7 @@ std::vector<TypeChange> rejected_functions(FileEdit& edit, const CompileCommand&
                            with_header_inlined(edit.host->old_text(), edit.host->file->path,
                                                file.path, edit.old_text()))) {
         edit.host = nullptr;
+        edit.old_from_records = false;
         edit.old_types = compile_for_types(compile, file.path, edit.old_text());
         new_types = compile_for_types(compile, file.path, compiles.new_text, &error_lines);
     }
@@ -285,10 +287,11 @@ std::vector<TypeChange> rejected_functions(FileEdit& edit, const CompileCommand&
         file.records->edit_failed = true;
         return {{"*", "its new text could not be checked"}};
     }
-    if (!edit.old_types)
+    if (!edit.old_from_records && !edit.old_types)
         return {{"*", "its old text does not compile alone, so no new one can be checked"}};
     if (!new_types) return functions_at(file, compiles.new_text, error_lines);
-    std::vector<TypeChange> changes = changed_types(*edit.old_types, *new_types);
+    std::vector<TypeChange> changes = changed_types(
+        edit.old_from_records ? types_of_records(edit) : *edit.old_types, *new_types);
     for (const TypeChange& change : changes) {
         bool owned = false;
         for (const Replacement& r : file.edits.entries())
@@ -324,17 +327,22 @@ int hold_rejected(FileEdit& edit, const std::vector<TypeChange>& rejected,
 // quoted name, as its host.
 void find_hosts(std::vector<std::unique_ptr<FileEdit>>& edits, const CompileCommand& compile,
                 const OwnCommands* own_commands) {
+    std::unordered_map<std::string, const FileEdit*> includers;  // by the header's real name
+    for (auto& source : edits) {
+        const char* path = source->file->path;
+        if (!std::string_view(path).ends_with(".c")) continue;
+        for (const std::string& header : quoted_includes(source->old_text(), path))
+            includers.emplace(header, source.get());
+    }
     for (auto& header : edits) {
         if (!std::string_view(header->file->path).ends_with(".h")) continue;
-        for (auto& source : edits) {
-            const char* path = source->file->path;
-            if (!std::string_view(path).ends_with(".c") ||
-                with_header_inlined(source->old_text(), path, header->file->path, "").empty())
-                continue;
-            header->host = source.get();
-            header->host_command = &command_for(path, compile, own_commands);
-            break;
-        }
+        char* real = realpath(header->file->path, nullptr);
+        if (!real) continue;
+        auto found = includers.find(real);
+        free(real);
+        if (found == includers.end()) continue;
+        header->host = found->second;
+        header->host_command = &command_for(found->second->file->path, compile, own_commands);
     }
 }
 
@@ -346,13 +354,11 @@ int verify_all(std::vector<std::unique_ptr<FileEdit>>& edits, const CompileComma
                const OwnCommands* own_commands, int jobs, std::set<std::string>& held) {
     find_hosts(edits, compile, own_commands);
     // A source's old text compiles as its listing was made: the run's
-    // records of it are its old types, and those of a header with a host
-    // are the records of both.
+    // records of it give its old types, and those of a header with a host
+    // give the header's.
     for (auto& edit : edits) {
         bool source = std::string_view(edit->file->path).ends_with(".c");
         if (!source && !edit->host) continue;
-        edit->old_types = types_of(edit->file->records);
-        if (edit->host) add_types(*edit->old_types, types_of(edit->host->file->records));
         edit->old_types_made = true;
         edit->old_from_records = true;
     }
@@ -376,6 +382,7 @@ int verify_all(std::vector<std::unique_ptr<FileEdit>>& edits, const CompileComma
             running -= compiles[i].running();
             std::vector<TypeChange> rejected = rejected_functions(
                 edit, command_for(edit.file->path, compile, own_commands), compiles[i]);
+            compiles[i] = EditCompiles();
             edit.verified = rejected.empty();
             if (rejected.empty()) continue;
             count += hold_rejected(edit, rejected, held);

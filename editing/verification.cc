@@ -311,29 +311,49 @@ std::string real_name(const std::string& path) {
     return name;
 }
 
-}  // namespace
-
-std::string with_header_inlined(std::string_view source_text, const char* source_path,
-                                const char* header_path, std::string_view header_text) {
-    std::string header = real_name(header_path);
+// Calls visit(line, real) for each line of source_text, with the real name
+// of the file the line includes by a quoted name relative to the source's
+// directory, or an empty one.
+template <typename Visit>
+void visit_included(std::string_view source_text, const char* source_path, Visit&& visit) {
     std::string directory(source_path, strrchr(source_path, '/') + 1);
-    std::string text;
-    bool found = false;
     while (!source_text.empty()) {
         size_t end = source_text.find('\n');
         end = end == std::string_view::npos ? source_text.size() : end + 1;
         std::string_view line = source_text.substr(0, end);
         std::string_view name = quoted_include(line);
-        if (!header.empty() && !name.empty() &&
-            real_name(name[0] == '/' ? std::string(name) : directory + std::string(name)) == header) {
-            text += header_text;
-            if (!header_text.empty() && header_text.back() != '\n') text += '\n';
-            found = true;
-        } else {
-            text += line;
-        }
+        std::string real;
+        if (!name.empty())
+            real = real_name(name[0] == '/' ? std::string(name) : directory + std::string(name));
+        visit(line, real);
         source_text.remove_prefix(end);
     }
+}
+
+}  // namespace
+
+std::vector<std::string> quoted_includes(std::string_view source_text, const char* source_path) {
+    std::vector<std::string> included;
+    visit_included(source_text, source_path, [&](std::string_view, const std::string& real) {
+        if (!real.empty()) included.push_back(real);
+    });
+    return included;
+}
+
+std::string with_header_inlined(std::string_view source_text, const char* source_path,
+                                const char* header_path, std::string_view header_text) {
+    std::string header = real_name(header_path);
+    std::string text;
+    bool found = false;
+    visit_included(source_text, source_path, [&](std::string_view line, const std::string& real) {
+        if (header.empty() || real != header) {
+            text += line;
+            return;
+        }
+        text += header_text;
+        if (!header_text.empty() && header_text.back() != '\n') text += '\n';
+        found = true;
+    });
     return found ? text : "";
 }
 

@@ -61,6 +61,10 @@ std::optional<TextTypes> compile_for_types(const CompileCommand& compile, const 
                                            std::string_view text,
                                            std::vector<int>* error_lines = nullptr);
 
+// The real names of the files that the lines of a source (source_text, at
+// source_path) include by a quoted name relative to its directory.
+std::vector<std::string> quoted_includes(std::string_view source_text, const char* source_path);
+
 // The text of a source (source_text, at source_path) with each line that
 // includes the header at header_path by a quoted name, relative to the
 // source's directory, replaced by header_text: the header checked where it
