@@ -93,23 +93,15 @@ std::vector<std::string> promoted_by_compiler(const CompileCommand& compile, con
               error_text(errno));
         return promoted;
     }
-    std::vector<std::string> arguments = compile.words;
-    arguments.insert(arguments.end(), {"-fsyntax-only", source});
-    CapturedRun run = run_capturing_errors(
-        arguments, compile.directory.empty() ? nullptr : compile.directory.c_str());
+    CapturedRun run = run_syntax_check(compile, nullptr, source.c_str());
     remove_temporary(source);
     std::vector<bool> changed(parameters.size()), not_float(parameters.size());
-    std::string_view errors = run.errors;
-    while (!errors.empty()) {
-        size_t end = errors.find('\n');
-        std::string_view line = errors.substr(0, end);
+    for_each_line(run.errors, [&](std::string_view line) {
         long probe = conflicting_probe(line, probe_prefix);
         if (probe >= 0 && static_cast<size_t>(probe) < changed.size()) changed[probe] = true;
         probe = conflicting_probe(line, float_prefix);
         if (probe >= 0 && static_cast<size_t>(probe) < changed.size()) not_float[probe] = true;
-        if (end == std::string_view::npos) break;
-        errors.remove_prefix(end + 1);
-    }
+    });
     for (size_t i = 0; i < parameters.size(); i++)
         if (changed[i]) promoted[i] = not_float[i] ? "int" : "double";
     return promoted;

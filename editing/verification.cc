@@ -109,17 +109,13 @@ bool finish_quietly(TypesCompile& run, std::string* messages) {
 // driver's messages report errors at: "GIVEN:LINE:COLUMN: error: ...".
 std::vector<int> error_lines_of(std::string_view messages, const std::string& given) {
     std::vector<int> lines;
-    while (!messages.empty()) {
-        size_t end = messages.find('\n');
-        std::string_view line = messages.substr(0, end);
-        messages.remove_prefix(end == std::string_view::npos ? messages.size() : end + 1);
+    for_each_line(messages, [&](std::string_view line) {
         if (!line.starts_with(given) || line.size() <= given.size() || line[given.size()] != ':' ||
             line.find(": error: ") == std::string_view::npos)
-            continue;
+            return;
         const char* digits = line.data() + given.size() + 1;
-        if (!is_digit(*digits)) continue;
-        lines.push_back(static_cast<int>(strtol(digits, nullptr, 10)));
-    }
+        if (is_digit(*digits)) lines.push_back(static_cast<int>(strtol(digits, nullptr, 10)));
+    });
     return lines;
 }
 

@@ -53,17 +53,6 @@ bool is_promoted_word(std::string_view word) {
     return word == "char" || word == "short" || word == "float" || word == "_Bool";
 }
 
-// The lines of text.
-template <typename Visit>
-void for_each_line(std::string_view text, Visit&& visit) {
-    while (!text.empty()) {
-        size_t end = text.find('\n');
-        visit(text.substr(0, end));
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
-    }
-}
-
 }  // namespace
 
 bool parse_relied_call(std::string_view line, ReliedCall* call) {
@@ -128,10 +117,7 @@ bool KeptPrototypes::keeps(const char* name) {
 // run by command reports them.
 static void find_relied_calls(const CompileCommand& command, const char* source,
                               KeptPrototypes* kept) {
-    std::vector<std::string> arguments = command.words;
-    arguments.insert(arguments.end(), {"-fsyntax-only", "-Wtraditional-conversion", source});
-    CapturedRun run = run_capturing_errors(
-        arguments, command.directory.empty() ? nullptr : command.directory.c_str());
+    CapturedRun run = run_syntax_check(command, "-Wtraditional-conversion", source);
     if (!run.started) return;
     for_each_line(run.errors, [&](std::string_view line) {
         ReliedCall call;

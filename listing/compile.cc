@@ -96,6 +96,15 @@ const CompileCommand& command_for(const char* path, const CompileCommand& common
     return common;
 }
 
+CapturedRun run_syntax_check(const CompileCommand& command, const char* extra, const char* source) {
+    std::vector<std::string> arguments = command.words;
+    arguments.push_back("-fsyntax-only");
+    if (extra) arguments.push_back(extra);
+    arguments.push_back(source);
+    return run_capturing_errors(arguments,
+                                command.directory.empty() ? nullptr : command.directory.c_str());
+}
+
 std::vector<std::string> compile_arguments(const CompileCommand& command, const char* source) {
     std::vector<std::string> arguments = command.words;
     arguments.insert(arguments.end(), {"-aux-info", std::string(source) + aux_suffix, "-S", "-o",

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "support/captured_run.h"
+
 // How the driver is run: its name and the option words it keeps; the
 // listing and source names are added for each file.
 struct CompileCommand {
@@ -29,6 +31,11 @@ const CompileCommand& command_for(const char* path, const CompileCommand& common
 // run), leaving out the words that would change what the driver produces.
 // Ends the program with status 33 when a quotation is not closed.
 CompileCommand build_compile_command(const char* compiler_name, const char* options);
+
+// Runs the driver of command on source, syntax only (with the further
+// option extra, when given), in the command's directory, and keeps what it
+// writes to standard error: for the checks that read its diagnostics.
+CapturedRun run_syntax_check(const CompileCommand& command, const char* extra, const char* source);
 
 // The driver's whole argument vector for one source, as the driver is given
 // it: the command's words, "-aux-info", the listing name, "-S", "-o",

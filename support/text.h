@@ -2,6 +2,8 @@
 // whatever the locale.
 #pragma once
 
+#include <string_view>
+
 // Space, tab, newline, vertical tab, form feed or carriage return.
 inline bool is_white_space(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -20,3 +22,14 @@ inline bool is_separator(int c) { return c == '/' || c == '\\'; }
 // The first position of pattern in text, or null. An empty text holds nothing,
 // not even the empty pattern.
 const char* find_substring(const char* text, const char* pattern);
+
+// Calls visit with each line of text, without its newline.
+template <typename Visit>
+void for_each_line(std::string_view text, Visit&& visit) {
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        visit(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+}
