@@ -16,6 +16,7 @@
 #include "support/atomic_file.h"
 #include "support/file_io.h"
 #include "support/subprocess.h"
+#include "support/temporary_files.h"
 
 namespace {
 
@@ -79,6 +80,9 @@ bool replace_listing(const char* path, const std::string& content) {
     return false;
 }
 
+// The header line the compiler writes at the top of a listing.
+const char empty_listing_header[] = "/* compiled from: . */\n";
+
 // Rewrites the listing named name into the form ansify and knrify read; a
 // source file outside the current directory asks for an absolute compile
 // directory in its header. False after a reported failure, when the listing
@@ -90,12 +94,17 @@ bool mend_listing(const std::string& name, bool source_elsewhere) {
         error("can't read aux info file `%s': %s\n", name.c_str(), error_text(failure));
         return false;
     }
+    // The compiler writes nothing at all for a source that declares no
+    // function; the header it would write tells the programs that read the
+    // listing that it is whole, where an empty file may be one the disk had
+    // no room for.
+    std::string whole = listing.empty() ? std::string(empty_listing_header) : listing;
     // The compiler names the directory it ran in "."; the programs that read
     // the listing take a relative directory against the source file's own
     // directory, which is another one when the source lies elsewhere.
     SourceCache sources;
     std::string mended =
-        repair_listing(listing, sources, source_elsewhere ? get_working_dir() : nullptr);
+        repair_listing(whole, sources, source_elsewhere ? get_working_dir() : nullptr);
     if (sources.read_failed()) return false;
     if (mended == listing) return true;
     return replace_listing(name.c_str(), mended);
@@ -106,6 +115,26 @@ bool mend_listing(const std::string& name, bool source_elsewhere) {
 void remove_listing(const std::string& name) {
     if (unlink(name.c_str()) != 0 && errno != ENOENT)
         error("can't remove `%s': %s\n", name.c_str(), error_text(errno));
+}
+
+// Removes the private directory made for a listing, with the listing in it.
+void remove_private_directory(const std::string& directory, const std::string& listing) {
+    for (const std::string& path : {listing, directory})
+        if (!remove_temporary_path(path))
+            error("can't remove `%s': %s\n", path.c_str(), error_text(errno));
+}
+
+// A fresh private directory beside the listing named name, in which the
+// compiler writes it: the compiler follows whatever link is planted at the
+// name, while the rename that puts the listing in place replaces the name
+// itself. Empty after reporting a failure.
+std::string private_directory_for(const std::string& name) {
+    size_t base = name.rfind('/') + 1;  // 0 when there is no slash
+    std::string prefix = name.substr(0, base) + "." + name.substr(base) + ".cdrv-";
+    std::string directory = make_temporary_directory(prefix);
+    if (directory.empty())
+        error("can't make a temporary directory for `%s': %s\n", name.c_str(), error_text(errno));
+    return directory;
 }
 
 // Where the compiler's standard error goes while it runs: a temporary file,
@@ -120,8 +149,13 @@ struct CapturedErrors {
 // be had, the compiler's messages are shown as they come.
 CapturedErrors capture_errors() {
     CapturedErrors captured;
-    captured.file = tmpfile();
-    if (!captured.file) return captured;
+    int fd = open_anonymous_temporary();
+    if (fd < 0) return captured;
+    captured.file = fdopen(fd, "w+");
+    if (!captured.file) {
+        (void)close(fd);
+        return captured;
+    }
     captured.saved = dup(STDERR_FILENO);
     if (captured.saved < 0 || dup2(fileno(captured.file), STDERR_FILENO) < 0) {
         if (captured.saved >= 0) close(captured.saved);
@@ -191,20 +225,16 @@ int exit_status_of(const char* compiler, int status) {
 // Whether the compiler writes aux-info listings: it is asked to list an
 // empty source into a temporary directory.
 bool compiler_writes_listings(const char* compiler) {
-    const char* temporary = getenv("TMPDIR");
-    std::string directory = std::string(temporary && *temporary ? temporary : "/tmp") +
-                            "/cdrv-probe." + std::to_string(getpid()) + ".XXXXXX";
-    if (!mkdtemp(directory.data())) return true;  // no way to tell: let the compile speak
+    std::string directory = make_temporary_directory(temporary_directory() + "/cdrv-probe.");
+    if (directory.empty()) return true;  // no way to tell: let the compile speak
     std::string listing = directory + "/probe.cX";
+    register_temporary(listing);
     std::string ignored;
     int status = run_compiler(compiler, {"-aux-info", listing, "-fsyntax-only", "-x", "c",
                                          "/dev/null"},
                               &ignored);
     bool written = access(listing.c_str(), F_OK) == 0;
-    if (written && unlink(listing.c_str()) != 0)
-        error("can't remove `%s': %s\n", listing.c_str(), error_text(errno));
-    if (rmdir(directory.c_str()) != 0)
-        error("can't remove `%s': %s\n", directory.c_str(), error_text(errno));
+    remove_private_directory(directory, listing);
     return status == 0 && written;
 }
 
@@ -233,8 +263,12 @@ CommandLineShape shape_of(const std::vector<std::string>& arguments) {
             shape.output = word.size() > 2 ? word.substr(2) : arguments[i + 1];
         } else if (word.starts_with("-aux-info=")) {
             shape.aux_info = word.substr(strlen("-aux-info="));
+            shape.aux_info_word = i;
+            shape.aux_info_joined = true;
         } else if (word == "-aux-info" && has_next) {
             shape.aux_info = arguments[i + 1];
+            shape.aux_info_word = i + 1;
+            shape.aux_info_joined = false;
         } else if (!word.starts_with("-") && word.find('/') != std::string::npos) {
             shape.operand_elsewhere = true;
         }
@@ -273,32 +307,70 @@ std::vector<std::string> compiler_arguments(const std::vector<std::string>& argu
 }
 
 
-// The whole run when a listing is asked for: the compiler's warnings are
-// shown only when the compile fails, and a failed run leaves no listing.
-static int make_listing(const char* compiler, const std::vector<std::string>& arguments,
-                 const CommandLineShape& shape) {
+// True, after reporting it, when something other than a regular file holds
+// the listing's name: a link planted there would have the listing written
+// through it (to a file of the attacker's choosing).
+bool listing_name_refused(const std::string& name) {
+    struct stat status;
+    if (lstat(name.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return false;
+    error("aux info file `%s' is not a regular file; refused\n", name.c_str());
+    return true;
+}
+
+// The compiler writes the listing to the private one; mended there, it
+// takes the name asked for by a rename. Returns cdrv's exit status.
+int make_listing_privately(const char* compiler, std::vector<std::string> arguments,
+                           const CommandLineShape& shape, const std::string& listing) {
+    arguments[shape.aux_info_word] = (shape.aux_info_joined ? "-aux-info=" : "") + listing;
     std::string errors;
     int status = run_compiler(compiler, compiler_arguments(arguments), &errors);
-    if (status < 0) {
-        remove_listing(shape.aux_info);
-        return 1;
-    }
+    if (status < 0) return 1;
     // A compiler without the option may take the listing's name for a
     // source and fail, or ignore the option and succeed; either way it
     // writes nothing, and its own messages would only puzzle.
-    bool written = access(shape.aux_info.c_str(), F_OK) == 0;
+    bool written = access(listing.c_str(), F_OK) == 0;
     if (!written && status <= 0xFF && !compiler_writes_listings(compiler)) {
         report_no_listings(compiler);
         return 1;
     }
     if (status != 0) {
         fwrite(errors.data(), 1, errors.size(), stderr);
-        remove_listing(shape.aux_info);
         return exit_status_of(compiler, status);
     }
-    if (mend_listing(shape.aux_info, shape.operand_elsewhere)) return 0;
-    remove_listing(shape.aux_info);
-    return 1;
+    if (!written) {
+        error("the compiler wrote no aux info file `%s'\n", shape.aux_info.c_str());
+        return 1;
+    }
+    if (!mend_listing(listing, shape.operand_elsewhere)) return 1;
+    // A listing that was there keeps its permission bits.
+    struct stat old;
+    if (lstat(shape.aux_info.c_str(), &old) == 0 && chmod(listing.c_str(), old.st_mode & 07777) != 0) {
+        error("can't change mode of `%s': %s\n", listing.c_str(), error_text(errno));
+        return 1;
+    }
+    if (rename(listing.c_str(), shape.aux_info.c_str()) != 0) {
+        error("can't rename a new aux info file to `%s': %s\n", shape.aux_info.c_str(),
+              error_text(errno));
+        return 1;
+    }
+    forget_temporary(listing);
+    return 0;
+}
+
+// The whole run when a listing is asked for: the compiler's warnings are
+// shown only when the compile fails, and a failed run leaves no listing.
+static int make_listing(const char* compiler, const std::vector<std::string>& arguments,
+                        const CommandLineShape& shape) {
+    if (listing_name_refused(shape.aux_info)) return 1;
+    std::string directory = private_directory_for(shape.aux_info);
+    if (directory.empty()) return 1;
+    std::string name = shape.aux_info;
+    std::string listing = directory + "/" + name.substr(name.rfind('/') + 1);
+    register_temporary(listing);
+    int status = make_listing_privately(compiler, arguments, shape, listing);
+    if (status != 0) remove_listing(shape.aux_info);
+    remove_private_directory(directory, listing);
+    return status;
 }
 
 int run_driver(int argc, char** argv) {

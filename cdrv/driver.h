@@ -28,6 +28,8 @@ struct CommandLineShape {
     // The file named by the last -aux-info option ("-aux-info FILE" or
     // "-aux-info=FILE"), or empty when there is none.
     std::string aux_info;
+    size_t aux_info_word = 0;  // the index of the word holding that name
+    bool aux_info_joined = false;  // that word is "-aux-info=FILE"
     bool operand_elsewhere = false;  // an operand names a file outside the current directory
 };
 

@@ -15,6 +15,7 @@
 #include "support/diagnostics.h"
 #include "support/file_io.h"
 #include "support/paths.h"
+#include "support/temporary_files.h"
 #include "support/text.h"
 
 namespace {
@@ -82,20 +83,78 @@ void load_declarations(ListingReader& reader, const char* first_line, const char
     }
 }
 
-// Reads the listing named aux into *text; false after reporting a failure.
-bool read_listing(const char* aux, std::string* text) {
-    int fd = open(aux, O_RDONLY);
+// Opens the listing named aux for reading, refusing anything but a regular
+// file before a read could block on it (a FIFO) or go through a link this
+// run did not make (a listing that may be made; the library's listing may
+// be a link). -1 after reporting a failure; else the descriptor, with its
+// status in *status.
+int open_listing(const char* aux, bool may_be_made, struct stat* status) {
+    int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (may_be_made ? O_NOFOLLOW : 0);
+    int fd = open(aux, flags);
+    if (fd < 0 && errno == ELOOP && may_be_made) {
+        error("aux info file `%s' is not a regular file; refused\n", shorten_name(aux));
+        return -1;
+    }
     if (fd < 0) {
         error("can't open aux info file `%s' for reading: %s\n", shorten_name(aux),
               error_text(errno));
-        return false;
+        return -1;
     }
+    if (fstat(fd, status) != 0) {
+        error("can't get status of aux info file `%s': %s\n", shorten_name(aux), error_text(errno));
+        (void)close(fd);
+        return -1;
+    }
+    if (!S_ISREG(status->st_mode)) {
+        error("aux info file `%s' is not a regular file; refused\n", shorten_name(aux));
+        (void)close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads the listing open on fd, named aux, into *text and closes fd; false
+// after reporting a failure.
+bool read_listing(int fd, const char* aux, std::string* text) {
     int failure = read_to_end(fd, text);
     // The listing was only read: a failing close loses nothing.
     (void)close(fd);
     if (failure)
         error("error reading aux info file `%s': %s\n", shorten_name(aux), error_text(failure));
     return !failure;
+}
+
+// True when a listing found lying about may be used: one the running user
+// (or root) owns. Anyone else's is made anew, for it may say anything.
+bool trusted_owner(const struct stat& status) {
+    return status.st_uid == geteuid() || status.st_uid == 0;
+}
+
+// True, after reporting it, when the listing this call just made for
+// source_name is empty or cut short: the compiler writes a header line and
+// whole lines, so the disk filled up (or the compiler broke off).
+bool made_listing_is_cut(const std::string& text, const char* source_name) {
+    if (text.empty()) {
+        error("the compiler wrote an empty listing for `%s'; is the disk full?\n",
+              shorten_name(source_name));
+        return true;
+    }
+    if (text.back() != '\n') {
+        error("the compiler wrote a truncated listing for `%s'; is the disk full?\n",
+              shorten_name(source_name));
+        return true;
+    }
+    return false;
+}
+
+// Removes the listing named aux that this call made, unless it is kept.
+void dispose_of_made_listing(const char* aux, bool keep) {
+    if (keep) {
+        forget_temporary(aux);
+        return;
+    }
+    if (!remove_temporary_path(aux))
+        error("can't delete aux info file `%s': %s\n", shorten_name(aux), error_text(errno));
 }
 
 // The result of one look at a listing.
@@ -106,30 +165,40 @@ enum class Outcome { loaded, remake, failed };
 Outcome load_listing(Declarations& declarations, const char* source_name, const char* aux,
                      const CompileCommand* compile, bool keep, bool made) {
     struct stat aux_status;
-    if (stat(aux, &aux_status) != 0) {
-        error("can't get status of aux info file `%s': %s\n", shorten_name(aux), error_text(errno));
+    int fd = open_listing(aux, compile != nullptr, &aux_status);
+    if (fd < 0) {
+        if (made) dispose_of_made_listing(aux, false);
         return Outcome::failed;
     }
-    // The compiler writes nothing for a source that declares no function,
-    // but an empty listing found lying about may as well be the remains of
-    // a compile that failed: it is made anew.
-    if (aux_status.st_size == 0 && compile && !made) return Outcome::remake;
+    bool stale = false;
+    if (compile && !made) {
+        // The compiler writes nothing for a source that declares no
+        // function, but an empty listing found lying about may as well be
+        // the remains of a compile that failed: it is made anew.
+        stale = aux_status.st_size == 0 || !trusted_owner(aux_status);
+    }
     uint32_t aux_time = static_cast<uint32_t>(aux_status.st_mtime);
-    if (compile) {
+    if (compile && !stale) {
         struct stat source_status;
         if (stat(source_name, &source_status) != 0) {
             error("can't get status of source file `%s': %s\n", shorten_name(source_name),
                   error_text(errno));
+            (void)close(fd);
+            if (made) dispose_of_made_listing(aux, false);
             return Outcome::failed;
         }
-        if (!made && static_cast<uint32_t>(source_status.st_mtime) > aux_time)
-            return Outcome::remake;
+        stale = !made && static_cast<uint32_t>(source_status.st_mtime) > aux_time;
+    }
+    if (stale) {
+        (void)close(fd);
+        return Outcome::remake;
     }
 
     std::string text;
-    if (!read_listing(aux, &text)) return Outcome::failed;
-    if (made && !keep && unlink(aux) != 0)
-        error("can't delete aux info file `%s': %s\n", shorten_name(aux), error_text(errno));
+    bool read = read_listing(fd, aux, &text);
+    bool cut = read && made && made_listing_is_cut(text, source_name);
+    if (made) dispose_of_made_listing(aux, keep && read && !cut);
+    if (!read || cut) return Outcome::failed;
     if (text.empty()) return Outcome::loaded;
 
     ListingReader reader{declarations, aux, compile == nullptr, {}, 0, {}, nullptr, {}};
@@ -158,6 +227,11 @@ void read_aux_info(Declarations& declarations, const char* source_name,
     // freshness again, since a source dated in the future (or a named file
     // whose status cannot be read) would have it made again for ever.
     bool make = !made;
+    struct stat status;
+    if (!made && compile && lstat(aux, &status) == 0 && !S_ISREG(status.st_mode)) {
+        error("aux info file `%s' is not a regular file; refused\n", shorten_name(aux));
+        return;
+    }
     if (!made && access(aux, R_OK) != 0) {
         if (errno != ENOENT) {
             error("can't read aux info file `%s': %s\n", shorten_name(aux), error_text(errno));

@@ -1,5 +1,7 @@
 #include "listing/compile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include "support/file_io.h"
 #include "support/paths.h"
 #include "support/subprocess.h"
+#include "support/temporary_files.h"
 #include "support/text.h"
 
 // The options that choose what the driver produces or how hard it works
@@ -138,34 +141,59 @@ static std::string shown_name(const CompileCommand& command, const char* source_
     return command.directory.empty() ? driver_source_name(source_name) : shorten_name(source_name);
 }
 
-// A file for a child's captured output, already unlinked so that nothing is
-// left behind; -1 with errno set on failure.
-static int open_capture_file() {
-    const char* directory = getenv("TMPDIR");
-    std::string name = std::string(directory && *directory ? directory : "/tmp") +
-                       "/listing-output.XXXXXX";
-    int fd = mkstemp(name.data());
-    if (fd < 0) return -1;
-    if (unlink(name.c_str()) != 0) {
-        int failure = errno;
-        close(fd);
-        errno = failure;
-        return -1;
-    }
-    return fd;
-}
-
 // Opens the capture files of compile; false with errno set on failure.
 static bool open_capture_files(ListingCompile& compile) {
-    compile.output_fd = open_capture_file();
+    compile.output_fd = open_anonymous_temporary();
     if (compile.output_fd < 0) return false;
-    compile.error_fd = open_capture_file();
+    compile.error_fd = open_anonymous_temporary();
     return compile.error_fd >= 0;
+}
+
+// Makes the listing of compile afresh and empty: a regular file of that
+// name (stale, or another user's) is removed first, and anything else there
+// is refused, since the driver would write through it. False with the
+// failure kept in compile.
+static bool make_fresh_listing(ListingCompile& compile) {
+    const char* name = compile.listing.c_str();
+    struct stat status;
+    if (lstat(name, &status) == 0) {
+        if (!S_ISREG(status.st_mode)) {
+            compile.start_error = EEXIST;
+            compile.error_format = "aux info file `%s' is not a regular file; refused";
+            compile.error_argument = shorten_name(name);
+            return false;
+        }
+        if (unlink(name) != 0 && errno != ENOENT) {
+            compile.start_error = errno;
+            compile.error_format = "can't delete aux info file `%s'";
+            compile.error_argument = shorten_name(name);
+            return false;
+        }
+    }
+    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        compile.start_error = errno;
+        compile.error_format = "can't create aux info file `%s'";
+        compile.error_argument = shorten_name(name);
+        return false;
+    }
+    register_temporary(compile.listing);
+    compile.listing_made = true;
+    bool known = fstat(fd, &status) == 0;
+    // Nothing was written: a failed close loses nothing.
+    (void)close(fd);
+    if (known) {
+        compile.placeholder_device = status.st_dev;
+        compile.placeholder_inode = status.st_ino;
+        compile.placeholder_time = status.st_mtim;
+    }
+    return true;
 }
 
 ListingCompile start_listing_compile(const CompileCommand& command, const char* source_name,
                                      bool capture) {
     ListingCompile compile;
+    compile.listing = std::string(source_name) + aux_suffix;
     compile.captured = capture;
     compile.source = given_name(command, source_name);
     compile.shown = shown_name(command, source_name);
@@ -181,6 +209,7 @@ ListingCompile start_listing_compile(const CompileCommand& command, const char* 
         compile.error_format = "can't make a file for the compiler's output%s";
         return compile;
     }
+    if (!make_fresh_listing(compile)) return compile;
     std::vector<std::string> arguments = compile_arguments(command, compile.source.c_str());
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -216,14 +245,19 @@ static void replay_capture(int fd, int destination) {
     if (close(fd) != 0) error("can't close the compiler's output: %s\n", error_text(errno));
 }
 
-bool finish_listing_compile(ListingCompile& compile) {
-    if (compile.captured) {
-        info("compiling `%s'\n", compile.shown.c_str());
-        fflush(stdout);
-        replay_capture(compile.output_fd, 1);
-        replay_capture(compile.error_fd, 2);
-        compile.output_fd = compile.error_fd = -1;
-    }
+// True when the listing of compile is still the empty file made for the
+// driver: the driver wrote nothing.
+static bool listing_untouched(const ListingCompile& compile) {
+    struct stat status;
+    return lstat(compile.listing.c_str(), &status) == 0 && status.st_size == 0 &&
+           status.st_dev == compile.placeholder_device &&
+           status.st_ino == compile.placeholder_inode &&
+           status.st_mtim.tv_sec == compile.placeholder_time.tv_sec &&
+           status.st_mtim.tv_nsec == compile.placeholder_time.tv_nsec;
+}
+
+// Says why the run of compile failed; false.
+static bool report_compile_failure(const ListingCompile& compile) {
     if (compile.pid < 0) {
         std::string format = std::string(compile.error_format) + ": %s\n";
         error(format.c_str(), compile.error_argument.c_str(), error_text(compile.start_error));
@@ -241,7 +275,28 @@ bool finish_listing_compile(ListingCompile& compile) {
         error("%s exited with status %d\n", compile.driver.c_str(), code);
         return false;
     }
+    if (listing_untouched(compile)) {
+        error("%s wrote no aux info file for `%s'\n", compile.driver.c_str(),
+              compile.shown.c_str());
+        return false;
+    }
     return true;
+}
+
+bool finish_listing_compile(ListingCompile& compile) {
+    if (compile.captured) {
+        info("compiling `%s'\n", compile.shown.c_str());
+        fflush(stdout);
+        replay_capture(compile.output_fd, 1);
+        replay_capture(compile.error_fd, 2);
+        compile.output_fd = compile.error_fd = -1;
+    }
+    if (report_compile_failure(compile)) return true;
+    // A listing of a failed run must not be read, now or by a later run.
+    if (compile.listing_made && !remove_temporary_path(compile.listing))
+        error("can't delete aux info file `%s': %s\n", shorten_name(compile.listing.c_str()),
+              error_text(errno));
+    return false;
 }
 
 bool make_aux_info(const CompileCommand& command, const char* source_name) {

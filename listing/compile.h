@@ -2,6 +2,10 @@
 // listing.
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <ctime>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -45,6 +49,7 @@ std::vector<std::string> compile_arguments(const CompileCommand& command, const 
 // One run of the driver that makes a listing, from its start to the report
 // of how it ended.
 struct ListingCompile {
+    std::string listing;  // the absolute name of the listing, made fresh for the driver
     std::string source;  // the source name the driver is given
     std::string shown;   // the source name the "compiling" line shows
     std::string driver;  // the driver's name, for the messages
@@ -55,6 +60,12 @@ struct ListingCompile {
     // Why it did not start: the errno, and the message's format and argument.
     int start_error = 0;
     const char* error_format = nullptr;
+    bool listing_made = false;  // this run made the listing (empty) for the driver
+    // The listing as made empty for the driver: had it not been written, it
+    // would still be this file.
+    dev_t placeholder_device = 0;
+    ino_t placeholder_inode = 0;
+    struct timespec placeholder_time = {};
     std::string error_argument;
     bool ended = false;
     int status = 0;  // once ended, in the encoding of support/subprocess.h
@@ -62,7 +73,10 @@ struct ListingCompile {
 };
 
 // Starts the driver on one source file (an absolute name) so that it writes
-// the file's listing, without waiting for it and without a message; with
+// the file's listing, without waiting for it and without a message. The
+// listing is first made afresh and empty (a regular file left there is
+// removed first), so that the driver never writes through a name this run
+// did not make; it is registered as a temporary file until it is read. With
 // capture set, its output is kept to be shown by finish_listing_compile.
 // A failure to start is kept in the result and reported there too.
 ListingCompile start_listing_compile(const CompileCommand& command, const char* source_name,
@@ -70,8 +84,8 @@ ListingCompile start_listing_compile(const CompileCommand& command, const char* 
 
 // Reports an ended (or never started) run of the driver in its place among
 // the messages: for a captured run the "compiling" line and then the
-// driver's output. True when the driver exited with status 0; otherwise
-// false, after saying why.
+// driver's output. True when the driver exited with status 0 and wrote the
+// listing; otherwise false, after saying why and removing the listing.
 bool finish_listing_compile(ListingCompile& compile);
 
 // Runs the driver on one source file (an absolute name) so that it writes

@@ -168,6 +168,20 @@ void read_input_listings(Run& run, const CompilationDatabase* database) {
     clear_progress();
 }
 
+// Refuses, before anything is compiled, the inputs whose listing name holds
+// something other than a regular file (a link, a FIFO, a directory): the
+// compiler would write through it, or the reading would block on it.
+void refuse_irregular_listings(Options& options) {
+    std::erase_if(options.input_files, [](const char* name) {
+        std::string aux = std::string(name) + aux_suffix;
+        struct stat status;
+        if (lstat(aux.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return false;
+        error("aux info file `%s' is not a regular file; `%s' not converted\n",
+              shorten_name(aux.c_str()), shorten_name(name));
+        return true;
+    });
+}
+
 bool has_c_suffix(const std::string& name) {
     return name.size() >= 2 && name.ends_with(".c");
 }
@@ -210,6 +224,7 @@ void process_files(Run& run, Program& program) {
         database = read_compilation_database(run.options.compile_commands);
         if (run.options.input_files.empty()) select_database_inputs(run.options, database);
     }
+    refuse_irregular_listings(run.options);
     open_progress(!run.options.quiet && run.options.input_files.size() > 1);
     read_input_listings(run, run.options.compile_commands ? &database : nullptr);
     const Options& options = run.options;

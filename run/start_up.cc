@@ -18,6 +18,7 @@
 #include "support/diagnostics.h"
 #include "support/memory.h"
 #include "support/paths.h"
+#include "support/subprocess.h"
 #include "support/text.h"
 
 // Codes of the long options that have no letter.
@@ -235,6 +236,7 @@ void refuse_irregular_operands(Options& options) {
 int run_program(Program& program, int argc, char** argv) {
     open_diagnostics(name_from_argv0(argv[0]));
     install_out_of_memory_handler();
+    install_run_cleanup();
     const char* directory = get_working_dir();
     if (!directory) {
         error("cannot get working directory: %s\n", error_text(errno));

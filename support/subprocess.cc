@@ -1,9 +1,16 @@
 #include "support/subprocess.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "support/temporary_files.h"
 
 extern char** environ;
 
@@ -17,6 +24,60 @@ struct RunnerState {
 };
 
 RunnerState runner;
+
+// The children started and not yet collected. A signal handler walks them,
+// so they change only while the cleanup signals are blocked.
+std::vector<pid_t>& running_children() {
+    static std::vector<pid_t>* children = new std::vector<pid_t>;
+    return *children;
+}
+
+void add_running(pid_t pid) {
+    CleanupSignalsBlocked blocked;
+    running_children().push_back(pid);
+}
+
+void remove_running(pid_t pid) {
+    CleanupSignalsBlocked blocked;
+    std::vector<pid_t>& children = running_children();
+    children.erase(std::remove(children.begin(), children.end(), pid), children.end());
+}
+
+// Stops every child still running and waits for each, so that none goes
+// on writing a listing after the run has ended. Only calls that are safe in
+// a signal handler.
+void stop_children() {
+    std::vector<pid_t>& children = running_children();
+    for (pid_t pid : children) (void)kill(pid, SIGTERM);
+    for (pid_t pid : children) {
+        int status;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    children.clear();
+}
+
+void clean_up_at_exit() {
+    stop_children();
+    remove_all_temporaries();
+}
+
+// Ends the run on a signal: children stopped, temporary files removed, and
+// the process ended by the same signal, so that the shell sees it.
+void clean_up_on_signal(int signal) {
+    int saved_errno = errno;
+    stop_children();
+    remove_all_temporaries();
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    (void)sigaction(signal, &action, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    (void)sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    (void)raise(signal);
+    errno = saved_errno;
+}
 
 // The status of an ended child in the runner's encoding.
 int encode_status(int wait_status) {
@@ -62,6 +123,7 @@ int start_child(const char* program, char* const argv[], const ChildSetup& setup
         errno = error;
         return -1;
     }
+    add_running(pid);
     return pid;
 }
 
@@ -72,6 +134,7 @@ int wait_started_child(int pid, int* status) {
         ended = waitpid(pid, &wait_status, 0);
     } while (ended < 0 && errno == EINTR);
     if (ended < 0) return -1;
+    remove_running(ended);
     *status = encode_status(wait_status);
     return ended;
 }
@@ -89,6 +152,7 @@ int spawn_child(const char* program, char* const argv[], const char** error_form
         errno = error;
         return -1;
     }
+    add_running(pid);
     int status = 0;
     // The program did start; a failed wait is wait_child's to report.
     runner.last_wait_error = wait_started_child(pid, &status) < 0 ? errno : 0;
@@ -108,4 +172,19 @@ int wait_child(int child_id, int* status) {
     }
     *status = runner.last_status;
     return child_id;
+}
+
+void install_run_cleanup() {
+    // Exit handlers run on the fatal paths too, after their message.
+    if (atexit(clean_up_at_exit) != 0) abort();
+    for (int signal : cleanup_signals) {
+        struct sigaction old;
+        if (sigaction(signal, nullptr, &old) != 0) abort();
+        // A signal the run was started to ignore (nohup) stays ignored.
+        if (old.sa_handler == SIG_IGN) continue;
+        struct sigaction action = {};
+        action.sa_handler = clean_up_on_signal;
+        sigfillset(&action.sa_mask);
+        if (sigaction(signal, &action, nullptr) != 0) abort();
+    }
 }

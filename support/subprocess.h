@@ -32,3 +32,9 @@ int start_child(const char* program, char* const argv[], const ChildSetup& setup
 // and sets *status in spawn_child's encoding. Returns the id of the child
 // that ended, or -1 with errno set (ECHILD: no such child is left).
 int wait_started_child(int pid, int* status);
+
+// Makes the children started by start_child and spawn_child belong to the
+// run: on SIGINT, SIGTERM or SIGHUP, and at exit (a fatal error), each one
+// still running is sent SIGTERM and waited for, the run's temporary files
+// are removed, and a signal then ends the process as it would have.
+void install_run_cleanup();

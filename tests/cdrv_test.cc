@@ -179,7 +179,9 @@ TEST(Cdrv, FailingCompilerLeavesNoListing) {
         "/* compiled from: . */\n"
         "/* bad.c:1:OF */ extern int f (__va_list_tag *a); /* (a) __va_list_tag *a; */\n";
     sandbox.write("raw.cX", raw);
-    sandbox.write("fails", "#!/bin/sh\ncp raw.cX bad.cX\necho trouble >&2\nexit 3\n");
+    // It writes where it is told ($3): cdrv has it write into a private
+    // directory of its own.
+    sandbox.write("fails", "#!/bin/sh\ncp raw.cX \"$3\"\necho trouble >&2\nexit 3\n");
     RunResult fake = sandbox.run(
         "chmod +x fails && CDRV_CC=./fails cdrv -aux-info bad.cX -S "
         "-o /dev/null bad.c");
@@ -190,13 +192,19 @@ TEST(Cdrv, FailingCompilerLeavesNoListing) {
 
 TEST(Cdrv, RunsTheNamedCompilerAndReportsItsEnd) {
     Sandbox sandbox;
-    sandbox.write("args", "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > seen\n: > a.cX\n");
+    // The listing is written where the compiler is told ($4): in a private
+    // directory beside a.cX, whose random part the record leaves out.
+    sandbox.write("args",
+                  "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" | sed 's/cdrv-....../cdrv-XXXXXX/' > seen\n"
+                  ": > \"$4\"\n");
     sandbox.write("killed", "#!/bin/sh\nkill -TERM $$\n");
     RunResult args = sandbox.run(
         "chmod +x args killed && CDRV_CC=./args cdrv -DX -aux-info a.cX "
         "-S -o /dev/null a.c");
     EXPECT_EQ(args.status, 0) << args.errors;
-    EXPECT_EQ(sandbox.read("seen"), "./args\n-fno-builtin\n-DX\n-aux-info\na.cX\n-fsyntax-only\na.c\n");
+    EXPECT_EQ(sandbox.read("seen"),
+              "./args\n-fno-builtin\n-DX\n-aux-info\n.a.cX.cdrv-XXXXXX/a.cX\n-fsyntax-only\na.c\n");
+    EXPECT_EQ(sandbox.read("a.cX"), "/* compiled from: . */\n");
 
     RunResult killed = sandbox.run("CDRV_CC=./killed cdrv -S a.c");
     EXPECT_EQ(killed.status, 128 + 15);

@@ -2,6 +2,7 @@
 // anything is compiled, and temporary files that a killed run left behind
 // are removed by the next run that replaces the same file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -57,6 +58,97 @@ TEST(Safety, LeftoversOfDeadWritersAreRemoved) {
     EXPECT_EQ(sandbox.read("a.sav"), source);
     for (const char* name : dead) EXPECT_FALSE(sandbox.exists(name)) << name;
     for (const char* name : kept) EXPECT_TRUE(sandbox.exists(name)) << name;
+}
+
+// An old-style source and the new text the real compiler's listing gives.
+const char old_style[] = "int f(a) int a; { return a + 1; }\n";
+const char prototyped[] = "int f(int a) { return a + 1; }\n";
+
+// A link planted at the listing's name, to a file outside the tree or to
+// one that does not exist yet, is never written through: not by the
+// programs (refused before anything is compiled), not by the driver run by
+// itself, and not when it appears while the compile runs.
+TEST(Safety, APlantedListingIsNeverWrittenThrough) {
+    struct Case {
+        const char* what;
+        const char* command;  // run in tree/, with tree/s.cX -> ../outside/victim
+        int status;
+        const char* errors;
+    };
+    const Case cases[] = {
+        {"ansify", "ansify s.c", 33,
+         "ansify: aux info file `s.cX' is not a regular file; `s.c' not converted\n"},
+        {"knrify -k", "knrify -k s.c", 33,
+         "knrify: aux info file `s.cX' is not a regular file; `s.c' not converted\n"},
+        {"cdrv alone", "cdrv -aux-info s.cX -S -o /dev/null s.c", 1,
+         "cdrv: aux info file `s.cX' is not a regular file; refused\n"},
+        {"planted while the driver starts",
+         "printf '#!/bin/sh\\nrm -f s.cX && ln -s ../outside/victim s.cX && exec cdrv \"$@\"\\n'"
+         " >../plant && chmod +x ../plant && rm s.cX && ansify -q -p ../plant s.c",
+         33,
+         "cdrv: aux info file `s.cX' is not a regular file; refused\n"
+         "ansify: ../plant exited with status 1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* target : {"victim", "new"}) {
+            Sandbox sandbox;
+            sandbox.write("outside/victim", "precious\n");
+            sandbox.write("tree/s.c", old_style);
+            RunResult result = sandbox.run(std::string("cd tree && ln -s ../outside/") + target +
+                                           " s.cX && " + c.command);
+            EXPECT_EQ(result.status, c.status) << target;
+            EXPECT_EQ(result.errors, c.errors) << target;
+            EXPECT_EQ(sandbox.read("outside/victim"), "precious\n") << target;
+            EXPECT_FALSE(sandbox.exists("outside/new")) << target;
+            EXPECT_EQ(sandbox.read("tree/s.c"), old_style) << target;
+        }
+    }
+}
+
+// A listing found lying about that another user owns may say anything: it
+// is made anew, never used.
+TEST(Safety, AListingOfAnotherUserIsNotUsed) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    Sandbox sandbox;
+    sandbox.write("s.c", old_style);
+    // Its declaration would have f take a double.
+    sandbox.write("s.cX",
+                  "/* compiled from: . */\n"
+                  "/* s.c:1:OF */ extern int f (double a); /* (a) double a; */\n");
+    RunResult result =
+        sandbox.run("touch -d '+1 hour' s.cX && chown 65534 s.cX && ansify -k s.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.errors,
+              "ansify: compiling `s.c'\nansify: converting file `s.c'\n"
+              "ansify: 1 file converted: 1 definition, 0 declarations, 0 inserted; 0 refused\n");
+    EXPECT_EQ(sandbox.read("s.c"), prototyped);
+    EXPECT_NE(sandbox.read("s.cX").find("extern int f (int a);"), std::string::npos);
+}
+
+// A second run after the user edited the converted file keeps both texts:
+// the first save copy, and the text before the second run in a numbered
+// one, named even under -q.
+TEST(Safety, ASecondRunAfterAnEditKeepsBothTexts) {
+    Sandbox sandbox;
+    sandbox.write("s.c", old_style);
+    RunResult first = sandbox.run("ansify -q s.c");
+    ASSERT_EQ(first.status, 0) << first.errors;
+    const std::string edited = std::string(prototyped) + "int g(b) int b; { return b; }\n";
+    sandbox.write("s.c", edited);
+    RunResult second = sandbox.run("ansify -q s.c");
+    EXPECT_EQ(second.status, 0) << second.errors;
+    EXPECT_EQ(second.errors,
+              "ansify: converting file `s.c'\n"
+              "ansify: warning: file `s.c' already saved in `s.sav'; its text before this run is "
+              "kept in `s.sav.~1~'\n");
+    EXPECT_EQ(sandbox.read("s.sav"), old_style);
+    EXPECT_EQ(sandbox.read("s.sav.~1~"), edited);
+    EXPECT_EQ(sandbox.read("s.c"), std::string(prototyped) + "int g(int b) { return b; }\n");
+    // A run that changes nothing writes nothing and saves nothing.
+    RunResult third = sandbox.run("ansify -q s.c");
+    EXPECT_EQ(third.status, 0) << third.errors;
+    EXPECT_FALSE(sandbox.exists("s.sav.~2~"));
 }
 
 }  // namespace
