@@ -172,7 +172,7 @@ TEST_F(EditFile, ConversionsAreExactOrRefused) {
     EXPECT_TRUE(leftovers("a.c").empty());
 }
 
-TEST_F(EditFile, UnchangedTextIsRewrittenByteForByte) {
+TEST_F(EditFile, UnchangedTextIsNotRewritten) {
     // ansify with its own conversions, which refuse the record: its listed
     // text has no parameter list to put in the header.
     AnsifyProgram ansify;
@@ -189,18 +189,46 @@ TEST_F(EditFile, UnchangedTextIsRewrittenByteForByte) {
               "prog: definition of function `fn2' not converted\n");
     ASSERT_EQ(stat(path("same.c").c_str(), &after), 0);
     EXPECT_EQ(read_all(path("same.c")), content);
-    EXPECT_NE(after.st_ino, before.st_ino);  // rewritten
-    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    // Not rewritten, so make sees nothing new, and nothing to save.
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_FALSE(fs::exists(path("same.sav")));
+}
+
+// The warning that the text of file before the run went to a numbered copy.
+std::string kept_warning(const char* file, const char* save, const char* numbered) {
+    return std::string("prog: warning: file `") + file + "' already saved in `" + save +
+           "'; its text before this run is kept in `" + numbered + "'\n";
 }
 
 TEST_F(EditFile, SaveCopyRules) {
     write_all(path("b.sav"), "older");
     NameEntry* entry = source("b.c", "old\n", {1});
     EXPECT_EQ(edit(entry),
-              "prog: converting file `b.c'\n"
-              "prog: warning: file `b.c' already saved in `b.sav'\n");
+              "prog: converting file `b.c'\n" +
+              kept_warning("b.c", "b.sav", "b.sav.~1~"));
     EXPECT_EQ(read_all(path("b.sav")), "older");
+    EXPECT_EQ(read_all(path("b.sav.~1~")), "old\n");
     EXPECT_EQ(read_all(path("b.c")), "new\n");
+
+    // The text before a run gets the first free number; a text kept
+    // already gets no second copy.
+    write_all(path("d.sav"), "older");
+    write_all(path("d.sav.~1~"), "older still");
+    write_all(path("d.sav.~2~"), "oldest");
+    entry = source("d.c", "old\n", {1});
+    EXPECT_EQ(edit(entry),
+              "prog: converting file `d.c'\n" +
+              kept_warning("d.c", "d.sav", "d.sav.~3~"));
+    EXPECT_EQ(read_all(path("d.sav.~3~")), "old\n");
+    write_all(path("e.sav"), "older");
+    write_all(path("e.sav.~1~"), "old\n");
+    entry = source("e.c", "old\n", {1});
+    EXPECT_EQ(edit(entry),
+              "prog: converting file `e.c'\n"
+              "prog: warning: file `e.c' already saved in `e.sav.~1~'\n");
+    EXPECT_FALSE(fs::exists(path("e.sav.~2~")));
 
     // The header has a save name of its own.
     entry = source("b.h", "old\n", {1});
@@ -209,13 +237,20 @@ TEST_F(EditFile, SaveCopyRules) {
     EXPECT_EQ(read_all(path("b.h.sav")), "old\n");
     EXPECT_EQ(read_all(path("b.sav")), "older");
 
-    // -q keeps the warning back.
-    write_all(path("q.h.sav"), "older");
+    // -q keeps back the warning about a save copy of the same text, but
+    // not the one that says where a text went.
+    write_all(path("q.h.sav"), "old\n");
     set_quiet(true);
     entry = source("q.h", "old\n", {1});
     EXPECT_EQ(edit(entry), "prog: converting file `q.h'\n");
     EXPECT_EQ(read_all(path("q.h")), "new\n");
-    EXPECT_EQ(read_all(path("q.h.sav")), "older");
+    EXPECT_EQ(read_all(path("q.h.sav")), "old\n");
+    write_all(path("r.h.sav"), "older");
+    entry = source("r.h", "old\n", {1});
+    EXPECT_EQ(edit(entry),
+              "prog: converting file `r.h'\n" +
+              kept_warning("r.h", "r.h.sav", "r.h.sav.~1~"));
+    EXPECT_EQ(read_all(path("r.h.sav.~1~")), "old\n");
 
     set_quiet(false);
     settings_.nosave = true;
@@ -358,7 +393,8 @@ TEST_F(EditFile, EmptyFile) {
               "prog: converting file `empty.c'\n"
               "empty.c: 1: warning: source too confusing\n");
     EXPECT_EQ(read_all(path("empty.c")), "");
-    EXPECT_TRUE(fs::exists(path("empty.sav")));
+    // Nothing changed: not rewritten, nothing saved.
+    EXPECT_FALSE(fs::exists(path("empty.sav")));
 }
 
 // Runs the edit in a child process prepared by setup; returns what it

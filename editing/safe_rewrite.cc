@@ -67,6 +67,51 @@ int copy_to_new_file(const char* from, const char* to) {
     return error;
 }
 
+// True when the files a and b hold the same bytes; false also when either
+// cannot be read.
+static bool same_contents(const char* a, const char* b) {
+    std::string a_text, b_text;
+    return read_whole_file(a, &a_text) == 0 && read_whole_file(b, &b_text) == 0 &&
+           a_text == b_text;
+}
+
+// The numbered name of the nth further save copy: "SAVE.~N~".
+static std::string numbered_save_name(const std::string& save_name, int n) {
+    return save_name + ".~" + std::to_string(n) + "~";
+}
+
+// The save copy of path is taken and holds other text than the file
+// (contents_path) about to be rewritten: that text goes to the first free
+// numbered copy, unless one holds it already, and the warning says where,
+// even under -q, since it was nowhere else. False after reporting a
+// failure.
+static bool keep_numbered_copy(const char* path, const char* contents_path,
+                               const std::string& save_name) {
+    for (int n = 1; n > 0; n++) {
+        std::string numbered = numbered_save_name(save_name, n);
+        int failure = copy_to_new_file(contents_path, numbered.c_str());
+        if (!failure) {
+            note("warning: file `%s' already saved in `%s'; its text before this run is kept "
+                 "in `%s'\n",
+                 shorten_name(path), shorten_name(save_name.c_str()),
+                 shorten_name(numbered.c_str()));
+            return true;
+        }
+        if (failure != EEXIST) {
+            error("can't copy file `%s' to `%s': %s\n", shorten_name(path),
+                  shorten_name(numbered.c_str()), error_text(failure));
+            return false;
+        }
+        if (same_contents(numbered.c_str(), contents_path)) {
+            warning("file `%s' already saved in `%s'\n", shorten_name(path),
+                    shorten_name(numbered.c_str()));
+            return true;
+        }
+    }
+    error("can't find a free name for a save copy of `%s'\n", shorten_name(path));
+    return false;
+}
+
 bool make_save_copy(const char* path, const char* contents_path) {
     std::string save_name = save_name_of(path);
     // link refuses a taken name, so the test for an earlier save copy and
@@ -82,6 +127,10 @@ bool make_save_copy(const char* path, const char* contents_path) {
     if (links_unsupported(failure)) failure = copy_to_new_file(path, save_name.c_str());
     if (!failure) return true;
     if (failure == EEXIST) {
+        // The first save copy stays as it is; only a text it does not hold
+        // needs a copy of its own.
+        if (!same_contents(save_name.c_str(), contents_path))
+            return keep_numbered_copy(path, contents_path, save_name);
         warning("file `%s' already saved in `%s'\n", shorten_name(path),
                 shorten_name(save_name.c_str()));
         return true;

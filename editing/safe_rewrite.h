@@ -20,8 +20,10 @@ std::string save_name_of(const char* path);
 // contents, which are those of contents_path (the file a symbolic link path
 // points to, else path itself). Where the file system has no second names,
 // or path is a link, the save name gets a copy. When the save name is taken
-// already, warns (unless -q) and leaves it alone. Returns false, after
-// reporting, when no copy could be made.
+// already it is left alone: when it holds the same text, a warning says so
+// (unless -q); otherwise the text goes to the first free numbered copy
+// "SAVE.~N~" (unless one holds it already) and a warning, shown even under
+// -q, names it. Returns false, after reporting, when no copy could be made.
 bool make_save_copy(const char* path, const char* contents_path);
 
 // Copies the file from into a new file to (which must not exist yet) with

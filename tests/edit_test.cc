@@ -75,11 +75,18 @@ TEST(Edit, SaveCopiesAndOptions) {
         {"rewritten with a save copy", {a_c, a_listing, b_h}, "knrify -p fakecdrv a.c",
          compiling + outside + converting + summary, "", {a_c_converted, b_h, {"a.sav", source}},
          {"sub/b.sav", "sub/b.h.sav"}, true},
-        {"an older save copy stays", {a_c, a_listing, b_h, {"a.sav", "older"}},
+        {"an older save copy stays, the text before the run gets a numbered one",
+         {a_c, a_listing, b_h, {"a.sav", "older"}}, "knrify -p fakecdrv a.c",
+         compiling + outside + converting +
+             "knrify: warning: file `a.c' already saved in `a.sav'; its text before this run is "
+             "kept in `a.sav.~1~'\n" +
+             summary,
+         "", {a_c_converted, {"a.sav", "older"}, {"a.sav.~1~", source}}, {}, true},
+        {"a save copy of the same text is enough", {a_c, a_listing, b_h, {"a.sav", source}},
          "knrify -p fakecdrv a.c",
          compiling + outside + converting +
              "knrify: warning: file `a.c' already saved in `a.sav'\n" + summary,
-         "", {a_c_converted, {"a.sav", "older"}}, {}, true},
+         "", {a_c_converted, {"a.sav", source}}, {"a.sav.~1~"}, true},
         {"-N makes no save copy", {a_c, a_listing, b_h}, "knrify -N -p fakecdrv a.c",
          compiling + outside + converting + summary, "", {a_c_converted}, {"a.sav"}, true},
         {"-n only tells", {a_c, a_listing, b_h}, "knrify -n -p fakecdrv a.c",
