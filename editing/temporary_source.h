@@ -8,7 +8,8 @@
 
 // A temporary source beside path (an absolute name), holding text, with the
 // given kind in its name and ending in ".c" so that the driver takes it for
-// C. Empty, with errno set, when it cannot be made.
+// C. The copy and the name of its listing are registered as temporary
+// files. Empty, with errno set, when it cannot be made.
 std::string write_temporary_source(const char* path, std::string_view text, const char* kind);
 
 // Removes a file the check made, trying twice since a file left behind

@@ -151,4 +151,39 @@ TEST(Safety, ASecondRunAfterAnEditKeepsBothTexts) {
     EXPECT_FALSE(sandbox.exists("s.sav.~2~"));
 }
 
+// The compiles of a run end with it: on SIGTERM and on a fatal error the
+// program stops the compiles still running and waits for them, so that none
+// goes on to write a listing a later run would trust, and removes the
+// listings it made. The slow driver records its process id and waits.
+TEST(Safety, CompilesStillRunningAreStoppedWithTheRun) {
+    struct Case {
+        const char* what;
+        const char* command;
+        int status;
+        const char* files;  // what is left in the directory
+    };
+    const Case cases[] = {
+        {"SIGTERM", "knrify -p ./slow b.c & while [ ! -s driver.pid ]; do sleep 0.05; done; "
+                    "kill -TERM $!; wait $!",
+         128 + 15, "a.c\nb.c\ndriver.pid\nslow\n"},
+        {"a fatal error while another compile runs",
+         "printf '/* compiled from: . */\\n/* a.c:1:QQ */ bad\\n' >a.c.listing && "
+         "knrify -q -j 2 -p ./slow a.c b.c 2>/dev/null",
+         33, "a.c\na.c.listing\nb.c\ndriver.pid\nfakecdrv.log\nslow\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox sandbox;
+        sandbox.write("a.c", old_style);
+        sandbox.write("b.c", old_style);
+        sandbox.write("slow",
+                      "#!/bin/sh\ncase \"$*\" in *a.c) exec fakecdrv \"$@\";; esac\n"
+                      "echo $$ >driver.pid\nexec sleep 30\n");
+        RunResult result = sandbox.run(std::string("chmod +x slow && (") + c.command +
+                                       "); echo $? && kill -0 $(cat driver.pid) 2>/dev/null"
+                                       " && echo running; ls -A | grep -v '^[.]std'");
+        EXPECT_EQ(result.output, std::to_string(c.status) + "\n" + c.files);
+    }
+}
+
 }  // namespace
