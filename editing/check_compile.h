@@ -1,33 +1,17 @@
-// The compiler's check of a rewritten text: the text is compiled alone,
-// from a temporary copy beside the file, through the driver and options of
-// the run, into a temporary listing, and the types of the functions it
-// declares are compared with those of the old text, compiled the same way.
+// The compiles of the compiler's check: a text is compiled from a
+// temporary copy beside its file, through the driver and options of the
+// run, into a temporary listing that gives the types of the functions it
+// declares.
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "editing/declared_types.h"
+
 struct CompileCommand;
-struct SourceFile;
-
-// The declared types of the functions a text declares: for each function
-// the canonical texts of its definitions and of its declarations, as the
-// listing gives them.
-struct FunctionTypes {
-    std::vector<std::string> definitions;
-    std::vector<std::string> declarations;
-};
-using TextTypes = std::map<std::string, FunctionTypes>;
-
-// The types the records of source give, by function, as a listing of the
-// source's text alone gives them.
-TextTypes types_of(const SourceFile* source);
-
-// Adds the types of more to those of types.
-void add_types(TextTypes& types, const TextTypes& more);
 
 // A compile of a text for the types it declares, started and not yet
 // waited for.
@@ -72,20 +56,3 @@ std::vector<std::string> quoted_includes(std::string_view source_text, const cha
 // there.
 std::string with_header_inlined(std::string_view source_text, const char* source_path,
                                 const char* header_path, std::string_view header_text);
-
-// A function whose type the new text changed, and how.
-struct TypeChange {
-    std::string function;
-    std::string cause;
-};
-
-// The functions of old_types whose type new_types does not keep: every
-// definition and declaration must have the same text as one of the same
-// kind before, except that a parameter list of either without a prototype
-// matches any list.
-std::vector<TypeChange> changed_types(const TextTypes& old_types, const TextTypes& new_types);
-
-// True when two declarator texts of one function agree: the same text
-// outside the parameter lists, and the same lists, a list without a
-// prototype ("/* ??? */") matching any.
-bool same_declared_type(const std::string& function, std::string_view a, std::string_view b);
