@@ -1,58 +1,84 @@
 // The compiles of the compiler's check: a text is compiled from a
 // temporary copy beside its file, through the driver and options of the
 // run, into a temporary listing that gives the types of the functions it
-// declares.
+// declares, with the driver's diagnostics kept to be read.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "editing/check_diagnostics.h"
 #include "editing/declared_types.h"
 
 struct CompileCommand;
 
-// A compile of a text for the types it declares, started and not yet
-// waited for.
-struct TypesCompile {
+// A compile of the check, started and not yet waited for.
+struct CheckCompile {
     const CompileCommand* compile = nullptr;
+    std::string path;    // the file whose text is compiled (an absolute name)
     std::string source;  // the temporary copy; empty when none could be made
     std::string given;   // its name as the driver is given it
+    std::string directory;  // where the driver runs; empty: here
     int pid = -1;        // the driver; -1 when it did not start
     int null = -1;       // the driver's standard output
-    int kept = -1;       // its standard error, kept to be read; -1: thrown away
+    int kept = -1;       // its standard error, kept to be read
     bool failed = false;  // an error of the system was reported
 };
 
-// Starts the compile of text that compile_for_types waits for; with
-// want_error_lines, the driver's messages are kept for the lines of its
-// errors.
-TypesCompile start_types_compile(const CompileCommand& compile, const char* path,
-                                 std::string_view text, bool want_error_lines);
+// What a compile of the check found.
+struct CheckOutcome {
+    bool failed = false;    // it could not be run or read: an error was reported
+    bool compiled = false;  // the driver exited with status 0 and left a listing
+    std::vector<Diagnostic> diagnostics;
+    // The types the listing gives, by the absolute name of the file that
+    // declares them (the compiled file's own under its path).
+    std::map<std::string, TextTypes> types;
+};
 
-// Waits for a compile start_types_compile started and gives what
-// compile_for_types gives.
-std::optional<TextTypes> finish_types_compile(TypesCompile& run, std::vector<int>* error_lines);
+// Starts the driver of compile, with the further options flags, on a copy
+// of text written beside path (an absolute name). A failure of the system
+// is reported and kept in the result.
+CheckCompile start_check_compile(const CompileCommand& compile, const char* path,
+                                 std::string_view text, const std::vector<std::string>& flags);
 
-// The types of the functions text declares, when written beside path (an
-// absolute name) and compiled with compile; nothing when it does not
-// compile or leaves no listing, or (after an error) when no temporary copy
-// could be made. No file it makes outlives the call, and the driver's own
-// output is not shown. With error_lines given, the lines of text the driver
-// reported errors at, when it does not compile, are put there.
-std::optional<TextTypes> compile_for_types(const CompileCommand& compile, const char* path,
+// Waits for a compile start_check_compile started, reads what it left, and
+// removes every file it made.
+CheckOutcome finish_check_compile(CheckCompile& run);
+
+// The classes of warnings that GCC 14 makes errors by default which the
+// driver of compile knows, asked of it once with a copy of an empty text
+// beside path.
+std::vector<std::string> known_error_classes(const CompileCommand& compile, const char* path);
+
+// The diagnostics of a syntax-only compile of text (which names its file
+// with "#line"), written beside path, with the further options flags. A
+// failure of the system, or a compiler killed, is reported and sets *failed.
+std::vector<Diagnostic> syntax_diagnostics(const CompileCommand& compile, const char* path,
                                            std::string_view text,
-                                           std::vector<int>* error_lines = nullptr);
+                                           const std::vector<std::string>& flags, bool* failed);
+
+// The absolute name of a file as the driver names it in a diagnostic, when
+// it runs in directory (empty: here).
+std::string diagnostic_file_path(const std::string& file, const std::string& directory);
 
 // The real names of the files that the lines of a source (source_text, at
-// source_path) include by a quoted name relative to its directory.
+// source_path) include by a quoted name relative to its directory. A
+// failure of the system other than a missing file is reported.
 std::vector<std::string> quoted_includes(std::string_view source_text, const char* source_path);
 
-// The text of a source (source_text, at source_path) with each line that
-// includes the header at header_path by a quoted name, relative to the
-// source's directory, replaced by header_text: the header checked where it
-// is used, with the types it needs declared. Empty when no such line is
-// there.
-std::string with_header_inlined(std::string_view source_text, const char* source_path,
-                                const char* header_path, std::string_view header_text);
+// A file's new text as the check compiles it: the text of path, with a
+// "#line" that names path, and each line that includes a header by a quoted
+// name that inlined(real name) gives a text and name for replaced by that
+// text, between "#line"s that name the header and then the includer again,
+// recursively. Includes of other files by a name relative to an inlined
+// header's directory are given the header's directory.
+struct InlinedHeader {
+    std::string path;  // the header's absolute name
+    std::string text;
+};
+using InlineLookup = std::function<std::optional<InlinedHeader>(const std::string& real)>;
+std::string check_text(const char* path, std::string_view text, const InlineLookup& inlined);

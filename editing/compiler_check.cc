@@ -2,32 +2,72 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 
 #include "editing/check_compile.h"
 #include "listing/records.h"
+#include "support/declarator.h"
 #include "support/diagnostics.h"
+#include "support/paths.h"
 
 bool changes_text(const EditedFile& file, const Replacement& r) {
     return r.length != r.text.size() || file.text.compare(r.offset, r.length, r.text) != 0;
 }
 
-
 namespace {
 
-// Drops the edits of file that belong to a function of held; true when one
-// of them changed the text.
-bool drop_held_edits(EditedFile& file, const std::set<std::string>& held) {
-    bool changed = false;
-    file.edits.remove_if([&](const Replacement& r) {
-        for (const char* owner : r.owners) {
-            if (!held.count(owner)) continue;
-            changed = changed || changes_text(file, r);
-            return true;
-        }
-        return false;
+// True when line declares function: its name followed by a parameter list.
+bool declares(std::string_view line, const char* function) {
+    const char* end = line.data() + line.size();
+    for (const char* at = find_identifier(line.data(), end, function); at;
+         at = find_identifier(at + 1, end, function)) {
+        const char* after = skip_white_space(at + strlen(function), end);
+        if (after < end && *after == '(') return true;
+    }
+    return false;
+}
+
+// Takes the declarations of the functions for which drop(function) holds
+// out of an insertion r of several functions' declarations, one a line;
+// true when none of its functions is left.
+template <typename Drop>
+bool trim_insertion(Replacement& r, Drop&& drop) {
+    std::vector<const char*> left;
+    std::vector<const char*> dropped;
+    for (const char* owner : r.owners) (drop(owner) ? dropped : left).push_back(owner);
+    if (dropped.empty()) return false;
+    if (left.empty() || r.kind != EditKind::insertion) return true;
+    std::string kept;
+    for (size_t at = 0; at < r.text.size();) {
+        size_t end = r.text.find('\n', at);
+        end = end == std::string::npos ? r.text.size() : end + 1;
+        std::string_view line(r.text.data() + at, end - at);
+        bool gone = false;
+        for (const char* owner : dropped) gone = gone || declares(line, owner);
+        if (!gone) kept += line;
+        at = end;
+    }
+    r.text = std::move(kept);
+    r.owners = std::move(left);
+    return false;
+}
+
+// Drops the edits of file that belong to a function of held, and the
+// declarations of a function of held_here from its insertions; true when
+// that changed the text. An insertion of several functions' declarations
+// loses only theirs.
+bool drop_held_edits(EditedFile& file, const std::set<std::string>& held,
+                     const std::set<std::string>& held_here = {}) {
+    std::string before = file.new_text();
+    file.edits.remove_if([&](Replacement& r) {
+        return trim_insertion(r, [&](const char* owner) {
+            return held.count(owner) || (r.kind == EditKind::insertion && held_here.count(owner));
+        });
     });
-    return changed;
+    return file.new_text() != before;
 }
 
 }  // namespace
@@ -46,11 +86,9 @@ int hold_refused(std::vector<CheckedFile*>& edits, std::set<std::string>& held) 
     }
     std::set<std::string> dropped;
     for (CheckedFile* edit : edits) {
-        std::set<std::string> own;
         for (const Replacement& r : edit->file->edits.entries())
             for (const char* owner : r.owners)
-                if (held.count(owner) && changes_text(*edit->file, r)) own.insert(owner);
-        dropped.insert(own.begin(), own.end());
+                if (held.count(owner) && changes_text(*edit->file, r)) dropped.insert(owner);
         drop_held_edits(*edit->file, held);
     }
     static const char* const kinds[] = {"declaration", "definition", "declaration", ""};
@@ -64,217 +102,483 @@ int hold_refused(std::vector<CheckedFile*>& edits, std::set<std::string>& held) 
 
 namespace {
 
-// The compiles one round of an edit's check waits for: of its old text
-// (once for each edit) and of its new one, none when the text is unchanged.
-struct EditCompiles {
-    std::string new_text;
-    std::optional<TypesCompile> old_run, new_run;
-
-    int running() const { return old_run.has_value() + new_run.has_value(); }
+// Where the lines of an edit stand in its file's new text: first through
+// last, and the line of the old text it starts on.
+struct EditLines {
+    const Replacement* edit;
+    int first;
+    int last;
+    int old_line;
 };
 
-// Starts the compile of text as the text of edit's file: in place of the
-// file, or for a header with a host inside the host's old text, where the
-// lines of the driver's errors are not the header's.
-TypesCompile start_in_place(const CheckedFile& edit, const CompileCommand& compile,
-                            std::string_view text) {
-    if (!edit.host) return start_types_compile(compile, edit.file->path, text, true);
-    const char* host_path = edit.host->file->path;
-    return start_types_compile(
-        *edit.host_command, host_path,
-        with_header_inlined(edit.host->old_text(), host_path, edit.file->path, text), false);
+// The new-text lines of every edit of file, in order.
+std::vector<EditLines> edit_lines(const EditedFile& file) {
+    std::vector<EditLines> spans;
+    int old_line = 1;
+    int shift = 0;  // new lines less old ones, before the edit
+    size_t counted = 0;
+    for (const Replacement& r : file.edits.entries()) {
+        old_line += std::count(file.text.begin() + counted, file.text.begin() + r.offset, '\n');
+        counted = r.offset;
+        int added = std::count(r.text.begin(), r.text.end(), '\n');
+        int removed = std::count(file.text.begin() + r.offset, file.text.begin() + r.end(), '\n');
+        spans.push_back({&r, old_line + shift, old_line + shift + added, old_line});
+        shift += added - removed;
+    }
+    return spans;
 }
 
-// Starts the compiles of edit's check; compile is the file's command.
-EditCompiles start_check(const CheckedFile& edit, const CompileCommand& compile) {
-    EditCompiles compiles;
-    compiles.new_text = edit.file->new_text();
-    if (compiles.new_text == edit.old_text()) return compiles;
-    if (!edit.old_types_made) compiles.old_run = start_in_place(edit, compile, edit.old_text());
-    compiles.new_run = start_in_place(edit, compile, compiles.new_text);
-    return compiles;
+// The line of file's old text that line of its new text comes from: the
+// line an edit starts on for the lines it made.
+int old_line_of(const EditedFile& file, int line) {
+    int shift = 0;
+    for (const EditLines& span : edit_lines(file)) {
+        if (line < span.first) break;
+        if (line <= span.last) return span.old_line;
+        shift = span.last - span.old_line -
+                static_cast<int>(std::count(file.text.begin() + span.edit->offset,
+                                            file.text.begin() + span.edit->end(), '\n'));
+    }
+    return line - shift;
 }
 
-// The functions whose edits made the lines of new_text (file's new text)
-// that the compiler reported errors at, as rejected; all the file's edits
-// ("*") when a line holds no edit of a function's, or none is known.
-std::vector<TypeChange> functions_at(const EditedFile& file, std::string_view new_text,
-                                     const std::vector<int>& error_lines) {
-    const std::vector<TypeChange> all = {{"*", "the converted text does not compile"}};
-    if (error_lines.empty()) return all;
-    std::vector<size_t> line_starts = {0};
-    for (size_t i = 0; i < new_text.size(); i++)
-        if (new_text[i] == '\n') line_starts.push_back(i + 1);
-    auto line_of = [&](size_t offset) {
-        return static_cast<int>(std::upper_bound(line_starts.begin(), line_starts.end(), offset) -
-                                line_starts.begin());
-    };
-    std::set<std::string> functions;
-    for (int line : error_lines) {
-        bool owned = false;
-        long shift = 0;  // where the new text stands from the old, before an edit
-        for (const Replacement& r : file.edits.entries()) {
-            size_t from = r.offset + shift;
-            shift += static_cast<long>(r.text.size()) - static_cast<long>(r.length);
-            if (r.owners.empty() || line < line_of(from) ||
-                line > line_of(from + std::max<size_t>(r.text.size(), 1) - 1))
-                continue;
-            for (const char* owner : r.owners) functions.insert(owner);
-            owned = true;
-        }
-        if (!owned) return all;
-    }
-    std::vector<TypeChange> rejected;
-    for (const std::string& function : functions)
-        rejected.push_back({function, "does not compile as converted"});
-    return rejected;
-}
-
-// The old types of edit's file from the run's records: its own, and its
-// host's with them.
-TextTypes types_of_records(const CheckedFile& edit) {
-    TextTypes types = types_of(edit.file->records);
-    if (edit.host) add_types(types, types_of(edit.host->file->records));
-    return types;
-}
-
-// The functions whose edits in this file the compiler's check, whose
-// compiles were started, rejects, with the cause; empty when the edits as
-// they stand pass. "*" stands for all the file's edits, when the rejection
-// cannot be narrowed to functions. A failure of the system marks the file.
-std::vector<TypeChange> rejected_functions(CheckedFile& edit, const CompileCommand& compile,
-                                           EditCompiles& compiles) {
-    if (!compiles.new_run) return {};
-    EditedFile& file = *edit.file;
-    bool failed = false;
-    if (compiles.old_run) {
-        edit.old_types = finish_types_compile(*compiles.old_run, nullptr);
-        failed = compiles.old_run->failed;
-        edit.old_types_made = true;
-    }
-    std::vector<int> error_lines;
-    std::optional<TextTypes> new_types = finish_types_compile(*compiles.new_run, &error_lines);
-    // A header whose new text its host does not take: unless the old text
-    // goes in, the host is no place to check it, and it is checked alone.
-    if (!new_types && edit.host && edit.old_from_records && !compiles.new_run->failed &&
-        !compile_for_types(*edit.host_command, edit.host->file->path,
-                           with_header_inlined(edit.host->old_text(), edit.host->file->path,
-                                               file.path, edit.old_text()))) {
-        edit.host = nullptr;
-        edit.old_from_records = false;
-        edit.old_types = compile_for_types(compile, file.path, edit.old_text());
-        new_types = compile_for_types(compile, file.path, compiles.new_text, &error_lines);
-    }
-    if (failed || compiles.new_run->failed) {
-        file.records->edit_failed = true;
-        return {{"*", "its new text could not be checked"}};
-    }
-    if (!edit.old_from_records && !edit.old_types)
-        return {{"*", "its old text does not compile alone, so no new one can be checked"}};
-    if (!new_types) return functions_at(file, compiles.new_text, error_lines);
-    std::vector<TypeChange> changes = changed_types(
-        edit.old_from_records ? types_of_records(edit) : *edit.old_types, *new_types);
-    for (const TypeChange& change : changes) {
-        bool owned = false;
-        for (const Replacement& r : file.edits.entries())
-            for (const char* owner : r.owners) owned = owned || change.function == owner;
-        if (!owned) return {{"*", "`" + change.function + "' " + change.cause}};
-    }
-    return changes;
-}
-
-// Holds back the functions whose edits in edit's file the compiler rejects,
-// saying why; returns how many it held back.
-int hold_rejected(CheckedFile& edit, const std::vector<TypeChange>& rejected,
-                  std::set<std::string>& held) {
-    EditedFile& file = *edit.file;
-    int count = 0;
-    for (const TypeChange& change : rejected) {
-        if (change.function != "*") {
-            if (held.insert(change.function).second) count++;
-            note("`%s' left as it is: in `%s' it %s\n", change.function.c_str(), file.shown_name,
-                 change.cause.c_str());
+// The functions whose edits made line of file's new text; an insertion of
+// several declarations gives only those on that line, as insertions.
+void owners_at(const EditedFile& file, int line, std::vector<std::string>* functions,
+               std::vector<std::string>* insertions) {
+    for (const EditLines& span : edit_lines(file)) {
+        const Replacement& r = *span.edit;
+        if (line < span.first || line > span.last || !changes_text(file, r)) continue;
+        if (r.kind != EditKind::insertion) {
+            functions->insert(functions->end(), r.owners.begin(), r.owners.end());
             continue;
         }
-        note("`%s' left as it is: %s\n", file.shown_name, change.cause.c_str());
-        for (const Replacement& r : file.edits.entries())
-            for (const char* owner : r.owners)
-                if (held.insert(owner).second) count++;
-        file.edits.clear();
+        size_t at = 0;
+        for (int n = span.first; n < line && at != std::string::npos; n++) {
+            at = r.text.find('\n', at);
+            if (at != std::string::npos) at++;
+        }
+        if (at == std::string::npos) continue;
+        std::string_view text(r.text);
+        std::string_view here = text.substr(at, text.find('\n', at) - at);
+        for (const char* owner : r.owners)
+            if (r.owners.size() == 1 || declares(here, owner)) insertions->push_back(owner);
     }
-    return count;
 }
 
-// Gives each edited header the first edited source that includes it by a
-// quoted name, as its host.
-void find_hosts(std::vector<CheckedFile*>& edits, const CompileCommand& compile,
-                const OwnCommands* own_commands) {
-    std::unordered_map<std::string, const CheckedFile*> includers;  // by the header's real name
-    for (CheckedFile* source : edits) {
-        const char* path = source->file->path;
-        if (!std::string_view(path).ends_with(".c")) continue;
-        for (const std::string& header : quoted_includes(source->old_text(), path))
-            includers.emplace(header, source);
+// What the check holds back for a reason: a function in every file, the
+// insertion of a function's declaration in one file, or a whole file.
+struct Hold {
+    std::string function;  // empty: the whole file
+    CheckedFile* file = nullptr;  // of an insertion, or the file held whole
+    std::string reason;
+};
+
+// One text the check compiles: a source with the new texts of the headers
+// of the run it includes by quoted names, or a header no source of the run
+// includes, alone.
+struct CheckUnit {
+    CheckedFile* file = nullptr;
+    std::string passed;  // the text that last passed; empty: none yet
+    bool baseline_made = false;
+    // The places and classes of the old text's diagnostics that GCC 14
+    // makes errors: (absolute file name, old line, class).
+    std::set<std::tuple<std::string, int, std::string>> baseline;
+    bool old_types_made = false;
+    std::optional<TextTypes> old_types;  // a header alone's, from its old text
+};
+
+// What is held back: functions in every file, insertions of declarations
+// in one file, and whole files.
+struct Held {
+    std::set<std::string> functions;
+    std::map<CheckedFile*, std::set<std::string>> insertions;
+    std::set<CheckedFile*> whole;
+};
+
+// The state of the whole check.
+struct Check {
+    Check(const CheckSettings& settings, std::vector<CheckedFile*>& files)
+        : settings(settings), files(files) {}
+
+    const CheckSettings& settings;
+    std::vector<CheckedFile*>& files;
+    Held held;
+    std::unordered_map<std::string, CheckedFile*> by_path;  // by absolute name
+    std::unordered_map<std::string, CheckedFile*> headers;  // by real name
+    std::vector<std::string> classes;  // of GCC 14's errors, that the driver knows
+    std::vector<std::string> flags;    // that make them errors
+    int count = 0;  // functions, insertions and files held back
+};
+
+const CompileCommand& command_of(const Check& check, const CheckedFile& file) {
+    return command_for(file.file->path, *check.settings.compile, check.settings.own_commands);
+}
+
+// The text the check compiles for unit, and the headers it inlines.
+std::string unit_text(const Check& check, const CheckUnit& unit, bool old,
+                      std::vector<CheckedFile*>* inlined) {
+    const EditedFile& file = *unit.file->file;
+    if (old) return check_text(file.path, unit.file->old_text(), [](const std::string&) {
+        return std::optional<InlinedHeader>();
+    });
+    return check_text(file.path, file.new_text(), [&](const std::string& real) {
+        auto found = check.headers.find(real);
+        if (found == check.headers.end()) return std::optional<InlinedHeader>();
+        inlined->push_back(found->second);
+        return std::optional<InlinedHeader>(
+            InlinedHeader{found->second->file->path, found->second->file->new_text()});
+    });
+}
+
+// The diagnostics of the classes GCC 14 makes errors that unit's old
+// text has, by place.
+void make_baseline(Check& check, CheckUnit& unit) {
+    unit.baseline_made = true;
+    std::vector<std::string> flags;
+    for (const std::string& name : check.classes) flags.push_back("-W" + name);
+    bool failed = false;
+    std::vector<Diagnostic> diagnostics =
+        syntax_diagnostics(command_of(check, *unit.file), unit.file->file->path,
+                           unit_text(check, unit, true, nullptr), flags, &failed);
+    for (const Diagnostic& d : diagnostics)
+        if (!d.warning_class.empty())
+            unit.baseline.insert({d.place.file, d.place.line, d.warning_class});
+}
+
+// Compiles a text of unit (its new one with inlined headers, or its old
+// one) without the options that make warnings errors, for its types;
+// waits for it.
+CheckOutcome compile_for_types(Check& check, const CheckUnit& unit, const std::string& text) {
+    CheckCompile run =
+        start_check_compile(command_of(check, *unit.file), unit.file->file->path, text, {});
+    return finish_check_compile(run);
+}
+
+bool is_error_by_default(const std::string& warning_class) {
+    for (size_t i = 0; i < error_by_default_count; i++)
+        if (warning_class == error_by_default_classes[i]) return true;
+    return false;
+}
+
+// True when d fails the check: an error, or a warning of a class GCC 14
+// makes an error that the old text did not have at its place.
+bool fails(Check& check, CheckUnit& unit, const Diagnostic& d) {
+    if (d.is_error() && !is_error_by_default(d.warning_class)) return true;
+    if (!is_error_by_default(d.warning_class)) return false;
+    if (!unit.baseline_made) make_baseline(check, unit);
+    int line = d.place.line;
+    auto found = check.by_path.find(d.place.file);
+    if (found != check.by_path.end()) line = old_line_of(*found->second->file, line);
+    return !unit.baseline.count({d.place.file, line, d.warning_class});
+}
+
+// The shown place and text of d: "util.c:40: too few arguments to
+// function 'die'", its line that of the old text.
+std::string reason_of(const Check& check, const Diagnostic& d) {
+    int line = d.place.line;
+    auto found = check.by_path.find(d.place.file);
+    if (found != check.by_path.end()) line = old_line_of(*found->second->file, line);
+    std::string place = d.place.file.empty() ? "" : shorten_name(d.place.file.c_str());
+    if (line > 0) place += ":" + std::to_string(line);
+    // The quotes of a UTF-8 locale become the plain ones of the messages.
+    std::string message = d.message;
+    for (const char* quote : {"\xE2\x80\x98", "\xE2\x80\x99"})
+        for (size_t at; (at = message.find(quote)) != std::string::npos;) message.replace(at, 3, "'");
+    return (place.empty() ? "" : place + ": ") + message;
+}
+
+// True when function has an edit that changes a text, other than an
+// insertion, in some file of the run.
+bool has_own_edits(const Check& check, const std::string& function) {
+    for (CheckedFile* file : check.files)
+        for (const Replacement& r : file->file->edits.entries())
+            if (r.kind != EditKind::insertion && changes_text(*file->file, r))
+                for (const char* owner : r.owners)
+                    if (function == owner) return true;
+    return false;
+}
+
+// True when file holds an insertion of function's declaration.
+bool inserts(const CheckedFile& file, const std::string& function) {
+    for (const Replacement& r : file.file->edits.entries())
+        if (r.kind == EditKind::insertion)
+            for (const char* owner : r.owners)
+                if (function == owner && declares(r.text, owner)) return true;
+    return false;
+}
+
+// What d is laid to: the edits on its lines and on those of its notes,
+// and the functions it names; the file it stands in when nothing is.
+std::vector<Hold> attribute(const Check& check, const CheckUnit& unit, const Diagnostic& d) {
+    std::vector<Hold> holds;
+    std::string reason = reason_of(check, d);
+    auto add = [&](const std::string& function, CheckedFile* file) {
+        for (const Hold& h : holds)
+            if (h.function == function && h.file == file) return;
+        holds.push_back({function, file, reason});
+    };
+    CheckedFile* where = nullptr;
+    std::vector<DiagnosticPlace> places = {d.place};
+    places.insert(places.end(), d.note_places.begin(), d.note_places.end());
+    for (const DiagnosticPlace& place : places) {
+        auto found = check.by_path.find(place.file);
+        if (found == check.by_path.end()) continue;
+        if (!where) where = found->second;
+        std::vector<std::string> functions, insertions;
+        owners_at(*found->second->file, place.line, &functions, &insertions);
+        for (const std::string& f : functions) add(f, nullptr);
+        for (const std::string& f : insertions) add(f, found->second);
     }
-    for (CheckedFile* header : edits) {
-        if (!std::string_view(header->file->path).ends_with(".h")) continue;
-        char* real = realpath(header->file->path, nullptr);
-        if (!real) continue;
-        auto found = includers.find(real);
-        free(real);
-        if (found == includers.end()) continue;
-        header->host = found->second;
-        header->host_command = &command_for(found->second->file->path, compile, own_commands);
+    std::vector<std::string> named = d.quoted;
+    named.insert(named.end(), d.note_quoted.begin(), d.note_quoted.end());
+    for (const std::string& name : named) {
+        if (has_own_edits(check, name)) {
+            add(name, nullptr);
+        } else if (where && inserts(*where, name)) {
+            add(name, where);
+        }
     }
+    if (holds.empty()) holds.push_back({"", where ? where : unit.file, reason});
+    return holds;
+}
+
+// The holds for the functions whose types the new text of unit changed, by
+// the outcome of its compile.
+std::vector<Hold> changed_type_holds(Check& check, CheckUnit& unit, CheckOutcome& outcome,
+                                     const std::vector<CheckedFile*>& inlined) {
+    std::vector<Hold> holds;
+    std::vector<CheckedFile*> files = {unit.file};
+    files.insert(files.end(), inlined.begin(), inlined.end());
+    for (CheckedFile* file : files) {
+        const char* path = file->file->path;
+        TextTypes& after = outcome.types[path];
+        TextTypes before;
+        if (file != unit.file) {
+            // A header's records hold what every source saw of it: only the
+            // functions this source sees are compared.
+            for (const auto& [function, types] : types_of(file->file->records))
+                if (after.count(function)) before[function] = types;
+        } else if (std::string_view(path).ends_with(".c")) {
+            before = types_of(file->file->records);
+        } else {
+            if (!unit.old_types_made) {
+                CheckOutcome old = compile_for_types(check, unit, unit_text(check, unit, true, nullptr));
+                if (old.compiled) unit.old_types = old.types[path];
+                unit.old_types_made = true;
+            }
+            if (!unit.old_types) {
+                holds.push_back({"", file, "its old text does not compile alone, so no new one "
+                                           "can be checked"});
+                continue;
+            }
+            before = *unit.old_types;
+        }
+        for (const TypeChange& change : changed_types(before, after)) {
+            std::string reason = "in `" + std::string(file->file->shown_name) + "' it " + change.cause;
+            if (has_own_edits(check, change.function)) {
+                holds.push_back({change.function, nullptr, reason});
+            } else {
+                holds.push_back({"", file, "`" + change.function + "' " + change.cause});
+            }
+        }
+    }
+    return holds;
+}
+
+// The holds that the outcome of unit's compile of text calls for; none when
+// its new text passes.
+std::vector<Hold> judge(Check& check, CheckUnit& unit, CheckOutcome& outcome,
+                        const std::string& text, const std::vector<CheckedFile*>& inlined) {
+    std::vector<Hold> holds;
+    if (outcome.failed) {
+        // The error is reported: no text goes unchecked.
+        holds.push_back({"", unit.file, "it could not be checked"});
+        for (CheckedFile* header : inlined) holds.push_back({"", header, "it could not be checked"});
+        return holds;
+    }
+    bool old_errors = false;  // of the classes GCC 14 makes errors, all old
+    for (const Diagnostic& d : outcome.diagnostics) {
+        if (!fails(check, unit, d)) {
+            old_errors = old_errors || d.is_error();
+            continue;
+        }
+        for (Hold& hold : attribute(check, unit, d)) holds.push_back(std::move(hold));
+    }
+    // The old text had them too: the types come from a compile that takes them.
+    if (holds.empty() && !outcome.compiled && old_errors) {
+        outcome = compile_for_types(check, unit, text);
+        if (outcome.failed) return judge(check, unit, outcome, text, inlined);
+    }
+    if (holds.empty() && !outcome.compiled)
+        holds.push_back({"", unit.file, "the converted text does not compile"});
+    if (holds.empty()) holds = changed_type_holds(check, unit, outcome, inlined);
+    return holds;
+}
+
+// True when hold is among held.
+bool is_held(const Held& held, const Hold& hold) {
+    if (hold.function.empty()) return held.whole.count(hold.file) > 0;
+    if (!hold.file) return held.functions.count(hold.function) > 0;
+    auto here = held.insertions.find(hold.file);
+    return here != held.insertions.end() && here->second.count(hold.function);
+}
+
+// Applies a hold, saying why the first time; true when it held something
+// new back.
+bool apply(Check& check, const Hold& hold) {
+    if (hold.function.empty()) {
+        if (!check.held.whole.insert(hold.file).second) return false;
+        note("`%s' left as it is: %s\n", hold.file->file->shown_name, hold.reason.c_str());
+        for (const Replacement& r : hold.file->file->edits.entries())
+            for (const char* owner : r.owners)
+                if (r.kind != EditKind::insertion) check.held.functions.insert(owner);
+        hold.file->file->edits.clear();
+        check.count++;
+        return true;
+    }
+    if (hold.file) {
+        if (!check.held.insertions[hold.file].insert(hold.function).second) return false;
+        note("declaration of `%s' not inserted in `%s': %s\n", hold.function.c_str(),
+             hold.file->file->shown_name, hold.reason.c_str());
+        check.count++;
+        return true;
+    }
+    if (!check.held.functions.insert(hold.function).second) return false;
+    note("`%s' left as it is: %s\n", hold.function.c_str(), hold.reason.c_str());
+    check.count++;
+    return true;
+}
+
+// Drops, in every file, the edits the holds so far call for.
+void drop_all_held(Check& check) {
+    for (CheckedFile* file : check.files) {
+        auto here = check.held.insertions.find(file);
+        drop_held_edits(*file->file, check.held.functions,
+                        here == check.held.insertions.end() ? std::set<std::string>()
+                                                            : here->second);
+    }
+}
+
+// The units of the check: every source, and every header no source of the
+// run includes by a quoted name.
+std::vector<CheckUnit> make_units(Check& check) {
+    std::set<std::string> included;
+    for (CheckedFile* file : check.files) {
+        const char* path = file->file->path;
+        check.by_path[path] = file;
+        if (!std::string_view(path).ends_with(".c")) {
+            char* real = realpath(path, nullptr);
+            if (real) {
+                check.headers[real] = file;
+                free(real);
+            } else {
+                error("can't find the real name of `%s': %s\n", file->file->shown_name,
+                      error_text(errno));
+            }
+            continue;
+        }
+        for (const std::string& header : quoted_includes(file->old_text(), path))
+            included.insert(header);
+    }
+    std::vector<CheckUnit> units;
+    for (CheckedFile* file : check.files) {
+        const char* path = file->file->path;
+        bool source = std::string_view(path).ends_with(".c");
+        bool hosted = false;
+        for (const auto& [real, header] : check.headers)
+            hosted = hosted || (header == file && included.count(real));
+        if (!source && hosted) continue;
+        CheckUnit unit;
+        unit.file = file;
+        units.push_back(std::move(unit));
+    }
+    return units;
+}
+
+// A unit's compile of one round.
+struct UnitCompile {
+    bool started = false;
+    std::string text;
+    std::vector<CheckedFile*> inlined;
+    CheckCompile run;
+};
+
+// True when neither the unit's file nor a header it inlines is changed.
+bool unchanged(const CheckUnit& unit, const UnitCompile& compile) {
+    if (unit.file->file->new_text() != unit.file->old_text()) return false;
+    for (const CheckedFile* header : compile.inlined)
+        if (header->file->new_text() != header->old_text()) return false;
+    return true;
+}
+
+// One round: compiles every unit whose text changed since it last passed,
+// up to jobs at once, and applies the holds their outcomes call for. True
+// when every unit passed.
+bool check_round(Check& check, std::vector<CheckUnit>& units, bool last) {
+    std::vector<UnitCompile> compiles(units.size());
+    std::vector<bool> due(units.size());
+    for (size_t i = 0; i < units.size(); i++) {
+        compiles[i].text = unit_text(check, units[i], false, &compiles[i].inlined);
+        due[i] = compiles[i].text != units[i].passed && !unchanged(units[i], compiles[i]);
+    }
+    // What was held back before this round: a hold another unit made in
+    // this round is no sign that holding stopped helping.
+    const Held before = check.held;
+    size_t next = 0;
+    int running = 0;
+    bool passed = true;
+    for (size_t i = 0; i < units.size(); i++) {
+        if (!due[i]) continue;
+        for (; next < units.size() && (next <= i || running < check.settings.jobs); next++) {
+            if (!due[next]) continue;
+            compiles[next].run = start_check_compile(command_of(check, *units[next].file),
+                                                     units[next].file->file->path,
+                                                     compiles[next].text, check.flags);
+            compiles[next].started = true;
+            running++;
+        }
+        running--;
+        CheckOutcome outcome = finish_check_compile(compiles[i].run);
+        std::vector<Hold> holds =
+            judge(check, units[i], outcome, compiles[i].text, compiles[i].inlined);
+        if (holds.empty()) {
+            units[i].passed = compiles[i].text;
+            continue;
+        }
+        passed = false;
+        bool held_more = false;
+        for (const Hold& hold : holds) {
+            apply(check, hold);
+            held_more = held_more || !is_held(before, hold);
+        }
+        // Nothing more to hold back, or no more rounds: the file goes whole.
+        if (!held_more || last) {
+            std::string reason = last ? "the compiler's check found no end"
+                                      : holds.front().reason;
+            apply(check, {"", units[i].file, reason});
+            for (CheckedFile* header : compiles[i].inlined)
+                if (last) apply(check, {"", header, reason});
+        }
+    }
+    drop_all_held(check);
+    return passed;
 }
 
 }  // namespace
 
-int check_edits(std::vector<CheckedFile*>& edits, const CheckSettings& settings,
+int check_edits(std::vector<CheckedFile*>& files, const CheckSettings& settings,
                 std::set<std::string>& held) {
-    const CompileCommand& compile = *settings.compile;
-    const OwnCommands* own_commands = settings.own_commands;
-    int jobs = settings.jobs;
-    find_hosts(edits, compile, own_commands);
-    // A source's old text compiles as its listing was made: the run's
-    // records of it give its old types, and those of a header with a host
-    // give the header's.
-    for (CheckedFile* edit : edits) {
-        bool source = std::string_view(edit->file->path).ends_with(".c");
-        if (!source && !edit->host) continue;
-        edit->old_types_made = true;
-        edit->old_from_records = true;
-    }
-    int count = 0;
-    for (bool again = true; again;) {
-        again = false;
-        // Within a round no check depends on another: the compiles of the
-        // files ahead run while one file's are read.
-        std::vector<EditCompiles> compiles(edits.size());
-        size_t next = 0;
-        int running = 0;
-        for (size_t i = 0; i < edits.size(); i++) {
-            CheckedFile& edit = *edits[i];
-            if (edit.verified) continue;
-            for (; next < edits.size() && (next <= i || running < jobs); next++) {
-                if (edits[next]->verified) continue;
-                compiles[next] = start_check(
-                    *edits[next], command_for(edits[next]->file->path, compile, own_commands));
-                running += compiles[next].running();
-            }
-            running -= compiles[i].running();
-            std::vector<TypeChange> rejected = rejected_functions(
-                edit, command_for(edit.file->path, compile, own_commands), compiles[i]);
-            compiles[i] = EditCompiles();
-            edit.verified = rejected.empty();
-            if (rejected.empty()) continue;
-            count += hold_rejected(edit, rejected, held);
-            again = true;
-        }
-        if (!again) break;
-        for (CheckedFile* other : edits)
-            if (drop_held_edits(*other->file, held)) other->verified = false;
-    }
-    return count;
+    Check check(settings, files);
+    check.held.functions = held;
+    std::vector<CheckUnit> units = make_units(check);
+    if (units.empty()) return 0;
+    check.classes = known_error_classes(*settings.compile, units.front().file->file->path);
+    for (const std::string& name : check.classes) check.flags.push_back("-Werror=" + name);
+    // A few rounds settle what breaks; more would only repeat the compiles.
+    const int rounds = 6;
+    for (int round = 1; round <= rounds; round++)
+        if (check_round(check, units, round == rounds)) break;
+    held = check.held.functions;
+    return check.count;
 }
-

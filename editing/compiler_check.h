@@ -1,41 +1,40 @@
 // The compiler's check of a run's edits, and the rule that a function is
 // converted in every file of the run or in none.
 //
-// The check, in rounds: every file whose edits as they stand have not
-// passed is compiled in its new text (a header within an edited source that
-// includes it by a quoted name, in that source's old text; otherwise
-// alone), up to jobs compiles at once. A file passes when its new text
-// compiles and declares every function with the type its old text gave,
-// parameter lists without a prototype matching any. Otherwise the functions
-// whose edits made the lines the compiler rejected, or whose type changed,
-// are held back in every file; when the rejection cannot be narrowed to
-// functions, every edit of the file is. The files whose text that changed
-// are checked again in the next round, until every file passes.
+// The check compiles units: each source of the run, with the new text of
+// every header of the run it includes by a quoted name put in place of the
+// include between "#line"s (so the compiler names the header's own lines),
+// and each header that no source of the run includes, alone. The
+// compiles carry the -Werror= options of the classes GCC 14 makes errors by
+// default that the driver knows, and run up to jobs at once.
+//
+// In rounds, every unit whose text changed since it last passed is
+// compiled. Each error is laid to what made it: the edits on its line and
+// on the lines its notes name, the functions it quotes that the run
+// converts, and the inserted declarations on its line or of a function it
+// quotes in its file; an error of one of those classes that the old text
+// had at the same place is no reason. A function is held back in every
+// file, an insertion in its file only, and an error laid to nothing holds
+// its file back whole. A unit that compiles must declare every function
+// with the type its old text gave, a parameter list without a prototype
+// matching any. The round's holds are said once each, with the
+// compiler's first diagnostic, and their edits dropped; after a few rounds,
+// or when holding back no longer changes a failing unit, its files go
+// back whole.
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "editing/declared_types.h"
 #include "editing/edited_file.h"
 #include "listing/compile.h"
 
 // One edited file of the run, as the check sees it.
 struct CheckedFile {
     std::unique_ptr<EditedFile> file;
-    bool verified = false;  // the edits as they stand passed the compiler's check
-    bool old_types_made = false;
-    std::optional<TextTypes> old_types;  // of the old text, once made
-    // For a header: the edited source that includes it, in whose old text
-    // it is checked, and the command that compiles that source.
-    const CheckedFile* host = nullptr;
-    const CompileCommand* host_command = nullptr;
-    // The old types are those of the run's records: made when needed, not kept.
-    bool old_from_records = false;
 
     // The file's text as it was read.
     std::string_view old_text() const {
