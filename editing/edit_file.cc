@@ -165,11 +165,13 @@ EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSet
         records->edit_failed = error_count() > errors_before;
     }
     EditTally tally;
+    // A prediction without the check may promise what the run refuses.
+    tally.unchecked = !settings.verify_with && (settings.nochange || settings.diff);
     std::set<std::string> held;
     std::vector<CheckedFile*> checked;
     for (auto& edit : edits) checked.push_back(&edit->check);
     tally.refused = hold_refused(checked, held);
-    if (settings.verify_with && !settings.nochange)
+    if (settings.verify_with)
         tally.refused += check_edits(
             checked, {settings.verify_with, settings.own_commands, settings.jobs}, held);
     for (auto& edit : edits) {
@@ -195,6 +197,7 @@ std::string summary_text(const EditTally& tally, bool nochange, int errors) {
             (tally.declarations == 1 ? " declaration, " : " declarations, ");
     text += std::to_string(tally.inserted) + " inserted; " + std::to_string(tally.refused) +
             " refused";
+    if (tally.unchecked) text += "; not checked by the compiler";
     if (errors) text += "; " + std::to_string(errors) + (errors == 1 ? " error" : " errors");
     return text;
 }

@@ -152,4 +152,17 @@ TEST(CompilerCheck, ANewDiagnosticGcc14RejectsHoldsBackOnlyWhenNew) {
     EXPECT_EQ(result.errors.find("undeclared' left"), std::string::npos) << result.errors;
 }
 
+TEST(CompilerCheck, NoChangePredictsTheRun) {
+    Sandbox sandbox = make(variadic);
+    const std::string summary = " 2>&1 >/dev/null | grep ' converted: '";
+    RunResult predicted = sandbox.run(prefix + "ansify -n " + variadic.sources + summary);
+    EXPECT_EQ(sandbox.run("ls *.cX *verify* 2>/dev/null | wc -l").output, "0\n");
+    RunResult done = sandbox.run(prefix + "ansify -N " + variadic.sources + summary);
+    EXPECT_EQ(predicted.output,
+              "ansify: 5 files would be converted: 4 definitions, 3 declarations, 0 inserted; 1 "
+              "refused\n");
+    EXPECT_EQ(done.output,
+              "ansify: 5 files converted: 4 definitions, 3 declarations, 0 inserted; 1 refused\n");
+}
+
 }  // namespace

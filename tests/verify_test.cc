@@ -174,6 +174,9 @@ TEST(Verify, SummaryUnlessQuiet) {
         {"-N", "ansify: 1 file converted: 1 definition, 0 declarations, 0 inserted; 0 refused"},
         {"-n", "ansify: 1 file would be converted: 1 definition, 0 declarations, 0 inserted; 0 "
                "refused"},
+        {"-n --no-verify",
+         "ansify: 1 file would be converted: 1 definition, 0 declarations, 0 inserted; 0 "
+         "refused; not checked by the compiler"},
         {"-N -q", "ansify: converting file `c.c'"},
     };
     for (const Case& c : cases) {
