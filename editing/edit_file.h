@@ -52,6 +52,7 @@ struct EditTally {
     int declarations = 0;  // declarations converted
     int inserted = 0;      // declarations inserted
     int refused = 0;       // conversions refused, and functions the check kept back
+    bool unchecked = false;  // a prediction made without the compiler's check
 };
 
 // Converts every file of files that needs it and may be converted. A
@@ -66,6 +67,7 @@ EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSet
 void edit_source_file(SourceFile* file, const EditSettings& settings, RecordConverter& converter);
 
 // The summary line of a run's tally, such as "3 files converted: 5
-// definitions, 2 declarations, 1 inserted; 1 refused"; errors, when there
-// are any, end it.
+// definitions, 2 declarations, 1 inserted; 1 refused"; a prediction made
+// without the compiler's check says so, and errors, when there are any, end
+// it.
 std::string summary_text(const EditTally& tally, bool nochange, int errors);

@@ -93,7 +93,7 @@ std::vector<std::string> promoted_by_compiler(const CompileCommand& compile, con
               error_text(errno));
         return promoted;
     }
-    CapturedRun run = run_syntax_check(compile, nullptr, source.c_str());
+    CapturedRun run = run_syntax_check(compile, {}, source.c_str());
     remove_temporary(source);
     std::vector<bool> changed(parameters.size()), not_float(parameters.size());
     for_each_line(run.errors, [&](std::string_view line) {

@@ -48,13 +48,14 @@ public:
     void clear();
     const std::vector<Replacement>& entries() const { return entries_; }
 
-    // Drops every replacement for which drop(replacement) holds.
+    // Drops every replacement for which drop(replacement) holds; drop may
+    // change the text and owners of one it keeps, never its place.
     template <typename Predicate>
     void remove_if(Predicate drop) {
         std::vector<Replacement> kept;
         end_ = 0;
         for (Replacement& r : entries_) {
-            if (drop(static_cast<const Replacement&>(r))) continue;
+            if (drop(r)) continue;
             end_ = std::max(end_, r.end());
             kept.push_back(std::move(r));
         }

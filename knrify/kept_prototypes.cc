@@ -117,7 +117,7 @@ bool KeptPrototypes::keeps(const char* name) {
 // run by command reports them.
 static void find_relied_calls(const CompileCommand& command, const char* source,
                               KeptPrototypes* kept) {
-    CapturedRun run = run_syntax_check(command, "-Wtraditional-conversion", source);
+    CapturedRun run = run_syntax_check(command, {"-Wtraditional-conversion"}, source);
     if (!run.started) return;
     for_each_line(run.errors, [&](std::string_view line) {
         ReliedCall call;

@@ -99,10 +99,11 @@ const CompileCommand& command_for(const char* path, const CompileCommand& common
     return common;
 }
 
-CapturedRun run_syntax_check(const CompileCommand& command, const char* extra, const char* source) {
+CapturedRun run_syntax_check(const CompileCommand& command, const std::vector<std::string>& extra,
+                             const char* source) {
     std::vector<std::string> arguments = command.words;
     arguments.push_back("-fsyntax-only");
-    if (extra) arguments.push_back(extra);
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
     arguments.push_back(source);
     return run_capturing_errors(arguments,
                                 command.directory.empty() ? nullptr : command.directory.c_str());

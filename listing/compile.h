@@ -37,9 +37,10 @@ const CompileCommand& command_for(const char* path, const CompileCommand& common
 CompileCommand build_compile_command(const char* compiler_name, const char* options);
 
 // Runs the driver of command on source, syntax only (with the further
-// option extra, when given), in the command's directory, and keeps what it
-// writes to standard error: for the checks that read its diagnostics.
-CapturedRun run_syntax_check(const CompileCommand& command, const char* extra, const char* source);
+// options extra), in the command's directory, and keeps what it writes to
+// standard error: for the checks that read its diagnostics.
+CapturedRun run_syntax_check(const CompileCommand& command, const std::vector<std::string>& extra,
+                             const char* source);
 
 // The driver's whole argument vector for one source, as the driver is given
 // it: the command's words, "-aux-info", the listing name, "-S", "-o",

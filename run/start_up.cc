@@ -112,7 +112,6 @@ bool apply_common_option(Options& options, int letter, const char* argument) {
             return true;
         case 'n':
             options.nochange = true;
-            options.keep = true;
             return true;
         case 'k':
             options.keep = true;

@@ -84,8 +84,8 @@ TEST(Listings, AreMadeWhenMissingOrStaleAndKeptOnlyWhenAsked) {
          compile_a, {}, {"a.cX"}},
         {"missing, -k: kept", {source, recipe}, "knrify -p fakecdrv -k a.c", 0, compiling,
          compile_a, {"a.cX"}, {}},
-        {"missing, -n: kept", {source, recipe}, "knrify -p fakecdrv -n a.c", 0, compiling,
-         compile_a, {"a.cX"}, {}},
+        {"missing, -n: made, read, deleted", {source, recipe}, "knrify -p fakecdrv -n a.c", 0,
+         compiling, compile_a, {}, {"a.cX"}},
         {"fresh: read as it is", {source, fresh}, "knrify -p fakecdrv a.c", 0, using_a, "",
          {"a.cX"}, {}},
         {"fresh, -k", {source, fresh}, "knrify -p fakecdrv -k a.c", 0, using_a, "", {"a.cX"}, {}},
@@ -321,7 +321,7 @@ TEST(Listings, RealCompilerWritesAListingTheProgramsRead) {
                   "int (*h(int a))(double) { return 0; }\n"
                   "static int s() { return 1; }\n"
                   "int main(void) { return f(s(), 0) + puts(\"x\"); }\n");
-    RunResult knrify = sandbox.run("knrify -n -p cc a.c");
+    RunResult knrify = sandbox.run("knrify -n -k -p cc a.c");
     EXPECT_EQ(knrify.status, 0);
     // One-line definitions convert, parenthesised expressions in their
     // bodies notwithstanding.

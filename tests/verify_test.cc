@@ -89,7 +89,9 @@ TEST(Verify, ACompileFailureIsNarrowedToTheFunctionsOnItsLines) {
         "#!/bin/sh\n"
         "for last; do :; done\n"
         "line=$(grep -n '(int a)' \"$last\" | head -1 | cut -d: -f1)\n"
-        "if [ -n \"$line\" ]; then echo \"$last:$line:5: error: refused\" >&2; exit 1; fi\n"
+        // The checked text names its file in a first "#line 1".
+        "name=$(sed -n '1s/^#line 1 \"\\(.*\\)\"$/\\1/p' \"$last\")\n"
+        "if [ -n \"$line\" ]; then echo \"$name:$((line - 1)):5: error: refused\" >&2; exit 1; fi\n"
         "exec cdrv \"$@\"\n";
     Sandbox sandbox;
     sandbox.write("c.c", std::string(old_style) + "int two(b)\n    int b;\n{\n    return b;\n}\n");
@@ -98,8 +100,7 @@ TEST(Verify, ACompileFailureIsNarrowedToTheFunctionsOnItsLines) {
         sandbox.run("chmod +x reporting && " + prefix + "ansify -N -p ./reporting c.c");
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_EQ(sandbox.read("c.c"), std::string(old_style) + "int two(int b)\n{\n    return b;\n}\n");
-    EXPECT_NE(result.errors.find("ansify: `one' left as it is: in `c.c' it does not compile as "
-                                 "converted\n"),
+    EXPECT_NE(result.errors.find("ansify: `one' left as it is: c.c:1: refused\n"),
               std::string::npos)
         << result.errors;
 }
@@ -121,7 +122,7 @@ TEST(Verify, AHeaderIsCheckedWhereItIsIncluded) {
         // it: another type than the definition's.
         {"a structure declared after the prototype", "extern int put();\nstruct big { FILE *f; };\n",
          nullptr, "int put(s) struct big *s; { return fputc('x', s->f); }\n",
-         "ansify: `h.h' left as it is: the converted text does not compile\n"},
+         "ansify: `put' left as it is: s.c:3: conflicting types for 'put'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -173,6 +174,9 @@ TEST(Verify, SummaryUnlessQuiet) {
         {"-N", "ansify: 1 file converted: 1 definition, 0 declarations, 0 inserted; 0 refused"},
         {"-n", "ansify: 1 file would be converted: 1 definition, 0 declarations, 0 inserted; 0 "
                "refused"},
+        {"-n --no-verify",
+         "ansify: 1 file would be converted: 1 definition, 0 declarations, 0 inserted; 0 "
+         "refused; not checked by the compiler"},
         {"-N -q", "ansify: converting file `c.c'"},
     };
     for (const Case& c : cases) {

@@ -219,7 +219,7 @@ TEST(Progress, OneLineRewrittenOnATerminalOnly) {
     sandbox.write("a.c", "int a;\n");
     sandbox.write("a.c.say", "hello\n");
     sandbox.write("sub/b.c", "int b;\n");
-    // -n keeps the listings: each run starts without them.
+    // Each run starts without listings.
     const std::string command =
         "rm -f a.cX sub/b.cX; ansify -n -B lib -p fakecdrv -d sub a.c sub/b.c";
     // The terminal turns each line feed into a carriage return and a line feed.

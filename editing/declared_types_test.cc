@@ -1,4 +1,4 @@
-#include "editing/verification.h"
+#include "editing/declared_types.h"
 
 #include <gtest/gtest.h>
 

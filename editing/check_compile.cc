@@ -1,0 +1,365 @@
+#include "editing/check_compile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "editing/temporary_source.h"
+#include "listing/aux_info.h"
+#include "listing/aux_line.h"
+#include "listing/compile.h"
+#include "listing/name_table.h"
+#include "listing/records.h"
+#include "support/diagnostics.h"
+#include "support/file_io.h"
+#include "support/paths.h"
+#include "support/record_arena.h"
+#include "support/subprocess.h"
+#include "support/text.h"
+
+namespace {
+
+// Every record of a checking listing is kept, whatever its style: the
+// comparison reads the common head and whether the compiler made the
+// declaration up.
+TailResult keep_every_record(DeclRecord* record, const AuxDeclaration& line) {
+    record->is_implicit = line.style == 'I';
+    return TailResult::keep;
+}
+
+// A file for a child's standard error, deleted already: read back once the
+// child ended. -1, after an error, when none can be made.
+int anonymous_file() {
+    const char* directory = getenv("TMPDIR");
+    std::string name = std::string(directory && *directory ? directory : "/tmp") +
+                       "/check-messages.XXXXXX";
+    int fd = mkstemp(name.data());
+    if (fd < 0 || unlink(name.c_str()) != 0) {
+        error("can't make a temporary file for the compiler's messages: %s\n", error_text(errno));
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Starts the driver on run.source with flags, its output thrown away and
+// its standard error kept. A failure of the system is reported.
+void start_driver(const CompileCommand& compile, const std::vector<std::string>& flags,
+                  CheckCompile& run) {
+    // In a database entry's directory the driver gets the absolute name, as
+    // it did for the listing.
+    run.compile = &compile;
+    run.given = compile.directory.empty() ? shorten_name(run.source.c_str()) : run.source;
+    run.directory = compile.directory;
+    std::vector<std::string> arguments = compile_arguments(compile, run.given.c_str());
+    arguments.insert(arguments.begin() + compile.words.size(), flags.begin(), flags.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    run.null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (run.null < 0) {
+        error("can't open `/dev/null': %s\n", error_text(errno));
+        run.failed = true;
+        return;
+    }
+    run.kept = anonymous_file();
+    if (run.kept < 0) {
+        run.failed = true;
+        return;
+    }
+    ChildSetup setup;
+    if (!compile.directory.empty()) setup.directory = compile.directory.c_str();
+    setup.output_fd = run.null;
+    setup.error_fd = run.kept;
+    const char* error_format = nullptr;
+    const char* error_argument = nullptr;
+    run.pid = start_child(argv[0], argv.data(), setup, &error_format, &error_argument);
+    if (run.pid < 0) {
+        int failure = errno;
+        error((std::string(error_format) + ": %s\n").c_str(), error_argument, error_text(failure));
+        run.failed = true;
+    }
+}
+
+// Waits for the driver start_driver started and reads its messages; true
+// when it exited with status 0. A failure of the system, or a driver (or
+// compiler) killed, is reported and marks the run.
+bool finish_driver(CheckCompile& run, std::string* messages) {
+    int status = -1;
+    if (run.pid >= 0 && wait_started_child(run.pid, &status) != run.pid) {
+        error("wait: %s\n", error_text(errno));
+        run.failed = true;
+    }
+    const char* shown = shorten_name(run.path.c_str());
+    if (!run.failed && run.pid >= 0) {
+        int signal = (status >> 8) & 0x3FF;
+        // The driver reports a compiler killed by signal N as status 128 + N.
+        if (!signal && (status & 0xFF) > 128) signal = (status & 0xFF) - 128;
+        if (signal) {
+            error("the compiler checking `%s' got fatal signal %d\n", shown, signal);
+            run.failed = true;
+        }
+    }
+    if (run.kept >= 0) {
+        if (lseek(run.kept, 0, SEEK_SET) != 0 || read_to_end(run.kept, messages) != 0) {
+            error("can't read the compiler's messages about `%s': %s\n", shown, error_text(errno));
+            run.failed = true;
+        }
+        if (close(run.kept) != 0) {
+            error("can't close the compiler's messages about `%s': %s\n", shown, error_text(errno));
+            run.failed = true;
+        }
+    }
+    if (run.null >= 0 && close(run.null) != 0) {
+        error("can't close `/dev/null': %s\n", error_text(errno));
+        run.failed = true;
+    }
+    return !run.failed && run.pid >= 0 && status == 0;
+}
+
+// The types of the listing of run.source, by file; false after an error.
+bool read_listing_types(const CheckCompile& run, const std::string& listing,
+                        std::map<std::string, TextTypes>* types) {
+    if (access(listing.c_str(), R_OK) != 0) {
+        error("the compiler left no readable listing `%s' while checking `%s': %s\n",
+              shorten_name(listing.c_str()), shorten_name(run.path.c_str()), error_text(errno));
+        return false;
+    }
+    // What the listing files is only read here: it gives its room back.
+    ArenaMark mark = arena_mark();
+    {
+        Declarations declarations;
+        declarations.fill_tail = keep_every_record;
+        // The listing was made just now: the reader's word that it uses a
+        // listing it found would only mislead.
+        bool quiet = is_quiet();
+        set_quiet(true);
+        read_aux_info(declarations, run.source.c_str(), run.compile, false, true);
+        set_quiet(quiet);
+        visit_entries(declarations.files, [&](NameEntry* entry) {
+            if (!entry->file) return;
+            // Text before the first "#line" is the compiled file's own.
+            std::string key = entry->key == run.source ? run.path : std::string(entry->key);
+            add_types((*types)[key], types_of(entry->file));
+        });
+    }
+    arena_release(mark);
+    return true;
+}
+
+// Gives the files that diagnostics name their absolute names, as the driver
+// run in directory named them. The text names its file with "#line": only a
+// message about the command line names the copy.
+void place_diagnostics(std::vector<Diagnostic>& diagnostics, const std::string& directory) {
+    for (Diagnostic& diagnostic : diagnostics) {
+        diagnostic.place.file = diagnostic_file_path(diagnostic.place.file, directory);
+        for (DiagnosticPlace& place : diagnostic.note_places)
+            place.file = diagnostic_file_path(place.file, directory);
+    }
+}
+
+}  // namespace
+
+CheckCompile start_check_compile(const CompileCommand& compile, const char* path,
+                                 std::string_view text, const std::vector<std::string>& flags) {
+    CheckCompile run;
+    run.path = path;
+    run.source = write_temporary_source(path, text, "verify");
+    if (run.source.empty()) {
+        error("can't make a temporary copy of `%s' to check: %s\n", shorten_name(path),
+              error_text(errno));
+        run.failed = true;
+        return run;
+    }
+    start_driver(compile, flags, run);
+    return run;
+}
+
+CheckOutcome finish_check_compile(CheckCompile& run) {
+    CheckOutcome outcome;
+    if (run.source.empty()) {
+        outcome.failed = true;
+        return outcome;
+    }
+    std::string listing = run.source + aux_suffix;
+    std::string messages;
+    bool compiled = finish_driver(run, &messages);
+    outcome.diagnostics = read_diagnostics(messages);
+    place_diagnostics(outcome.diagnostics, run.directory);
+    if (compiled && !read_listing_types(run, listing, &outcome.types)) run.failed = true;
+    outcome.compiled = compiled && !run.failed;
+    outcome.failed = run.failed;
+    remove_temporary(listing);
+    remove_temporary(run.source);
+    return outcome;
+}
+
+namespace {
+
+// Runs the driver of compile, syntax only with flags, on a copy of text
+// written beside path, and keeps its messages. A failure of the system, or
+// a compiler killed, is reported and sets *failed.
+CapturedRun syntax_run(const CompileCommand& compile, const char* path, std::string_view text,
+                       const std::vector<std::string>& flags, bool* failed) {
+    *failed = false;
+    std::string copy = write_temporary_source(path, text, "verify");
+    if (copy.empty()) {
+        error("can't make a temporary copy of `%s' to check: %s\n", shorten_name(path),
+              error_text(errno));
+        *failed = true;
+        return {};
+    }
+    CapturedRun run = run_syntax_check(compile, flags, copy.c_str());
+    remove_temporary(copy);
+    if (!run.started || run.exit_code < 0 || run.exit_code > 128) {
+        error("the compiler could not check `%s'%s\n", shorten_name(path),
+              run.started ? ": it was killed" : "");
+        *failed = true;
+    }
+    return run;
+}
+
+}  // namespace
+
+std::vector<std::string> known_error_classes(const CompileCommand& compile, const char* path) {
+    std::vector<std::string> flags;
+    for (size_t i = 0; i < error_by_default_count; i++)
+        flags.push_back(std::string("-Werror=") + error_by_default_classes[i]);
+    bool failed = false;
+    CapturedRun run = syntax_run(compile, path, "", flags, &failed);
+    if (failed) return {};
+    // The compiler names an option it does not know: "'-Werror=X': no
+    // option '-WX'", quoted or not.
+    std::vector<std::string> known;
+    for (size_t i = 0; i < error_by_default_count; i++) {
+        std::string name = std::string("-W") + error_by_default_classes[i];
+        bool unknown = false;
+        for (const char* quote : {"", "'", "\xE2\x80\x98"})
+            for (const char* after : {"'", "\xE2\x80\x99", "\n", ";", " "})
+                unknown = unknown || run.errors.find(std::string("no option ") + quote + name +
+                                                     after) != std::string::npos;
+        if (!unknown) known.push_back(error_by_default_classes[i]);
+    }
+    return known;
+}
+
+std::vector<Diagnostic> syntax_diagnostics(const CompileCommand& compile, const char* path,
+                                           std::string_view text,
+                                           const std::vector<std::string>& flags, bool* failed) {
+    CapturedRun run = syntax_run(compile, path, text, flags, failed);
+    if (*failed) return {};
+    std::vector<Diagnostic> diagnostics = read_diagnostics(run.errors);
+    place_diagnostics(diagnostics, compile.directory);
+    return diagnostics;
+}
+
+std::string diagnostic_file_path(const std::string& file, const std::string& directory) {
+    if (file.empty() || file[0] == '/') return file;
+    std::string base = directory.empty() ? std::string() : directory + "/";
+    char* absolute = absolutize_name(nullptr, (base + file).c_str());
+    std::string name = absolute;
+    free(absolute);
+    return name;
+}
+
+namespace {
+
+// The name between the quotes of a line '#include "name"', or empty.
+std::string_view quoted_include(std::string_view line) {
+    size_t p = line.find_first_not_of(" \t");
+    if (p == std::string_view::npos || line[p] != '#') return {};
+    p = line.find_first_not_of(" \t", p + 1);
+    if (p == std::string_view::npos || line.compare(p, 7, "include") != 0) return {};
+    p = line.find_first_not_of(" \t", p + 7);
+    if (p == std::string_view::npos || line[p] != '"') return {};
+    size_t close = line.find('"', p + 1);
+    if (close == std::string_view::npos) return {};
+    return line.substr(p + 1, close - p - 1);
+}
+
+// The file's real name, or empty when it does not exist; any other failure
+// is reported.
+std::string real_name(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            error("can't find the real name of `%s': %s\n", shorten_name(path.c_str()),
+                  error_text(errno));
+        return "";
+    }
+    std::string name = real;
+    free(real);
+    return name;
+}
+
+// Calls visit(line, name, real) for each line of source_text, with the
+// name a line includes by quotes, and the real name of that file relative
+// to the source's directory, or empty ones.
+template <typename Visit>
+void visit_included(std::string_view source_text, const char* source_path, Visit&& visit) {
+    std::string directory(source_path, strrchr(source_path, '/') + 1);
+    while (!source_text.empty()) {
+        size_t end = source_text.find('\n');
+        end = end == std::string_view::npos ? source_text.size() : end + 1;
+        std::string_view line = source_text.substr(0, end);
+        std::string_view name = quoted_include(line);
+        std::string real;
+        if (!name.empty())
+            real = real_name(name[0] == '/' ? std::string(name) : directory + std::string(name));
+        visit(line, name, real);
+        source_text.remove_prefix(end);
+    }
+}
+
+// A "#line" directive naming line of path.
+std::string line_directive(int line, const std::string& path) {
+    return "#line " + std::to_string(line) + " \"" + path + "\"\n";
+}
+
+// Appends text of path to out as check_text describes; depth bounds the
+// inlining of headers that include each other.
+void append_check_text(std::string& out, const std::string& path, std::string_view text,
+                       const InlineLookup& inlined, bool inlined_here, int depth) {
+    std::string directory = path.substr(0, path.rfind('/') + 1);
+    int line_number = 0;
+    visit_included(text, path.c_str(), [&](std::string_view line, std::string_view name,
+                                            const std::string& real) {
+        line_number++;
+        std::optional<InlinedHeader> header;
+        if (!real.empty() && depth < 8) header = inlined(real);
+        if (header) {
+            out += line_directive(1, header->path);
+            append_check_text(out, header->path, header->text, inlined, true, depth + 1);
+            if (!header->text.empty() && header->text.back() != '\n') out += '\n';
+            out += line_directive(line_number + 1, path);
+            return;
+        }
+        // The copy lies beside the source: a header's own includes are
+        // found from the header's directory.
+        if (inlined_here && !real.empty() && name[0] != '/') {
+            out += "#include \"" + directory + std::string(name) + "\"\n";
+            return;
+        }
+        out += line;
+    });
+}
+
+}  // namespace
+
+std::vector<std::string> quoted_includes(std::string_view source_text, const char* source_path) {
+    std::vector<std::string> included;
+    visit_included(source_text, source_path,
+                   [&](std::string_view, std::string_view, const std::string& real) {
+                       if (!real.empty()) included.push_back(real);
+                   });
+    return included;
+}
+
+std::string check_text(const char* path, std::string_view text, const InlineLookup& inlined) {
+    std::string out = line_directive(1, path);
+    append_check_text(out, path, text, inlined, false, 0);
+    return out;
+}

@@ -1,0 +1,65 @@
+// The compiler's check of a run's edits, and the rule that a function is
+// converted in every file of the run or in none.
+//
+// The check compiles units: each source of the run, with the new text of
+// every header of the run it includes by a quoted name put in place of the
+// include between "#line"s (so the compiler names the header's own lines),
+// and each header that no source of the run includes, alone. The
+// compiles carry the -Werror= options of the classes GCC 14 makes errors by
+// default that the driver knows, and run up to jobs at once.
+//
+// In rounds, every unit whose text changed since it last passed is
+// compiled. Each error is laid to what made it: the edits on its line and
+// on the lines its notes name, the functions it quotes that the run
+// converts, and the inserted declarations on its line or of a function it
+// quotes in its file; an error of one of those classes that the old text
+// had at the same place is no reason. A function is held back in every
+// file, an insertion in its file only, and an error laid to nothing holds
+// its file back whole. A unit that compiles must declare every function
+// with the type its old text gave, a parameter list without a prototype
+// matching any. The round's holds are said once each, with the
+// compiler's first diagnostic, and their edits dropped; after a few rounds,
+// or when holding back no longer changes a failing unit, its files go
+// back whole.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editing/edited_file.h"
+#include "listing/compile.h"
+
+// One edited file of the run, as the check sees it.
+struct CheckedFile {
+    std::unique_ptr<EditedFile> file;
+
+    // The file's text as it was read.
+    std::string_view old_text() const {
+        return std::string_view(file->text.data(), file->clean_end - file->clean_begin);
+    }
+};
+
+// How the check compiles.
+struct CheckSettings {
+    const CompileCommand* compile = nullptr;  // the run's command
+    // The commands of the sources whose listing was made with their own.
+    const OwnCommands* own_commands = nullptr;
+    int jobs = 1;  // compiles at once
+};
+
+// True when the edit r of file changes its text.
+bool changes_text(const EditedFile& file, const Replacement& r);
+
+// Holds back, in every file, every function that a conversion refused, and
+// says so once per function whose other records had changed. Returns the
+// number of refusals.
+int hold_refused(std::vector<CheckedFile*>& files, std::set<std::string>& held);
+
+// Checks every file's edits with the compiler until all pass, holding back
+// the functions of rejected edits in every file (and adding them to held).
+// Returns the number of functions it held back.
+int check_edits(std::vector<CheckedFile*>& files, const CheckSettings& settings,
+                std::set<std::string>& held);

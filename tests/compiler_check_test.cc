@@ -1,0 +1,168 @@
+// The compiler's check through cdrv and the system compiler, on small
+// projects of several files: it holds back exactly what breaks, says which
+// diagnostic made it, checks each source with the new text of the headers
+// the run rewrites, and counts what GCC 14 rejects.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/sandbox.h"
+
+namespace {
+
+const std::string prefix = "CDRV_EXEC_PREFIX='" BINARY_DIR "/lib/cdrv-lib/' ";
+
+// What GCC 14 makes errors of.
+const std::string strict =
+    "cc -Werror=implicit-function-declaration -Werror=implicit-int "
+    "-Werror=incompatible-pointer-types -Werror=int-conversion ";
+
+struct Project {
+    std::vector<File> files;
+    std::string sources;  // the operands, which also make the program
+};
+
+// The old way of writing a variadic function, called with one to four
+// arguments from several files; twice converts around it.
+const Project variadic = {
+    {{"util.h", "extern void die();\nextern int twice();\n"},
+     {"util.c",
+      "#include <stdio.h>\n#include <stdlib.h>\n#include \"util.h\"\n\n"
+      "void die(s, a1, a2, a3)\n    char *s;\n    long a1, a2, a3;\n{\n"
+      "    fprintf(stderr, s, a1, a2, a3);\n    exit(1);\n}\n\n"
+      "int twice(n)\n    int n;\n{\n    return 2 * n;\n}\n"},
+     {"a.c",
+      "#include \"util.h\"\n\nint fa(x)\n    int x;\n{\n    if (x < 0) die(\"negative\");\n"
+      "    return twice(x);\n}\n"},
+     {"b.c",
+      "#include \"util.h\"\n\nint fb(x, y)\n    int x, y;\n{\n"
+      "    if (x < 0) die(\"%ld %ld\", (long)x, (long)y);\n"
+      "    if (y < 0) die(\"%ld %ld %ld\", (long)x, (long)y, 3L);\n    return x + y;\n}\n"},
+     {"main.c",
+      "#include <stdio.h>\n#include \"util.h\"\nextern int fa(), fb();\n\n"
+      "int main()\n{\n    printf(\"%d %d\\n\", fa(3), fb(1, 2));\n    return 0;\n}\n"}},
+    "util.c a.c b.c main.c"};
+
+Sandbox make(const Project& project) {
+    Sandbox sandbox;
+    for (const File& file : project.files) sandbox.write(file.name, file.content);
+    return sandbox;
+}
+
+TEST(CompilerCheck, OnlyTheFunctionACallBreaksStaysOldStyle) {
+    Sandbox sandbox = make(variadic);
+    RunResult result = sandbox.run(prefix + "ansify -N " + variadic.sources);
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(sandbox.read("util.h"), "extern void die();\nextern int twice(int n);\n");
+    std::string util = sandbox.read("util.c");
+    EXPECT_NE(util.find("void die(s, a1, a2, a3)\n    char *s;"), std::string::npos) << util;
+    EXPECT_NE(util.find("int twice(int n)\n"), std::string::npos) << util;
+    EXPECT_NE(sandbox.read("a.c").find("int fa(int x)\n"), std::string::npos);
+    EXPECT_NE(sandbox.read("b.c").find("int fb(int x, int y)\n"), std::string::npos);
+    EXPECT_NE(sandbox.read("main.c").find("extern int fa(int x), fb(int x, int y);"),
+              std::string::npos);
+    EXPECT_NE(result.errors.find("ansify: `die' left as it is: a.c:6: too few arguments to "
+                                 "function 'die'\n"),
+              std::string::npos)
+        << result.errors;
+    EXPECT_NE(result.errors.find("5 files converted: 4 definitions, 3 declarations, 0 inserted; "
+                                 "1 refused"),
+              std::string::npos)
+        << result.errors;
+    EXPECT_EQ(sandbox.run(strict + "-o prog " + variadic.sources + " && ./prog").output, "6 3\n");
+}
+
+TEST(CompilerCheck, OnlyTheInsertionACallBreaksIsHeldBack) {
+    Sandbox sandbox;
+    const std::string c_c =
+        "#include <stdio.h>\n\nint helper(x)\n    int x;\n{\n    return abs(x) + 1;\n}\n\n"
+        "int main()\n{\n    if (helper(1) > 5)\n        exit();\n"
+        "    printf(\"%d\\n\", atoi(\"12\") + helper(2));\n    return 0;\n}\n";
+    const std::string d_c =
+        "int other(x)\n    int x;\n{\n    if (x > 100) exit(1);\n    return x;\n}\n";
+    sandbox.write("c.c", c_c);
+    sandbox.write("d.c", d_c);
+    RunResult result = sandbox.run(prefix + "ansify -N -g c.c d.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    std::string c = sandbox.read("c.c");
+    EXPECT_EQ(c.find("exit ("), std::string::npos) << c;
+    EXPECT_NE(c.find("extern int abs (int);\nextern int atoi (const char *);\n"), std::string::npos)
+        << c;
+    EXPECT_NE(c.find("int helper(int x)"), std::string::npos) << c;
+    EXPECT_NE(sandbox.read("d.c").find("extern void exit (int);\n"), std::string::npos);
+    EXPECT_NE(result.errors.find("ansify: declaration of `exit' not inserted in `c.c': c.c:12: too "
+                                 "few arguments to function 'exit'\n"),
+              std::string::npos)
+        << result.errors;
+    EXPECT_NE(result.errors.find("2 files converted: 3 definitions, 0 declarations, 3 inserted"),
+              std::string::npos)
+        << result.errors;
+}
+
+TEST(CompilerCheck, SourcesAreCheckedWithTheirHeadersAsConverted) {
+    Sandbox sandbox;
+    sandbox.write("table.h",
+                  "typedef float real_t;\nextern void scale();\nextern int buf_add();\n"
+                  "extern double total;\n");
+    sandbox.write("table.c",
+                  "#include \"table.h\"\n\ndouble total;\n\n"
+                  "void scale(factor, round_up)\n    real_t factor;\n    int round_up;\n{\n"
+                  "    total = total * factor + round_up;\n}\n\n"
+                  "int buf_add(c, n)\n    char c;\n    short n;\n{\n    return c + n;\n}\n");
+    sandbox.write("main.c",
+                  "#include <stdio.h>\n#include \"table.h\"\n\nint main()\n{\n    total = 2;\n"
+                  "    scale(1.5, 1);\n    printf(\"%g %d\\n\", total, buf_add('a', 3));\n"
+                  "    return 0;\n}\n");
+    RunResult result = sandbox.run(prefix + "ansify -N table.c main.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(sandbox.read("table.h"),
+              "typedef float real_t;\nextern void scale(real_t factor, int round_up);\n"
+              "extern int buf_add(char c, short n);\nextern double total;\n");
+    EXPECT_NE(sandbox.read("table.c").find("void scale(real_t factor, int round_up)\n"),
+              std::string::npos);
+    EXPECT_NE(sandbox.read("table.c").find("int buf_add(char c, short n)\n"), std::string::npos);
+    EXPECT_EQ(result.errors.find("left as it is"), std::string::npos) << result.errors;
+    EXPECT_EQ(sandbox.run(strict + "-o prog table.c main.c && ./prog").output, "4 100\n");
+}
+
+TEST(CompilerCheck, ANewDiagnosticGcc14RejectsHoldsBackOnlyWhenNew) {
+    Sandbox sandbox;
+    sandbox.write("say.h", "extern void say();\nextern int count();\n");
+    sandbox.write("say.c",
+                  "#include <stdio.h>\n#include \"say.h\"\n\n"
+                  "void say(pat, a1, a2, a3)\n    char *pat;\n    long a1, a2, a3;\n{\n"
+                  "    printf(pat, a1, a2, a3);\n}\n\nint count(n)\n    int n;\n{\n"
+                  "    return n + 1;\n}\n");
+    // The call of an undeclared function was there before: no reason to
+    // hold anything back.
+    sandbox.write("main.c",
+                  "#include \"say.h\"\n\nint main()\n{\n    say(\"%s %s\\n\", \"a\", \"b\", 0L);\n"
+                  "    undeclared(3);\n    return count(0) - 1;\n}\n\n"
+                  "int undeclared(x)\n    int x;\n{\n    return x;\n}\n");
+    RunResult result = sandbox.run(prefix + "ansify -N say.c main.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(sandbox.read("say.h"), "extern void say();\nextern int count(int n);\n");
+    EXPECT_NE(sandbox.read("say.c").find("void say(pat, a1, a2, a3)\n"), std::string::npos);
+    EXPECT_NE(sandbox.read("main.c").find("int undeclared(int x)\n"), std::string::npos);
+    EXPECT_NE(result.errors.find("ansify: `say' left as it is: main.c:5: passing argument 2 of "
+                                 "'say' makes integer from pointer without a cast\n"),
+              std::string::npos)
+        << result.errors;
+    EXPECT_EQ(result.errors.find("undeclared' left"), std::string::npos) << result.errors;
+}
+
+TEST(CompilerCheck, NoChangePredictsTheRun) {
+    Sandbox sandbox = make(variadic);
+    const std::string summary = " 2>&1 >/dev/null | grep ' converted: '";
+    RunResult predicted = sandbox.run(prefix + "ansify -n " + variadic.sources + summary);
+    EXPECT_EQ(sandbox.run("ls *.cX *verify* 2>/dev/null | wc -l").output, "0\n");
+    RunResult done = sandbox.run(prefix + "ansify -N " + variadic.sources + summary);
+    EXPECT_EQ(predicted.output,
+              "ansify: 5 files would be converted: 4 definitions, 3 declarations, 0 inserted; 1 "
+              "refused\n");
+    EXPECT_EQ(done.output,
+              "ansify: 5 files converted: 4 definitions, 3 declarations, 0 inserted; 1 refused\n");
+}
+
+}  // namespace
