@@ -184,6 +184,35 @@ TEST(Insertion, DeclarationsLandWhereTheCompilerSeesTheirTypes) {
     });
 }
 
+// The -g block goes before the comments that introduce the first
+// definition, one blank line above and below it, as a maintainer puts
+// declarations; the standard headers join the leading #include lines.
+TEST(Insertion, TheBlockGoesBeforeTheCommentAboveTheFirstDefinition) {
+    const std::string head =
+        "/* copy: copies its argument. */\n#include <stdio.h>\n\nstatic char line[80];\n";
+    const std::string body =
+        "    strcpy(line, s);\n    puts(line);\n    return (int) strlen(line);\n}\n";
+    run_landing_cases({
+        {"-g", "-g",
+         {{"a.c", head + "\n/*\n * main: copy and print.\n */\nint main()\n{\n    char *s = \"ab\";\n" +
+                      body}},
+         "a.c",
+         {{"a.c", head + "\nextern char *strcpy (char *, const char *);\n"
+                         "extern size_t strlen (const char *);\n\n"
+                         "/*\n * main: copy and print.\n */\nint main(void)\n{\n"
+                         "    char *s = \"ab\";\n" +
+                      body}},
+         summary(1, 2, 0)},
+        {"--headers, with no blank line above the comment", "--headers",
+         {{"a.c", head + "/* main */\nint main()\n{\n    char *s = \"ab\";\n" + body}}, "a.c",
+         {{"a.c", "/* copy: copies its argument. */\n#include <stdio.h>\n#include <string.h>\n\n"
+                  "static char line[80];\n/* main */\nint main(void)\n{\n"
+                  "    char *s = \"ab\";\n" +
+                      body}},
+         summary(1, 0, 0)},
+    });
+}
+
 // A declaration whose type is in scope neither where -g nor where -l puts
 // it, of a function that has no standard header, is refused: the warning
 // names the type and the place, and the summary counts it.
