@@ -103,24 +103,53 @@ std::string unknown_type_name(std::string_view message) {
     return std::string(message.substr(at, end - at));
 }
 
-// Files one line of the compiler's diagnostics with the question whose line
-// it names.
-void read_diagnostic(std::string_view line, long step, std::vector<ScopeAnswer>& answers) {
+// A line of the compiler's diagnostics about a question's line.
+struct QuestionDiagnostic {
+    size_t question;
+    std::string_view message;  // after the line and column
+};
+
+// The question whose line a line of diagnostics names, if it names one.
+std::optional<QuestionDiagnostic> about_question(std::string_view line, long step) {
     std::string prefix = std::string(question_file) + ":";
-    if (!line.starts_with(prefix)) return;
+    if (!line.starts_with(prefix)) return {};
     const char* digits = line.data() + prefix.size();
     char* end;
     long number = strtol(digits, &end, 10);
-    if (end == digits || number < step || number % step != 0) return;
-    size_t i = static_cast<size_t>(number / step) - 1;
-    std::string_view message(end, line.data() + line.size() - end);
-    if (i >= answers.size() || message.find(" error: ") == std::string_view::npos) return;
-    ScopeAnswer& answer = answers[i];
-    answer.fits = false;
-    std::string missing = unknown_type_name(message);
-    if (!missing.empty() &&
-        std::find(answer.missing.begin(), answer.missing.end(), missing) == answer.missing.end())
-        answer.missing.push_back(missing);
+    if (end == digits || number < step || number % step != 0) return {};
+    return QuestionDiagnostic{static_cast<size_t>(number / step) - 1,
+                              std::string_view(end, line.data() + line.size() - end)};
+}
+
+// Files each error the diagnostics report on a question's line with that
+// question. A conflict with another question's declaration of the same
+// function (one asked at file scope and in a body, the first of them
+// refused) is no fault of the later one.
+void read_diagnostics(std::string_view errors, long step, std::vector<ScopeAnswer>& answers) {
+    std::vector<std::string_view> lines;
+    for_each_line(errors, [&](std::string_view line) { lines.push_back(line); });
+    for (size_t k = 0; k < lines.size(); k++) {
+        std::optional<QuestionDiagnostic> found = about_question(lines[k], step);
+        if (!found || found->question >= answers.size() ||
+            found->message.find(" error: ") == std::string_view::npos)
+            continue;
+        if (found->message.find("conflicting types") != std::string_view::npos) {
+            bool with_question = false;
+            // The notes follow, each perhaps with its source lines.
+            for (size_t n = k + 1; n < lines.size(); n++) {
+                bool excerpt = lines[n].starts_with(" ");
+                if (!excerpt && lines[n].find(" note: ") == std::string_view::npos) break;
+                with_question = with_question || (!excerpt && about_question(lines[n], step));
+            }
+            if (with_question) continue;
+        }
+        ScopeAnswer& answer = answers[found->question];
+        answer.fits = false;
+        std::string missing = unknown_type_name(found->message);
+        if (!missing.empty() &&
+            std::find(answer.missing.begin(), answer.missing.end(), missing) == answer.missing.end())
+            answer.missing.push_back(missing);
+    }
 }
 
 // The clean copy of file before point.
@@ -191,6 +220,6 @@ std::optional<std::vector<ScopeAnswer>> ask_compiler_about_scope(
               compile.words.front().c_str(), shorten_name(path));
         return std::nullopt;
     }
-    for_each_line(run.errors, [&](std::string_view line) { read_diagnostic(line, step, answers); });
+    read_diagnostics(run.errors, step, answers);
     return answers;
 }
