@@ -377,13 +377,27 @@ static std::string local_place(const DeclRecord* definition) {
     return std::string("at the start of `") + definition->func->key + "'";
 }
 
-// The questions of the local declarations of source's bodies, with the
-// records they are asked for and their places, the bodies' braces. The
-// bodies are found as insert_local_declarations finds them, which reports
-// what it cannot find: quietly here.
+// The questions for the compiler's scope check, with the implicit record
+// each is asked for (null for the tags') and the offset of its place, by
+// which fits_at finds the answer.
+struct ScopeQuestions {
+    std::vector<ScopeQuestion> questions;
+    std::vector<const DeclRecord*> records;
+    std::vector<size_t> places;
+
+    void add(size_t place, size_t offset, std::string text, const DeclRecord* record) {
+        questions.push_back({offset, std::move(text)});
+        records.push_back(record);
+        places.push_back(place);
+    }
+};
+
+// Adds the questions of the local declarations of source's bodies, whose
+// places are the bodies' braces. The bodies are found as
+// insert_local_declarations finds them, which reports what it cannot find:
+// quietly here.
 static void ask_local(EditedFile& file, SourceFile* source, const HeaderPlan& plan,
-                      std::vector<ScopeQuestion>& questions,
-                      std::vector<const DeclRecord*>& asked_for, std::vector<size_t>& places) {
+                      ScopeQuestions& asked) {
     bool was_quiet = is_quiet();
     set_quiet(true);
     const char* line_start = file.clean_begin;
@@ -398,22 +412,25 @@ static void ask_local(EditedFile& file, SourceFile* source, const HeaderPlan& pl
         for (const DeclRecord* r : local.calls) {
             if (declared_by_header(plan.functions, r->func)) continue;
             // Placed behind the white space after the brace: the same scope.
-            questions.push_back({file.offset_of(local.open) + 1, inserted_text(r)});
-            asked_for.push_back(r);
-            places.push_back(file.offset_of(local.open));
+            size_t brace = file.offset_of(local.open);
+            asked.add(brace, brace + 1, inserted_text(r), r);
         }
     }
     set_quiet(was_quiet);
 }
 
+// Asks the compiler, in one compile, whether the declarations that may go
+// into the file fit their places: under -g those at point (when given),
+// under -l those at the start of each body. Files the answers in context
+// and adds to plan the library functions that get their header instead:
+// under --headers all of them, else those a declaration cannot be given
+// for want of a type.
 static void ask_about_scope(EditedFile& file, SourceFile* source, const char* point,
                             InsertionContext& context, HeaderPlan& plan) {
     for (const DeclRecord* r = source->decls; r; r = r->next_in_file)
         if (r->is_implicit && r->definition && r->definition->header && context.settings.headers)
             plan_header(plan, r);
-    std::vector<ScopeQuestion> questions;
-    std::vector<const DeclRecord*> asked_for;  // null for the tags' question
-    std::vector<size_t> places;  // the offset of each question's place
+    ScopeQuestions asked;
     if (point) {
         // The tags go first, as in the block.
         std::vector<std::string> headers = included_headers(file, point);
@@ -424,32 +441,27 @@ static void ask_about_scope(EditedFile& file, SourceFile* source, const char* po
                 if (!tag_declared_before(file, point, tag, headers, *context.declarations))
                     tags += tag + ";\n";
         }
-        questions.push_back({file.offset_of(point), tags});
-        asked_for.push_back(nullptr);
-        places.push_back(file.offset_of(point));
-        for (const DeclRecord* r = source->decls; r && context.settings.global; r = r->next_in_file) {
-            if (!r->is_implicit || !r->definition || declared_by_header(plan.functions, r->func))
-                continue;
-            questions.push_back({file.offset_of(point), inserted_text(r)});
-            asked_for.push_back(r);
-            places.push_back(file.offset_of(point));
-        }
+        size_t place = file.offset_of(point);
+        asked.add(place, place, tags, nullptr);
+        for (const DeclRecord* r = source->decls; r && context.settings.global; r = r->next_in_file)
+            if (r->is_implicit && r->definition && !declared_by_header(plan.functions, r->func))
+                asked.add(place, place, inserted_text(r), r);
     }
-    if (context.settings.local) ask_local(file, source, plan, questions, asked_for, places);
-    if (!context.compile || asked_for.size() == static_cast<size_t>(point != nullptr)) return;
+    if (context.settings.local) ask_local(file, source, plan, asked);
+    if (!context.compile || asked.records.size() == static_cast<size_t>(point != nullptr)) return;
     const char* path = source->entry->key;
     std::string_view text(file.text.data(), file.clean_end - file.clean_begin);
     std::optional<std::vector<ScopeAnswer>> answers = ask_compiler_about_scope(
-        command_for(path, *context.compile, context.own_commands), path, text, questions);
+        command_for(path, *context.compile, context.own_commands), path, text, asked.questions);
     if (!answers) {
         context.unchecked = true;
         return;
     }
-    for (size_t i = 0; i < questions.size(); i++) {
-        const DeclRecord* r = asked_for[i];
+    for (size_t i = 0; i < asked.records.size(); i++) {
+        const DeclRecord* r = asked.records[i];
         if (!r) continue;
         const ScopeAnswer& answer = (*answers)[i];
-        context.answers[{places[i], r->definition}] = answer;
+        context.answers[{asked.places[i], r->definition}] = answer;
         if (!answer.fits && !answer.missing.empty() && r->definition->header)
             plan_header(plan, r);
     }
