@@ -128,6 +128,17 @@ static void place_local_declaration(EditedFile& file, const char* brace, const s
     file.insert(last_blank + 1, text + std::string(indent, last_blank + 1 - indent));
 }
 
+// The first identifier of text that is reserved (and no keyword), which no
+// user's file may declare; empty when there is none.
+static std::string reserved_identifier_in(const std::string& text) {
+    for (const DeclarationToken& token : declaration_tokens(text)) {
+        std::string word(token.in(text));
+        if (token.is_word && is_reserved_identifier(word) && !is_declaration_keyword(word))
+            return word;
+    }
+    return "";
+}
+
 // True when text, to be inserted before point (described by place) for
 // the implicit record, can compile there: no identifier of it is a macro
 // of the file or reserved, and the compiler found no fault with it there.
@@ -139,13 +150,11 @@ static bool fits_at(EditedFile& file, const char* point, const DeclRecord* recor
     if (!free_of_macros(file, text.c_str(), record)) return false;
     const char* name = record->func->key;
     int line = file.line_number_at(point);
-    for (const DeclarationToken& token : declaration_tokens(text)) {
-        std::string word(token.in(text));
-        if (token.is_word && is_reserved_identifier(word) && !is_declaration_keyword(word)) {
-            warning_at(file.shown_name, line, "declaration of `%s' names reserved identifier `%s'\n",
-                       name, word.c_str());
-            return false;
-        }
+    std::string reserved = reserved_identifier_in(text);
+    if (!reserved.empty()) {
+        warning_at(file.shown_name, line, "declaration of `%s' names reserved identifier `%s'\n",
+                   name, reserved.c_str());
+        return false;
     }
     // The compiler could not be asked; it said why.
     if (context.unchecked) return false;
@@ -424,11 +433,12 @@ static void ask_local(EditedFile& file, SourceFile* source, const HeaderPlan& pl
 // under -l those at the start of each body. Files the answers in context
 // and adds to plan the library functions that get their header instead:
 // under --headers all of them, else those a declaration cannot be given
-// for want of a type.
+// for want of a type or because it names the library's internal names.
 static void ask_about_scope(EditedFile& file, SourceFile* source, const char* point,
                             InsertionContext& context, HeaderPlan& plan) {
     for (const DeclRecord* r = source->decls; r; r = r->next_in_file)
-        if (r->is_implicit && r->definition && r->definition->header && context.settings.headers)
+        if (r->is_implicit && r->definition && r->definition->header &&
+            (context.settings.headers || !reserved_identifier_in(inserted_text(r)).empty()))
             plan_header(plan, r);
     ScopeQuestions asked;
     if (point) {

@@ -546,3 +546,23 @@ TEST(ImplicitDeclarations, StandardHeadersFollowTheLeadingIncludes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A library prototype naming the library's internal types cannot go into a
+// user's file; its standard header can.
+TEST(ImplicitDeclarations, ALibraryFunctionWithInternalTypesGetsItsHeader) {
+    LoadedText loaded("#include <stdio.h>\nint n;\nmain() {\n}\n");
+    DeclRecord* call = implicit_record("getuid", 3, "/lib/SYSCALLS.c", "extern __uid_t getuid (void);");
+    call->definition->header = "unistd.h";
+    file_in_order({call});
+    InsertionContext context = context_for(true, false);
+    Converted result = run_on(loaded, [&] {
+        insert_global_declarations(loaded.file, definition_record("main", 3),
+                                   start_of_line(loaded, 3), context);
+    });
+    EXPECT_EQ(result.text, "#include <stdio.h>\n#include <unistd.h>\nint n;\nmain() {\n}\n");
+    EXPECT_EQ(result.errors, "");
+}
+
+}  // namespace
