@@ -489,9 +489,6 @@ TEST(ImplicitDeclarations, LocalDeclarationsGetTheirTagsAtFileScope) {
     }
 }
 
-}  // namespace
-
-namespace {
 
 // A library function gets the standard header that declares it, after the
 // file's leading #include lines, once per header.
@@ -545,9 +542,6 @@ TEST(ImplicitDeclarations, StandardHeadersFollowTheLeadingIncludes) {
     }
 }
 
-}  // namespace
-
-namespace {
 
 // A library prototype naming the library's internal types cannot go into a
 // user's file; its standard header can.

@@ -173,6 +173,14 @@ TEST(Insertion, DeclarationsLandWhereTheCompilerSeesTheirTypes) {
          {{"a.c", "#include \"io.h\"\n\nextern int chmod (const char *, mode_t);\n"
                   "extern ssize_t read (int, void *, size_t);\n\n" + io_main}},
          summary(1, 2, 0)},
+        {"-l, <sys/types.h> through a project header", "-l",
+         {{"a.c", io}, {"io.h", types_header}, {"data", ""}}, "a.c",
+         {{"a.c", "#include \"io.h\"\nint main(void)\n{\n"
+                  "    extern int chmod (const char *, mode_t);\n"
+                  "    extern ssize_t read (int, void *, size_t);\n"
+                  "    char c;\n    if (chmod(\"data\", MODE) != 0) return 1;\n"
+                  "    return read(-1, &c, 1) == -1 ? 0 : 2;\n}\n"}},
+         summary(1, 2, 0)},
         {"-g, a project typedef from a project header", "-g",
          {{"a.c", caller}, context_header, use}, "a.c use.c",
          {{"a.c", "#include <stdio.h>\n#include \"context.h\"\n\n"
