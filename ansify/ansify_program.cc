@@ -14,8 +14,12 @@
 #include "run/run.h"
 #include "support/paths.h"
 
+// The code of --headers, which has no letter.
+static const int headers_code = long_option_base + 64;
+
 static const struct option ansify_long_options[] = {
     {"local", no_argument, nullptr, 'l'},
+    {"headers", no_argument, nullptr, headers_code},
     {"global", no_argument, nullptr, 'g'},
     {"c++", no_argument, nullptr, 'C'},
     {"syscalls-dir", required_argument, nullptr, 'B'},
@@ -23,13 +27,14 @@ static const struct option ansify_long_options[] = {
 };
 
 static const char ansify_usage[] =
-    "%s: usage '%s [ -VqnkNlgC ] [ -B <dirname> ] [ -c <options> ] [ -p <driver> ]"
+    "%s: usage '%s [ -VqnkNlgC ] [ -B <dirname> ] [ --headers ] [ -c <options> ] [ -p <driver> ]"
     " [ -d <dirname> ] [ -x <filename> ] [ -j <jobs> ] [ --diff ] [ --listing-types ]"
     " [ --no-verify ] [ --compile-commands <file> ] [ --help ] [ filename ... ]'\n";
 
 static const char ansify_option_help[] =
     "  -l, --local                 declare implicitly declared functions in the calling block\n"
     "  -g, --global                declare them before the first function definition\n"
+    "      --headers               include library functions' standard headers, not declarations\n"
     "  -C, --c++                   rename the converted .c files to .cc\n"
     "  -B, --syscalls-dir=DIR      read the library listing SYSCALLS.cX from DIR\n";
 
@@ -50,6 +55,9 @@ bool AnsifyProgram::apply_option(int letter, const char* argument) {
             return true;
         case 'B':
             settings_.syscalls_dir = argument;
+            return true;
+        case headers_code:
+            settings_.headers = true;
             return true;
         default:
             return false;
@@ -74,6 +82,8 @@ void AnsifyProgram::link_declarations(Run& run) {
     visit_entries(run.declarations.functions, connect_declarations);
     insertion_.settings = settings_;
     insertion_.declarations = &run.declarations;
+    insertion_.compile = &run.compile;
+    insertion_.own_commands = &run.own_commands;
     if (!run.options.listing_types)
         definition_texts_ = collect_definition_texts(run.declarations, run.options);
     probed_promotions_ =
@@ -93,7 +103,7 @@ void AnsifyProgram::after_editing(Run& run) {
 
 AnsifyPlan plan_conversion(const DeclRecord* record, bool first_definition,
                            const AnsifySettings& settings) {
-    AnsifyPlan plan{(settings.global || settings.local) && first_definition,
+    AnsifyPlan plan{(settings.global || settings.local || settings.headers) && first_definition,
                     AnsifyConversion::none, settings.local && record->is_definition};
     if (record->is_prototyped) return plan;
     if (record->is_definition) {

@@ -13,7 +13,8 @@
 enum class AnsifyConversion { none, definition, implicit_call, declaration };
 
 struct AnsifyPlan {
-    // -g or -l: declarations (of tags, under -l) go before the first definition
+    // -g, -l or --headers: declarations (of tags, under -l) go before the
+    // first definition, standard headers after the leading #include lines
     bool insert_globals_first;
     AnsifyConversion conversion;
     bool declare_in_body;  // -l: the definition's body declares the functions it calls implicitly

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ansify/declaration_scope.h"
 #include "ansify/definition_header.h"
+#include "ansify/insertion_places.h"
 #include "ansify/listed_text.h"
 #include "editing/block_brace.h"
 #include "editing/edited_file.h"
@@ -61,7 +63,8 @@ static void expect_no_open_conditional(EditedFile& file, const char* start, cons
 
 // The position before which the block of global declarations goes: the
 // first token after the last ';' before the header of definition, whose
-// line starts at line_start, or the file's first token when no ';' is there.
+// line starts at line_start, or the file's first token when no ';' is
+// there; or the comment block above that token's line.
 static const char* global_insertion_point(EditedFile& file, const DeclRecord* definition,
                                           const char* line_start) {
     const char* header_close = find_header_close(file, line_start);
@@ -86,7 +89,7 @@ static const char* global_insertion_point(EditedFile& file, const DeclRecord* de
         file.expect_sane(first < file.clean_end);
     }
     expect_no_open_conditional(file, start, first);
-    return first;
+    return block_place(file, start, first);
 }
 
 // The line break the file uses: the one of its first line.
@@ -125,35 +128,49 @@ static void place_local_declaration(EditedFile& file, const char* brace, const s
     file.insert(last_blank + 1, text + std::string(indent, last_blank + 1 - indent));
 }
 
-// True when text, to be inserted before point for the implicit record, can
-// compile there: no identifier of it is a macro of the file or reserved, and
-// every typedef name it uses is declared before point. Adds to tags the tags
-// it names that are declared neither there nor by an earlier insertion.
-// Otherwise warns, naming the cause, and returns false.
+// The first identifier of text that is reserved (and no keyword), which no
+// user's file may declare; empty when there is none.
+static std::string reserved_identifier_in(const std::string& text) {
+    for (const DeclarationToken& token : declaration_tokens(text)) {
+        std::string word(token.in(text));
+        if (token.is_word && is_reserved_identifier(word) && !is_declaration_keyword(word))
+            return word;
+    }
+    return "";
+}
+
+// True when text, to be inserted before point (described by place) for
+// the implicit record, can compile there: no identifier of it is a macro
+// of the file or reserved, and the compiler found no fault with it there.
+// Adds to tags the tags it names that are declared neither there nor by an
+// earlier insertion. Otherwise warns, naming the cause, and returns false.
 static bool fits_at(EditedFile& file, const char* point, const DeclRecord* record,
                     const std::string& text, const InsertionContext& context,
-                    std::vector<std::string>& tags) {
+                    std::vector<std::string>& tags, const std::string& place) {
     if (!free_of_macros(file, text.c_str(), record)) return false;
     const char* name = record->func->key;
     int line = file.line_number_at(point);
-    for (const DeclarationToken& token : declaration_tokens(text)) {
-        std::string word(token.in(text));
-        if (token.is_word && is_reserved_identifier(word) && !is_declaration_keyword(word)) {
-            warning_at(file.shown_name, line, "declaration of `%s' names reserved identifier `%s'\n",
-                       name, word.c_str());
-            return false;
-        }
-    }
-    NeededNames needed = names_needed(text);
-    std::vector<std::string> headers = included_headers(file, point);
-    for (const std::string& type : needed.typedef_names) {
-        if (type_name_declared_before(file, point, type, headers, *context.declarations)) continue;
-        warning_at(file.shown_name, line,
-                   "declaration of `%s' needs type `%s', which is not declared here\n", name,
-                   type.c_str());
+    std::string reserved = reserved_identifier_in(text);
+    if (!reserved.empty()) {
+        warning_at(file.shown_name, line, "declaration of `%s' names reserved identifier `%s'\n",
+                   name, reserved.c_str());
         return false;
     }
-    for (const std::string& tag : needed.tags) {
+    // The compiler could not be asked; it said why.
+    if (context.unchecked) return false;
+    auto answer = context.answers.find({file.offset_of(point), record->definition});
+    if (answer != context.answers.end() && !answer->second.fits) {
+        if (answer->second.missing.empty())
+            warning_at(file.shown_name, line, "declaration of `%s' does not compile %s\n", name,
+                       place.c_str());
+        else
+            warning_at(file.shown_name, line,
+                       "declaration of `%s' needs type `%s', which is not declared %s\n", name,
+                       answer->second.missing.front().c_str(), place.c_str());
+        return false;
+    }
+    std::vector<std::string> headers = included_headers(file, point);
+    for (const std::string& tag : names_needed(text).tags) {
         const std::vector<std::string>& declared = context.file_scope_tags;
         if (std::find(declared.begin(), declared.end(), tag) != declared.end() ||
             std::find(tags.begin(), tags.end(), tag) != tags.end() ||
@@ -164,20 +181,32 @@ static bool fits_at(EditedFile& file, const char* point, const DeclRecord* recor
     return true;
 }
 
-// The text put before the file's first definition, at point: a declaration
-// of each tag in tags, then the declarations (each line after a line
-// break), then a blank line; empty when there are none. Declarations that
-// cannot go there are reported and left out; the tags they name are not
-// added. Under -l alone only the tags that local declarations need.
-static std::string global_block(EditedFile& file, SourceFile* source, const char* point,
-                                const char* line_break, InsertionContext& context,
-                                std::vector<std::string>& tags) {
-    std::string declarations;
+// The place of the global declarations, as the messages name it.
+static const char global_place[] = "before the first definition";
+
+// True when function is declared by a standard header the file includes.
+static bool declared_by_header(const std::vector<const NameEntry*>& by_header,
+                               const NameEntry* function) {
+    return std::find(by_header.begin(), by_header.end(), function) != by_header.end();
+}
+
+// The lines of the declarations put before the file's first definition, at
+// point: a declaration of each tag in tags, then those of the functions
+// not in by_header. Declarations that cannot go there are reported,
+// counted as refused and left out; the tags they name are not added.
+// Under -l alone only the tags that local declarations need.
+static std::vector<std::string> global_lines(EditedFile& file, SourceFile* source,
+                                             const char* point, InsertionContext& context,
+                                             const std::vector<const NameEntry*>& by_header,
+                                             std::vector<std::string>& tags) {
+    std::vector<std::string> declarations;
     for (DeclRecord* r = source->decls; r; r = r->next_in_file) {
         if (!r->is_implicit || !r->definition || r->definition->emitted) continue;
+        if (declared_by_header(by_header, r->func)) continue;
         std::string text = inserted_text(r);
         r->definition->emitted = true;
         if (!context.settings.global) {
+            if (!context.settings.local) continue;
             // The local declarations' own places are checked when they go in.
             for (const std::string& tag : names_needed(text).tags)
                 if (std::find(tags.begin(), tags.end(), tag) == tags.end() &&
@@ -186,55 +215,79 @@ static std::string global_block(EditedFile& file, SourceFile* source, const char
                     tags.push_back(tag);
             continue;
         }
-        if (!fits_at(file, point, r, text, context, tags)) {
+        if (!fits_at(file, point, r, text, context, tags, global_place)) {
             note("global declaration for function `%s' not inserted\n", r->func->key);
+            file.refusals.push_back({r->func->key, file.line_number_at(point), EditKind::insertion});
             continue;
         }
-        declarations += line_break;
-        declarations += text;
+        declarations.push_back(text);
     }
     for (DeclRecord* r = source->decls; r; r = r->next_in_file)
         if (r->definition) r->definition->emitted = false;
-    std::string block;
-    for (const std::string& tag : tags) block += line_break + tag + ";";
-    block += declarations;
-    if (!block.empty()) {
-        block += line_break;
-        block += line_break;
+    std::vector<std::string> lines;
+    for (const std::string& tag : tags) lines.push_back(tag + ";");
+    lines.insert(lines.end(), declarations.begin(), declarations.end());
+    return lines;
+}
+
+// True when position starts a line.
+static bool at_line_start(const EditedFile& file, const char* position) {
+    return position == file.clean_begin || file.text_at(position - 1) == '\n';
+}
+
+// The text of the block of lines put at point: at the start of a line, the
+// lines and a blank line, after one more blank line unless one is there
+// already (or blank_above says one will be); elsewhere on a line, the lines
+// between line breaks, then a blank line. Empty when there are no lines.
+static std::string block_text(const EditedFile& file, const char* point,
+                              const std::vector<std::string>& lines, const char* line_break,
+                              bool blank_above) {
+    if (lines.empty()) return "";
+    bool line_start = at_line_start(file, point);
+    std::string text;
+    if (!line_start || !(blank_above || follows_blank_line(file, point))) text += line_break;
+    for (size_t i = 0; i < lines.size(); i++) {
+        if (i > 0) text += line_break;
+        text += lines[i];
     }
-    return block;
+    text += line_break;
+    text += line_break;
+    return text;
 }
 
-// True when source calls a function it does not declare, whose declaration
-// is known: the only thing the global block is made of.
-static bool has_implicit_calls(const SourceFile* source) {
-    for (const DeclRecord* r = source->decls; r; r = r->next_in_file)
-        if (r->is_implicit && r->definition) return true;
-    return false;
+// The standard headers that declare the library functions given one
+// instead of a declaration, in the order first needed, and those functions.
+struct HeaderPlan {
+    std::vector<std::string> headers;
+    std::vector<const NameEntry*> functions;
+};
+
+// Declares the function of the implicit record by its linked record's header.
+static void plan_header(HeaderPlan& plan, const DeclRecord* record) {
+    const std::string header = record->definition->header;
+    if (std::find(plan.headers.begin(), plan.headers.end(), header) == plan.headers.end())
+        plan.headers.push_back(header);
+    if (!declared_by_header(plan.functions, record->func)) plan.functions.push_back(record->func);
 }
 
-void insert_global_declarations(EditedFile& file, const DeclRecord* first_definition,
-                                const char* line_start, InsertionContext& context) {
-    SourceFile* source = first_definition->file;
-    context.file = source;
-    context.file_scope_tags.clear();
-    context.body_first_line = context.body_last_line = 0;
-    if (!context.settings.global && !context.settings.local) return;
-    // With nothing to insert the file is edited as without -g or -l, and a
-    // place that cannot be found is no refusal.
-    if (!has_implicit_calls(source)) return;
-    const char* shown_name = shorten_name(source->entry->key);
-    std::vector<std::string> tags;
-    bool inserted = run_conversion(file, "global declarations for file `%s' not inserted\n", shown_name, [&] {
-        file.begin_global_insertion(source);
-        const char* point = global_insertion_point(file, first_definition, line_start);
-        std::string block = global_block(file, source, point, file_line_break(file), context, tags);
-        // Under -g the block goes in even when empty: the text before point
-        // counts as dealt with from now on.
-        if (context.settings.global || !block.empty()) file.insert(point, block);
-        return true;
-    });
-    if (inserted) context.file_scope_tags = tags;
+// The #include lines of the plan's headers put at place; after_include
+// tells that an #include line is right above it, else they are followed
+// by a blank line.
+static std::string include_text(const EditedFile& file, const char* place, bool after_include,
+                                const HeaderPlan& plan, const char* line_break) {
+    if (plan.headers.empty()) return "";
+    std::string text;
+    if (!at_line_start(file, place)) text += line_break;
+    for (const std::string& header : plan.headers) text += "#include <" + header + ">" + line_break;
+    if (!after_include) text += line_break;
+    return text;
+}
+
+// The file's first token: the start of its code.
+static const char* first_token(EditedFile& file) {
+    const char* p = file.clean_begin;
+    while (p < file.clean_end && is_white_space(*p)) p++;
+    return p;
 }
 
 // The '{' that opens the body of the definition whose line starts at
@@ -297,16 +350,210 @@ static std::vector<const DeclRecord*> implicit_calls(const SourceFile* source, i
     return calls;
 }
 
+// A function body and the implicit records whose functions it declares at
+// its start.
+struct LocalPlan {
+    const char* open = nullptr;   // the body's '{'
+    const char* close = nullptr;  // and its '}'
+    std::vector<const DeclRecord*> calls;
+};
+
+// The plan of the body of definition, whose line starts at line_start:
+// each implicitly declared function of the file that the body calls without
+// a declaration in scope, once: where the function's first call lies in
+// the body, or where the body follows that call and calls the function by
+// name. Gives up when the body cannot be found.
+static LocalPlan plan_local(EditedFile& file, const DeclRecord* definition,
+                            const char* line_start) {
+    LocalPlan plan;
+    std::vector<const DeclRecord*> calls = implicit_calls(definition->file, definition->line);
+    if (calls.empty()) return plan;
+    plan.open = body_brace(file, line_start);
+    plan.close = block_close(file, plan.open);
+    int first_line = file.line_number_at(plan.open);
+    int last_line = file.line_number_at(plan.close);
+    for (const DeclRecord* r : calls) {
+        bool first_call_here = r->line >= first_line && r->line <= last_line;
+        if (first_call_here ||
+            (r->line < first_line && calls_by_name(plan.open, plan.close, r->func->key)))
+            plan.calls.push_back(r);
+    }
+    return plan;
+}
+
+// The place of a local declaration, as the messages name it.
+static std::string local_place(const DeclRecord* definition) {
+    return std::string("at the start of `") + definition->func->key + "'";
+}
+
+// The questions for the compiler's scope check, with the implicit record
+// each is asked for (null for the tags') and the offset of its place, by
+// which fits_at finds the answer.
+struct ScopeQuestions {
+    std::vector<ScopeQuestion> questions;
+    std::vector<const DeclRecord*> records;
+    std::vector<size_t> places;
+
+    void add(size_t place, size_t offset, std::string text, const DeclRecord* record) {
+        questions.push_back({offset, std::move(text)});
+        records.push_back(record);
+        places.push_back(place);
+    }
+};
+
+// Adds the questions of the local declarations of source's bodies, whose
+// places are the bodies' braces. The bodies are found as
+// insert_local_declarations finds them, which reports what it cannot find:
+// quietly here.
+static void ask_local(EditedFile& file, SourceFile* source, const HeaderPlan& plan,
+                      ScopeQuestions& asked) {
+    bool was_quiet = is_quiet();
+    set_quiet(true);
+    const char* line_start = file.clean_begin;
+    int line = 1;
+    for (const DeclRecord* d = source->decls; d; d = d->next_in_file) {
+        if (!d->is_definition) continue;
+        for (; line < d->line && line_start < file.clean_end; line_start++)
+            if (*line_start == '\n') line++;
+        if (line != d->line) break;
+        LocalPlan local;
+        if (!recovery_point(file, [&] { local = plan_local(file, d, line_start); })) continue;
+        for (const DeclRecord* r : local.calls) {
+            if (declared_by_header(plan.functions, r->func)) continue;
+            // Placed behind the white space after the brace: the same scope.
+            size_t brace = file.offset_of(local.open);
+            asked.add(brace, brace + 1, inserted_text(r), r);
+        }
+    }
+    set_quiet(was_quiet);
+}
+
+// Asks the compiler, in one compile, whether the declarations that may go
+// into the file fit their places: under -g those at point (when given),
+// under -l those at the start of each body. Files the answers in context
+// and adds to plan the library functions that get their header instead:
+// under --headers all of them, else those a declaration cannot be given
+// for want of a type or because it names the library's internal names.
+static void ask_about_scope(EditedFile& file, SourceFile* source, const char* point,
+                            InsertionContext& context, HeaderPlan& plan) {
+    for (const DeclRecord* r = source->decls; r; r = r->next_in_file)
+        if (r->is_implicit && r->definition && r->definition->header &&
+            (context.settings.headers || !reserved_identifier_in(inserted_text(r)).empty()))
+            plan_header(plan, r);
+    ScopeQuestions asked;
+    if (point) {
+        // The tags go first, as in the block.
+        std::vector<std::string> headers = included_headers(file, point);
+        std::string tags;
+        for (const DeclRecord* r = source->decls; r; r = r->next_in_file) {
+            if (!r->is_implicit || !r->definition) continue;
+            for (const std::string& tag : names_needed(inserted_text(r)).tags)
+                if (!tag_declared_before(file, point, tag, headers, *context.declarations))
+                    tags += tag + ";\n";
+        }
+        size_t place = file.offset_of(point);
+        asked.add(place, place, tags, nullptr);
+        for (const DeclRecord* r = source->decls; r && context.settings.global; r = r->next_in_file)
+            if (r->is_implicit && r->definition && !declared_by_header(plan.functions, r->func))
+                asked.add(place, place, inserted_text(r), r);
+    }
+    if (context.settings.local) ask_local(file, source, plan, asked);
+    if (!context.compile || asked.records.size() == static_cast<size_t>(point != nullptr)) return;
+    const char* path = source->entry->key;
+    std::string_view text(file.text.data(), file.clean_end - file.clean_begin);
+    std::optional<std::vector<ScopeAnswer>> answers = ask_compiler_about_scope(
+        command_for(path, *context.compile, context.own_commands), path, text, asked.questions);
+    if (!answers) {
+        context.unchecked = true;
+        return;
+    }
+    for (size_t i = 0; i < asked.records.size(); i++) {
+        const DeclRecord* r = asked.records[i];
+        if (!r) continue;
+        const ScopeAnswer& answer = (*answers)[i];
+        context.answers[{asked.places[i], r->definition}] = answer;
+        if (!answer.fits && !answer.missing.empty() && r->definition->header)
+            plan_header(plan, r);
+    }
+}
+
+// True when source calls a function it does not declare, whose declaration
+// is known: the only thing the global block is made of.
+static bool has_implicit_calls(const SourceFile* source) {
+    for (const DeclRecord* r = source->decls; r; r = r->next_in_file)
+        if (r->is_implicit && r->definition) return true;
+    return false;
+}
+
+// Inserts the block of global declarations at point and the #include lines
+// of plan's headers after the file's leading ones; tags are those the
+// block declares.
+static void insert_global_block(EditedFile& file, SourceFile* source, const char* point,
+                                InsertionContext& context, const HeaderPlan& plan,
+                                std::vector<std::string>& tags) {
+    const char* line_break = file_line_break(file);
+    std::vector<std::string> lines = global_lines(file, source, point, context, plan.functions, tags);
+    bool after_include;
+    const char* place = header_place(file, first_token(file), &after_include);
+    std::string includes = include_text(file, place, after_include, plan, line_break);
+    if (place == point) {
+        std::string block = block_text(file, point, lines, line_break, !includes.empty() && !after_include);
+        file.insert(point, includes + block);
+        return;
+    }
+    if (!includes.empty()) file.insert(place, includes);
+    std::string block = block_text(file, point, lines, line_break, false);
+    // Under -g the block goes in even when empty: the text before point
+    // counts as dealt with from now on.
+    if (context.settings.global || !block.empty()) file.insert(point, block);
+}
+
+void insert_global_declarations(EditedFile& file, const DeclRecord* first_definition,
+                                const char* line_start, InsertionContext& context) {
+    SourceFile* source = first_definition->file;
+    context.file = source;
+    context.file_scope_tags.clear();
+    context.answers.clear();
+    context.unchecked = false;
+    context.by_header.clear();
+    context.body_first_line = context.body_last_line = 0;
+    const AnsifySettings& settings = context.settings;
+    if (!settings.global && !settings.local && !settings.headers) return;
+    // With nothing to insert the file is edited as without -g or -l, and a
+    // place that cannot be found is no refusal.
+    if (!has_implicit_calls(source)) return;
+    const char* shown_name = shorten_name(source->entry->key);
+    std::vector<std::string> tags;
+    HeaderPlan plan;
+    bool asked = false;
+    bool inserted = run_conversion(file, "global declarations for file `%s' not inserted\n", shown_name, [&] {
+        file.begin_global_insertion(source);
+        const char* point = global_insertion_point(file, first_definition, line_start);
+        ask_about_scope(file, source, point, context, plan);
+        asked = true;
+        insert_global_block(file, source, point, context, plan, tags);
+        return true;
+    });
+    // The local declarations are asked about even without a place for the
+    // global ones; their functions then get no header.
+    if (!asked) ask_about_scope(file, source, nullptr, context, plan);
+    if (inserted) {
+        context.file_scope_tags = tags;
+        context.by_header = plan.functions;
+    }
+}
+
 // Declares the function of the implicit record at the start of the block
-// opened at open.
+// opened at open, the body of definition.
 static void declare_in_block(EditedFile& file, const char* open, const DeclRecord* record,
-                             const InsertionContext& context) {
+                             const DeclRecord* definition, const InsertionContext& context) {
     const char* name = record->func->key;
     run_conversion(file, "local declaration for function `%s' not inserted\n", name, [&] {
         file.begin_insertion(name);
         std::string text = inserted_text(record);
         std::vector<std::string> tags;
-        if (!fits_at(file, open, record, text, context, tags)) return false;
+        if (!fits_at(file, open, record, text, context, tags, local_place(definition)))
+            return false;
         if (!tags.empty()) {
             warning_at(file.shown_name, file.line_number_at(open),
                        "declaration of `%s' needs `%s' declared at file scope first\n", name,
@@ -324,32 +571,26 @@ void insert_local_declarations(EditedFile& file, const DeclRecord* definition,
     if (context.file != definition->file) {
         context.file = definition->file;
         context.file_scope_tags.clear();
+        context.answers.clear();
+        context.by_header.clear();
     }
-    std::vector<const DeclRecord*> calls = implicit_calls(definition->file, definition->line);
-    if (calls.empty()) return;
-    const char* open = nullptr;
-    const char* close = nullptr;
-    if (!recovery_point(file, [&] {
-            open = body_brace(file, line_start);
-            close = block_close(file, open);
-        })) {
+    LocalPlan plan;
+    if (!recovery_point(file, [&] { plan = plan_local(file, definition, line_start); })) {
         note("local declarations in function `%s' not inserted\n", definition->func->key);
         return;
     }
-    int first_line = file.line_number_at(open);
-    int last_line = file.line_number_at(close);
-    context.body_first_line = first_line;
-    context.body_last_line = last_line;
-    for (const DeclRecord* r : calls) {
-        bool first_call_here = r->line >= first_line && r->line <= last_line;
-        if (first_call_here || (r->line < first_line && calls_by_name(open, close, r->func->key)))
-            declare_in_block(file, open, r, context);
-    }
+    if (!plan.open) return;
+    context.body_first_line = file.line_number_at(plan.open);
+    context.body_last_line = file.line_number_at(plan.close);
+    for (const DeclRecord* r : plan.calls)
+        if (!declared_by_header(context.by_header, r->func))
+            declare_in_block(file, plan.open, r, definition, context);
 }
 
 void report_uncovered_call(EditedFile& file, const DeclRecord* record,
                            const InsertionContext& context) {
     if (!context.settings.local || !record->definition) return;
+    if (context.file == record->file && declared_by_header(context.by_header, record->func)) return;
     if (context.file == record->file && record->line >= context.body_first_line &&
         record->line <= context.body_last_line)
         return;

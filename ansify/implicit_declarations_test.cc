@@ -238,9 +238,25 @@ TEST(ImplicitDeclarations, CallsOutsideTheBodiesAreReported) {
 TEST(ImplicitDeclarations, GlobalBlockGoesBeforeTheFirstDefinition) {
     const std::string not_inserted = "prog: global declarations for file `t.c' not inserted\n";
     const GlobalCase cases[] = {
-        {"after the includes and the last declaration",
+        {"after the includes and the last declaration, no doubled blank line",
          "#include <stdio.h>\nint n;\n\nint\nmain()\n{\n}\n", 6,
-         "#include <stdio.h>\nint n;\n\n\nint g (int);\nextern int h (void);\n\nint\nmain()\n{\n}\n",
+         "#include <stdio.h>\nint n;\n\nint g (int);\nextern int h (void);\n\nint\nmain()\n{\n}\n",
+         ""},
+        {"before the comment block above the definition",
+         "int n;\n\n/*\n * main: the start.\n */\n/* more */\nint\nmain()\n{\n}\n", 9,
+         "int n;\n\nint g (int);\nextern int h (void);\n\n/*\n * main: the start.\n */\n"
+         "/* more */\nint\nmain()\n{\n}\n",
+         ""},
+        {"a comment block right below the last declaration",
+         "int n;\n// main\nmain()\n{\n}\n", 3,
+         "int n;\n\nint g (int);\nextern int h (void);\n\n// main\nmain()\n{\n}\n", ""},
+        {"a comment begun on the declaration's line is not the block's",
+         "int n; /* the count,\n   kept */\nmain()\n{\n}\n", 3,
+         "int n; /* the count,\n   kept */\n\nint g (int);\nextern int h (void);\n\nmain()\n{\n}\n",
+         ""},
+        {"a directive between the comments and the definition",
+         "int n;\n/* lead */\n#define X 1\nmain()\n{\n}\n", 4,
+         "int n;\n/* lead */\n#define X 1\n\nint g (int);\nextern int h (void);\n\nmain()\n{\n}\n",
          ""},
         {"no semicolon: before the first token, after comments and directives",
          "/* lead; */\n#include \"x.h\"\nmain(a) int a; {\n}\n", 3,
@@ -389,8 +405,8 @@ TEST(ImplicitDeclarations, GlobalScanStopsAtTheEditMark) {
 
 // An inserted declaration compiles where it goes: the tags it names are
 // declared at file scope first unless the file has them there, and one that
-// needs a type the file has not declared there, or names a reserved
-// identifier, is reported instead.
+// names a reserved identifier is reported instead. (Whether its types are
+// in scope is the compiler's to say: see tests/insertion_test.cc.)
 TEST(ImplicitDeclarations, GlobalDeclarationsNeedTheirTypes) {
     const std::string utime = "extern int utime (const char *, const struct utimbuf *);";
     const std::string qsort =
@@ -406,16 +422,10 @@ TEST(ImplicitDeclarations, GlobalDeclarationsNeedTheirTypes) {
          "\n" + utime + "\n\n", ""},
         {"a tag only in a parameter list", "int f(struct utimbuf *);\n", utime,
          "\nstruct utimbuf;\n" + utime + "\n\n", ""},
-        {"a type the file lacks", "int n;\n", qsort, "",
-         "t.c: 2: warning: declaration of `qsort' needs type `size_t', which is not declared "
-         "here\nprog: global declaration for function `qsort' not inserted\n"},
         {"a type the file declares", "typedef unsigned long size_t;\n", qsort,
          "\n" + qsort + "\n\n", ""},
         {"a type of an included header's declarations", "#include <stdio.h>\n", fdopen,
          "\n" + fdopen + "\n\n", ""},
-        {"a header the file does not include", "#include <stdlib.h>\n", fdopen, "",
-         "t.c: 2: warning: declaration of `fdopen' needs type `FILE', which is not declared "
-         "here\nprog: global declaration for function `fdopen' not inserted\n"},
         {"a reserved identifier", "int n;\n", "extern int getuid (__uid_t);", "",
          "t.c: 2: warning: declaration of `getuid' names reserved identifier `__uid_t'\n"
          "prog: global declaration for function `getuid' not inserted\n"},
@@ -477,6 +487,76 @@ TEST(ImplicitDeclarations, LocalDeclarationsGetTheirTagsAtFileScope) {
         EXPECT_EQ(result.text, c.expected);
         EXPECT_EQ(result.errors, c.errors);
     }
+}
+
+
+// A library function gets the standard header that declares it, after the
+// file's leading #include lines, once per header.
+TEST(ImplicitDeclarations, StandardHeadersFollowTheLeadingIncludes) {
+    const struct {
+        const char* title;
+        bool global;
+        std::string source;
+        int line;  // of main's definition
+        std::string expected;
+    } cases[] = {
+        {"after the last #include", false, "#include <stdio.h>\n#include \"x.h\"\nint n;\nmain() {\n}\n",
+         4, "#include <stdio.h>\n#include \"x.h\"\n#include <stdlib.h>\n#include <string.h>\nint n;\n"
+            "main() {\n}\n"},
+        {"after the conditional around the last #include", false,
+         "#include <stdio.h>\n#ifdef X\n#include <x.h>\n#endif\nint n;\nmain() {\n}\n", 6,
+         "#include <stdio.h>\n#ifdef X\n#include <x.h>\n#endif\n#include <stdlib.h>\n"
+         "#include <string.h>\nint n;\nmain() {\n}\n"},
+        {"no #include: after the leading comment", false, "/* prog */\n\nint n;\nmain() {\n}\n", 4,
+         "/* prog */\n\n#include <stdlib.h>\n#include <string.h>\n\nint n;\nmain() {\n}\n"},
+        {"no #include, the definition first", false, "main() {\n}\n", 1,
+         "#include <stdlib.h>\n#include <string.h>\n\nmain() {\n}\n"},
+        {"with -g, the definition first", true, "main() {\n}\n", 1,
+         "#include <stdlib.h>\n#include <string.h>\n\nint f (int);\n\nmain() {\n}\n"},
+        {"with -g, after the #include", true, "#include <stdio.h>\nmain() {\n}\n", 2,
+         "#include <stdio.h>\n#include <stdlib.h>\n#include <string.h>\n\nint f (int);\n\n"
+         "main() {\n}\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        LoadedText loaded(c.source);
+        DeclRecord* exit_call = implicit_record("exit", c.line, "/lib/SYSCALLS.c", "extern void exit (int);");
+        exit_call->definition->header = "stdlib.h";
+        DeclRecord* strlen_call =
+            implicit_record("strlen", c.line, "/lib/SYSCALLS.c", "extern size_t strlen (const char *);");
+        strlen_call->definition->header = "string.h";
+        DeclRecord* qsort_call = implicit_record("qsort", c.line, "/lib/SYSCALLS.c",
+                                                 "extern void qsort (void *, size_t, size_t, int (*) (const void *, const void *));");
+        qsort_call->definition->header = "stdlib.h";
+        // A function of the file itself has no header.
+        DeclRecord* own = implicit_record("f", c.line, "/edit/t.c", "extern int f (int);");
+        file_in_order({exit_call, strlen_call, qsort_call, own});
+        InsertionContext context = context_for(c.global, false);
+        context.settings.headers = true;
+        Converted result = run_on(loaded, [&] {
+            insert_global_declarations(loaded.file, definition_record("main", c.line),
+                                       start_of_line(loaded, c.line), context);
+        });
+        EXPECT_EQ(result.text, c.expected);
+        EXPECT_EQ(result.errors, "");
+    }
+}
+
+
+// A library prototype naming the library's internal types cannot go into a
+// user's file; its standard header can.
+TEST(ImplicitDeclarations, ALibraryFunctionWithInternalTypesGetsItsHeader) {
+    LoadedText loaded("#include <stdio.h>\nint n;\nmain() {\n}\n");
+    DeclRecord* call = implicit_record("getuid", 3, "/lib/SYSCALLS.c", "extern __uid_t getuid (void);");
+    call->definition->header = "unistd.h";
+    file_in_order({call});
+    InsertionContext context = context_for(true, false);
+    Converted result = run_on(loaded, [&] {
+        insert_global_declarations(loaded.file, definition_record("main", 3),
+                                   start_of_line(loaded, 3), context);
+    });
+    EXPECT_EQ(result.text, "#include <stdio.h>\n#include <unistd.h>\nint n;\nmain() {\n}\n");
+    EXPECT_EQ(result.errors, "");
 }
 
 }  // namespace

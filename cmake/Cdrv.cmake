@@ -57,26 +57,32 @@ if(NOT CDRV_LISTING_CC)
 endif()
 message(STATUS "The library listing is made with ${CDRV_LISTING_CC}")
 
-# Preprocessed without line markers, so that the listing names SYSCALLS.c
-# itself for every declaration instead of the headers.
-add_custom_command(
-    OUTPUT ${CDRV_LIBRARY_DIR}/SYSCALLS.c
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CDRV_LIBRARY_DIR}
-    COMMAND ${CDRV_LISTING_CC} -E -P ${CMAKE_SOURCE_DIR}/cdrv/syscalls_headers.c
-            -o ${CDRV_LIBRARY_DIR}/SYSCALLS.c
-    DEPENDS ${CMAKE_SOURCE_DIR}/cdrv/syscalls_headers.c
-    COMMENT "Collecting the C library's declarations into SYSCALLS.c"
-    VERBATIM)
-# The compiler's listing names the library's internal types (__uid_t,
-# __compar_fn_t) that no user file can declare: resolve_library_typedefs
-# rewrites them through the typedefs SYSCALLS.c declares.
+# The headers are preprocessed with their line markers and #include lines,
+# which tell the standard header each declaration comes from;
+# resolve_library_typedefs strips them into SYSCALLS.c, so that the listing
+# names SYSCALLS.c itself for every declaration. The compiler's listing
+# names the library's internal types (__uid_t, __compar_fn_t) that no user
+# file can declare: resolve_library_typedefs then rewrites them through the
+# typedefs SYSCALLS.c declares, and notes each declaration's header.
 add_executable(resolve_library_typedefs ${CMAKE_SOURCE_DIR}/cdrv/resolve_typedefs/main.cc)
 target_link_libraries(resolve_library_typedefs PRIVATE cdrv_lib)
+add_custom_command(
+    OUTPUT ${CDRV_LIBRARY_DIR}/SYSCALLS.c
+    BYPRODUCTS ${CDRV_LIBRARY_DIR}/SYSCALLS.marked.i
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CDRV_LIBRARY_DIR}
+    COMMAND ${CDRV_LISTING_CC} -E -dI ${CMAKE_SOURCE_DIR}/cdrv/syscalls_headers.c
+            -o ${CDRV_LIBRARY_DIR}/SYSCALLS.marked.i
+    COMMAND $<TARGET_FILE:resolve_library_typedefs> ${CDRV_LIBRARY_DIR}/SYSCALLS.marked.i
+            ${CDRV_LIBRARY_DIR}/SYSCALLS.c
+    DEPENDS ${CMAKE_SOURCE_DIR}/cdrv/syscalls_headers.c resolve_library_typedefs
+    COMMENT "Collecting the C library's declarations into SYSCALLS.c"
+    VERBATIM)
 add_custom_command(
     OUTPUT ${CDRV_LIBRARY_DIR}/SYSCALLS.cX
     COMMAND ${CMAKE_COMMAND} -E env CDRV_CC=${CDRV_LISTING_CC}
             $<TARGET_FILE:cdrv> -aux-info SYSCALLS.compiled.cX -S -o /dev/null SYSCALLS.c
-    COMMAND $<TARGET_FILE:resolve_library_typedefs> SYSCALLS.c SYSCALLS.compiled.cX SYSCALLS.cX
+    COMMAND $<TARGET_FILE:resolve_library_typedefs> SYSCALLS.marked.i SYSCALLS.compiled.cX
+            SYSCALLS.cX
     COMMAND ${CMAKE_COMMAND} -E remove SYSCALLS.compiled.cX
     WORKING_DIRECTORY ${CDRV_LIBRARY_DIR}
     DEPENDS ${CDRV_LIBRARY_DIR}/SYSCALLS.c cdrv resolve_library_typedefs

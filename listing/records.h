@@ -44,6 +44,9 @@ struct DeclRecord {
     bool is_static;
     bool is_implicit;  // the compiler declared the function implicitly
     bool emitted;      // scratch mark of declaration insertion
+    // The standard header that declares a function of the library listing
+    // ("stdio.h", from its line's trailer " /* <stdio.h> */"), or null.
+    const char* header;
 
     // knrify's tail; null for declarations.
     char* formal_names;  // old-style identifier list of a definition

@@ -217,7 +217,7 @@ TEST(Ansify, ConvertsTheExampleWordCountSoThatItCompiles) {
         EXPECT_EQ(result.status, 0);
         std::vector<std::pair<std::string, std::string>> edits = headers;
         edits.insert(edits.begin() + 2,
-                     {"\nint\nmain", "\n\nextern void exit (int);\n"
+                     {"\nint\nmain", "\nextern void exit (int);\n"
                                      "extern int strcmp (const char *, const char *);\n\nint\nmain"});
         // Locally, the outermost block of the calls: main's body.
         edits.push_back({"char **argv)\n{\n",
@@ -319,7 +319,7 @@ TEST(Ansify, RealCompilerKeepsParameterNamesAwayFromMacros) {
               "ansify: local declaration for function `other' not inserted\n"
               "ansify: converting file `b.c'\n"
               "a.c: 2: warning: `fill' left as it is: its declaration here was not converted\n"
-              "ansify: 2 files converted: 3 definitions, 0 declarations, 2 inserted; 2 refused\n");
+              "ansify: 2 files converted: 3 definitions, 0 declarations, 2 inserted; 3 refused\n");
     // count's declarations go in; the others are left as they were.
     EXPECT_EQ(sandbox.read("a.c"),
               "#define size 64\n"

@@ -16,7 +16,7 @@ struct CommandCase {
     " [ -c <options> ] [ -p <driver> ] [ -d <dirname> ] [ -x <filename> ] [ -j <jobs> ]" \
     " [ --diff ] [ --listing-types ] [ --no-verify ] [ --compile-commands <file> ]"      \
     " [ --help ] [ filename ... ]'\n"
-const char ansify_usage[] = "ansify: usage 'ansify [ -VqnkNlgC ] [ -B <dirname> ]" COMMON_USAGE;
+const char ansify_usage[] = "ansify: usage 'ansify [ -VqnkNlgC ] [ -B <dirname> ] [ --headers ]" COMMON_USAGE;
 const char knrify_usage[] = "knrify: usage 'knrify [ -VqnkN ] [ -i <istring> ]" COMMON_USAGE;
 
 void run_cases(const std::vector<CommandCase>& cases) {
@@ -90,7 +90,7 @@ TEST(CommandLine, HelpNamesEveryOptionOnStandardOutput) {
         size_t option_count;  // the options, each with all its names
     } cases[] = {
         {"ansify --help", ansify_usage,
-         {"-l", "--local", "-g", "--global", "-C", "--c++", "-B", "--syscalls-dir"}, 19},
+         {"-l", "--local", "-g", "--global", "--headers", "-C", "--c++", "-B", "--syscalls-dir"}, 20},
         {"knrify --he -q a.c", knrify_usage, {"-i", "--indent"}, 16},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,6 @@
 // The library-prototype listing made at build time: every line in the form
 // the aux-info reader accepts, and the prototypes of common library
-// functions in it with their parameter lists.
+// functions in it with their parameter lists and their standard headers.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -16,8 +16,17 @@ const char listing_dir[] = BINARY_DIR "/lib/cdrv-lib/dpmix/3.02/";
 // SYSCALLS.c: "/* SYSCALLS.c:LINE:SK */ PROTOTYPE", where the prototype
 // starts with the storage class and ends at the first ';' from its eighth
 // character on, followed by nothing or, for a definition, by the comment
-// " /* (NAMES) DECLARATIONS */". Hands out the line number and the prototype.
-bool has_reader_form(const std::string& line, long* number, std::string* prototype) {
+// " /* (NAMES) DECLARATIONS */", and then by the note of its standard header
+// " /* <HEADER> */" or nothing. Hands out the line number, the prototype and
+// the header.
+bool has_reader_form(std::string line, long* number, std::string* prototype,
+                     std::string* header) {
+    header->clear();
+    size_t note = line.rfind(" /* <");
+    if (note != std::string::npos && line.ends_with("> */")) {
+        *header = line.substr(note + 5, line.size() - 4 - note - 5);
+        line.erase(note);
+    }
     const std::string opener = "/* SYSCALLS.c:";
     if (!line.starts_with(opener)) return false;
     size_t digits_end = line.find_first_not_of("0123456789", opener.size());
@@ -74,6 +83,8 @@ TEST(SyscallsListing, FormCheck) {
         bool accepted;
     } cases[] = {
         {"/* SYSCALLS.c:1:NC */ extern int f (int);", true},
+        {"/* SYSCALLS.c:1:NC */ extern int f (int); /* <stdio.h> */", true},
+        {"/* SYSCALLS.c:2:NF */ static int f (char *a); /* (a) char *a; */ /* <stdio.h> */", true},
         {"/* SYSCALLS.c:2:NF */ static int f (char *a); /* (a) char *a; */", true},
         {"/* SYSCALLS.c:3:OF */ static int f (void); /* () */", true},
         {"/* t.c:1:NC */ extern int f (int);", false},
@@ -86,8 +97,8 @@ TEST(SyscallsListing, FormCheck) {
     };
     for (const auto& c : cases) {
         long number;
-        std::string prototype;
-        EXPECT_EQ(has_reader_form(c.line, &number, &prototype), c.accepted) << c.line;
+        std::string prototype, header;
+        EXPECT_EQ(has_reader_form(c.line, &number, &prototype, &header), c.accepted) << c.line;
     }
 }
 
@@ -103,12 +114,16 @@ TEST(SyscallsListing, EveryLineHasTheReadersForm) {
     std::getline(in, line);
     EXPECT_EQ(line, "/* compiled from: . */");
     std::map<std::string, std::string> prototypes;  // by function name
+    std::map<std::string, std::string> headers;     // by function name
     std::map<std::pair<long, std::string>, std::string> by_place;
     int count = 0;
     while (std::getline(in, line)) {
         long number;
-        std::string prototype;
-        ASSERT_TRUE(has_reader_form(line, &number, &prototype)) << line;
+        std::string prototype, header;
+        ASSERT_TRUE(has_reader_form(line, &number, &prototype, &header)) << line;
+        // Only the headers the library source names itself, never an
+        // internal one.
+        EXPECT_FALSE(header.starts_with("bits/")) << line;
         EXPECT_GE(number, 1) << line;
         EXPECT_LE(number, source_lines) << line;
         EXPECT_EQ(prototype.find("__va_list_tag"), std::string::npos) << line;
@@ -121,6 +136,7 @@ TEST(SyscallsListing, EveryLineHasTheReadersForm) {
         auto [place, added] = by_place.try_emplace({number, name}, prototype);
         EXPECT_TRUE(added || place->second == prototype) << line;
         prototypes[name] = prototype;
+        headers[name] = header;
         count++;
     }
     EXPECT_GT(count, 500);
@@ -140,6 +156,13 @@ TEST(SyscallsListing, EveryLineHasTheReadersForm) {
         {"getpwnam", "extern struct passwd *getpwnam (const char *);"},
     };
     for (const auto& [name, prototype] : expected) EXPECT_EQ(prototypes[name], prototype) << name;
+
+    const std::map<std::string, std::string> expected_headers = {
+        {"printf", "stdio.h"}, {"strlen", "string.h"},   {"qsort", "stdlib.h"},
+        {"exit", "stdlib.h"},  {"read", "unistd.h"},     {"chmod", "sys/stat.h"},
+        {"select", "sys/select.h"}, {"strcasecmp", "strings.h"}, {"getopt", "unistd.h"},
+    };
+    for (const auto& [name, header] : expected_headers) EXPECT_EQ(headers[name], header) << name;
 }
 
 }  // namespace
