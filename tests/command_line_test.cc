@@ -14,7 +14,8 @@ struct CommandCase {
 // The options both programs have, after each program's own.
 #define COMMON_USAGE                                                                       \
     " [ -c <options> ] [ -p <driver> ] [ -d <dirname> ] [ -x <filename> ] [ -j <jobs> ]" \
-    " [ --diff ] [ --listing-types ] [ --no-verify ] [ --compile-commands <file> ]"      \
+    " [ --diff ] [ --listing-types ] [ --no-verify ] [ --std <standard> ]"            \
+    " [ --compile-commands <file> ]"                                                     \
     " [ --help ] [ filename ... ]'\n"
 const char ansify_usage[] = "ansify: usage 'ansify [ -VqnkNlgC ] [ -B <dirname> ]" COMMON_USAGE;
 const char knrify_usage[] = "knrify: usage 'knrify [ -VqnkN ] [ -i <istring> ]" COMMON_USAGE;
