@@ -1,5 +1,6 @@
 #include "ansify/declared_type.h"
 
+#include "ansify/deferred_edits.h"
 #include "editing/edited_file.h"
 #include "support/declarator.h"
 #include "support/text.h"
@@ -15,14 +16,6 @@ bool ends_in_declarator(const char* word_end, const char* end) {
     if (*next != '(') return true;
     const char* inner = skip_white_space(next + 1, end);
     return inner == end || *inner != '*';
-}
-
-// True when an edit of file that completed starts at position.
-bool edited_at(const EditedFile& file, const char* position) {
-    size_t offset = file.offset_of(position);
-    for (const Replacement& r : file.edits.entries())
-        if (r.offset == offset) return true;
-    return false;
 }
 
 }  // namespace
@@ -103,14 +96,14 @@ void write_return_type(EditedFile& file, const DeclaredType& type, const std::st
     if (!type.has_type) {
         // A tag's body may end just before: "struct s { ... } f();".
         if (type.after_brace && type.declarator == type.statement) return;
-        if (edited_at(file, type.declarator)) return;
+        if (edit_starts_at(file, file.offset_of(type.declarator))) return;
         if (return_type == "int")
             file.insert_untied(type.declarator, return_type + " ");
         else
             file.insert(type.declarator, return_type + " ");
         return;
     }
-    if (return_type == "int" || type.int_word.empty() || edited_at(file, type.int_word.data()))
+    if (return_type == "int" || type.int_word.empty() || edit_starts_at(file, file.offset_of(type.int_word.data())))
         return;
     file.replace(type.int_word.data(), type.int_word.data() + type.int_word.size(), return_type);
 }

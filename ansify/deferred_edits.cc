@@ -5,6 +5,12 @@
 #include "editing/edited_file.h"
 #include "support/diagnostics.h"
 
+bool edit_starts_at(const EditedFile& file, size_t offset) {
+    for (const Replacement& r : file.edits.entries())
+        if (r.offset == offset) return true;
+    return false;
+}
+
 void order_deferred_edits(DeferredEdits& edits) {
     for (auto& [path, file] : edits)
         std::stable_sort(file.edits.begin(), file.edits.end(),
@@ -23,7 +29,7 @@ void write_deferred_edits(EditedFile& file, DeferredEdits& edits, int line) {
         const DeferredEdit& edit = pending.edits[pending.done];
         if (line > 0 && edit.line >= line) break;
         const char* at = file.clean_begin + edit.offset;
-        if (at + edit.length > file.clean_end) continue;
+        if (at + edit.length > file.clean_end || edit_starts_at(file, edit.offset)) continue;
         run_conversion(file, "", "", [&] {
             file.refusal_reported = true;
             file.begin_untied_conversion();

@@ -28,11 +28,15 @@ struct FileEdits {
 // The deferred edits of the run, by the absolute name of their file.
 using DeferredEdits = std::map<std::string, FileEdits>;
 
+// True when an edit of file that completed starts at offset: a type
+// written there already.
+bool edit_starts_at(const EditedFile& file, size_t offset);
+
 // Puts every file's edits in line order, then offset order.
 void order_deferred_edits(DeferredEdits& edits);
 
 // Makes each edit of file that edits holds for a line before line (all of
 // them when line is 0) and that is not made yet, each as a conversion of
 // its own that belongs to no function. One whose place another conversion
-// rewrote is left out, silently: the file keeps the author's text there.
+// rewrote, or where another edit starts, is left out, silently.
 void write_deferred_edits(EditedFile& file, DeferredEdits& edits, int line);

@@ -167,7 +167,12 @@ std::vector<std::vector<StoredFunction>> stored_functions(
         size_t index = strtoul(message.data() + tag + probe_tag.size(), nullptr, 10);
         std::string_view type = quoted_after(message, "from incompatible pointer type ");
         if (type.empty()) type = quoted_after(message, "but argument is of type ");
-        if (type.empty() || index >= lists.size() || last_line == 0) return;
+        // The pointer's own list, not an argument of a call through it, and a
+        // function stored there.
+        std::string list = std::string(probe_tag) + std::to_string(index) + " *, char)";
+        if (message.find(list) == std::string_view::npos ||
+            type.find("(*)") == std::string_view::npos || index >= lists.size() || last_line == 0)
+            return;
         std::string parameters = pointer_parameters(type);
         if (!parameters.empty()) {
             stored[index].push_back({parameters, "`" + std::string(type) + "'", last_line});
@@ -338,14 +343,18 @@ void find_pointer_prototypes(Declarations& declarations, const Options& options,
                              DeferredEdits& edits) {
     bool was_quiet = is_quiet();
     TypedFunctions typed = typed_functions(declarations);
+    std::unordered_map<std::string, SourceFile*> sources;
+    visit_entries(declarations.files, [&](NameEntry* entry) {
+        if (entry->file) sources[entry->key] = entry->file;
+    });
     for (const char* path : options.input_files) {
-        NameEntry* entry = lookup_or_add(declarations.files, path);
+        auto source = sources.find(path);
         std::string text;
-        if (!entry || !entry->file ||
+        if (source == sources.end() ||
             !may_be_edited(options.directories, options.excludes, path) ||
             read_whole_file(path, &text) != 0)
             continue;
-        EditedFile file(path, entry->file, std::move(text));
+        EditedFile file(path, source->second, std::move(text));
         // The walks over the headers give up silently.
         set_quiet(true);
         std::vector<std::pair<size_t, size_t>> skipped = old_parameter_declarations(file);

@@ -50,6 +50,7 @@ struct ScannedFile {
     bool editable = false;
     std::map<size_t, ProbeEdit> edits;  // by offset
     std::set<std::string> called;       // candidates it calls undeclared
+    std::set<std::string> declared;     // candidates it declares or defines
     std::set<std::string> names;        // candidates it declares, defines or calls
 };
 
@@ -149,6 +150,7 @@ void scan_file(ScannedFile& scanned, const SourceFile* source, Candidates& candi
             scanned.called.insert(found->first);
             continue;
         }
+        scanned.declared.insert(found->first);
         bool sound = scanned.file && scanned.editable;
         if (sound) {
             sound = recovery_point(*scanned.file, [&] {
@@ -224,6 +226,35 @@ std::string probe_text(const char* path, const ScannedFile& source,
         text += "\n" + line_directive(line + 1, path);
     });
     return text;
+}
+
+// Keeps int each candidate that a header declares for a source that
+// declares or defines it too: the compiler's check of the source reads the
+// header as it was.
+void keep_header_declared(std::map<std::string, ScannedFile>& scanned, Candidates& candidates) {
+    std::map<std::string, const ScannedFile*> headers;  // by real name
+    for (const auto& [path, file] : scanned) {
+        if (!std::string_view(path).ends_with(".h") || file.declared.empty()) continue;
+        char* real = realpath(path.c_str(), nullptr);
+        if (!real) continue;
+        headers[real] = &file;
+        free(real);
+    }
+    for (auto& [path, source] : scanned) {
+        if (!source.file || source.declared.empty() || !std::string_view(path).ends_with(".c"))
+            continue;
+        for (const std::string& included : quoted_includes(source.file->text, path.c_str())) {
+            auto header = headers.find(included);
+            if (header == headers.end()) continue;
+            for (const std::string& name : header->second->declared) {
+                Candidate& candidate = candidates.at(name);
+                if (candidate.kept || !source.declared.count(name)) continue;
+                candidate.kept = true;
+                info("`%s' keeps its int return type: header `%s' declares it for `%s'\n",
+                     name.c_str(), shorten_name(header->first.c_str()), shorten_name(path.c_str()));
+            }
+        }
+    }
 }
 
 // Probes each source that holds or includes candidates, keeping int those
@@ -308,6 +339,7 @@ VoidReturns find_void_returns(Declarations& declarations, const Options& options
     }
     set_quiet(was_quiet);
     for (auto& [name, candidate] : candidates) candidate.kept = candidate.kept || !candidate.defined;
+    keep_header_declared(scanned, candidates);
     keep_companions(candidates);
     probe_sources(scanned, candidates, compile, own_commands);
     keep_companions(candidates);

@@ -17,7 +17,9 @@ using VoidReturns = std::unordered_set<std::string>;
 // The functions of the run that become void: each has one definition, old
 // style, without a return type, that is not main and has no "return" with
 // a value; every declaration of it stands in a file the run may edit, alone
-// or with functions that become void too; and the compiler, given each file
+// or with functions that become void too, and in no header that a source
+// declaring or defining it includes (the check of the source would read
+// the header's old text); and the compiler, given each file
 // that declares, defines, calls or includes a declaration of them (with its
 // own command of own_commands, or compile) with them void, finds no use of
 // their values. Says (unless -q) where a value kept one int. Their

@@ -81,7 +81,7 @@ const std::vector<std::string> common_option_names = {
     "-V", "-v", "--version", "-q", "--quiet", "--silent", "-n", "--nochange", "-k", "--keep",
     "-N", "--nosave", "-c", "--compiler-options", "-p", "--file_name", "-d", "--directory",
     "-x", "--exclude", "-j", "--jobs", "--diff", "--listing-types", "--no-verify",
-    "--compile-commands", "--help"};
+    "--std", "--compile-commands", "--help"};
 
 TEST(CommandLine, HelpNamesEveryOptionOnStandardOutput) {
     const struct {
@@ -91,8 +91,8 @@ TEST(CommandLine, HelpNamesEveryOptionOnStandardOutput) {
         size_t option_count;  // the options, each with all its names
     } cases[] = {
         {"ansify --help", ansify_usage,
-         {"-l", "--local", "-g", "--global", "-C", "--c++", "-B", "--syscalls-dir"}, 19},
-        {"knrify --he -q a.c", knrify_usage, {"-i", "--indent"}, 16},
+         {"-l", "--local", "-g", "--global", "-C", "--c++", "-B", "--syscalls-dir"}, 20},
+        {"knrify --he -q a.c", knrify_usage, {"-i", "--indent"}, 17},
     };
     for (const auto& c : cases) {
         Sandbox sandbox;

@@ -72,14 +72,11 @@ void run_cases(const std::vector<ModernCase>& cases) {
 // signal wants. A function whose value is used, and main, stay int.
 const ModernCase void_returns = {
     "functions that return nothing",
-    {{"defs.h",
-      "extern onintr(), oops();\n"
-      "extern report();\n"},
-     {"sig.c",
+    {{"sig.c",
       "#include <signal.h>\n"
       "#include <stdio.h>\n"
-      "#include \"defs.h\"\n"
       "\n"
+      "extern onintr(), oops();\n"
       "static int total;\n"
       "\n"
       "onintr(sig)\n"
@@ -115,7 +112,9 @@ const ModernCase void_returns = {
       "}\n"},
      {"main.c",
       "#include <stdio.h>\n"
-      "#include \"defs.h\"\n"
+      "\n"
+      "extern report();\n"
+      "int onintr(), oops();\n"
       "\n"
       "main()\n"
       "{\n"
@@ -129,13 +128,14 @@ const ModernCase void_returns = {
       "    return 0;\n"
       "}\n"}},
     "-g",
-    {{"defs.h", "extern void onintr(int sig), oops(int sig);\n"},
-     {"defs.h", "extern void report(void);\n"},
+    {{"sig.c", "extern void onintr(int sig), oops(int sig);\n"},
      {"sig.c", "void onintr(int sig)\n"},
      {"sig.c", "void oops(int sig)\n"},
      {"sig.c", "void report(void)\n"},
      {"sig.c", "int add(int n)\n"},
      {"sig.c", "void setup(void)\n"},
+     {"main.c", "extern void report(void);\n"},
+     {"main.c", "void onintr(int sig), oops(int sig);\n"},
      {"main.c", "extern void setup (void);"},
      {"main.c", "int main(void)\n"}},
     true,
@@ -200,6 +200,21 @@ const ModernCase unknown_lists = {
 
 TEST(ModernC, ConvertedProjectsCompileWhereOldCodeStops) {
     run_cases({void_returns, implicit_int, unknown_lists});
+}
+
+// A function declared in a header that its own source includes stays int:
+// the compiler's check of the source reads the header as it was.
+TEST(ModernC, HeaderDeclarationKeepsInt) {
+    Sandbox sandbox;
+    sandbox.write("defs.h", "extern done();\n");
+    sandbox.write("a.c",
+                  "#include \"defs.h\"\n"
+                  "done() { return; }\n"
+                  "main() { done(); return 0; }\n");
+    RunResult result = sandbox.run(cdrv_prefix + "ansify -N a.c 2>&1 | grep keeps");
+    EXPECT_EQ(result.output,
+              "ansify: `done' keeps its int return type: header `defs.h' declares it for `a.c'\n");
+    EXPECT_EQ(sandbox.read("defs.h"), "extern int done(void);\n");
 }
 
 // A function whose value a caller uses stays int, and the run says where.
