@@ -48,21 +48,22 @@ void run_cases(const std::vector<ModernCase>& cases) {
         for (const File& file : c.files) sandbox.write(file.name, file.content);
         std::string sources = c_files(c);
         std::string errors = gcc14_errors + (c.return_type ? " -Werror=return-type" : "");
-        RunResult built = sandbox.run("cc -std=gnu89 -w -o before" + sources + " && ./before");
+        RunResult built = sandbox.run("cc -std=gnu89 -w -o before" + sources + " -lm && ./before");
         ASSERT_EQ(built.status, 0) << built.errors;
-        // Each project shows something GCC 14 stops at.
-        EXPECT_NE(sandbox.run("cc -fsyntax-only " + errors + sources).status, 0);
+        // Each project shows something GCC 14 or C23 stops at.
+        std::string c23_check = std::string(c23_compiler) + " -std=c2x -fsyntax-only" + sources;
+        EXPECT_TRUE(sandbox.run("cc -fsyntax-only " + errors + sources).status != 0 ||
+                    (have_c23 && sandbox.run(c23_check).status != 0));
         RunResult converted = sandbox.run(cdrv_prefix + "ansify -q -N " + c.options + sources);
         EXPECT_EQ(converted.status, 0) << converted.errors;
         for (const auto& [name, text] : c.expected)
             EXPECT_NE(sandbox.read(name).find(text), std::string::npos)
                 << name << " lacks: " << text << "\n" << sandbox.read(name);
-        RunResult after = sandbox.run("cc " + errors + " -o after" + sources + " && ./after");
+        RunResult after = sandbox.run("cc " + errors + " -o after" + sources + " -lm && ./after");
         EXPECT_EQ(after.status, 0) << after.errors;
         EXPECT_EQ(after.output, built.output);
         if (!have_c23 || !c.c23) continue;
-        RunResult c23 =
-            sandbox.run(std::string(c23_compiler) + " -std=c2x -fsyntax-only" + sources);
+        RunResult c23 = sandbox.run(c23_check);
         EXPECT_EQ(c23.status, 0) << c23.errors;
     }
 }
@@ -198,8 +199,64 @@ const ModernCase unknown_lists = {
     false,
 };
 
+// Pointers to functions declared with "()" get the parameter types of the
+// functions stored in them: assigned, used as initialisers, passed.
+const ModernCase function_pointers = {
+    "pointers to functions",
+    {{"fp.c",
+      "#include <stdio.h>\n"
+      "#include <math.h>\n"
+      "\n"
+      "struct op { const char *name; double (*fn)(); };\n"
+      "\n"
+      "double half(x) double x; { return x / 2; }\n"
+      "double twice(x) double x; { return x * 2; }\n"
+      "int cmp(a, b) char *a, *b; { return *a - *b; }\n"
+      "\n"
+      "static double (*fun)();\n"
+      "typedef int (*compare_t)();\n"
+      "\n"
+      "double apply(double (*f)(), double x) { return f(x); }\n"
+      "\n"
+      "struct op ops[] = { { \"half\", half }, { \"sqrt\", sqrt } };\n"
+      "\n"
+      "int main()\n"
+      "{\n"
+      "    int (*c)() = cmp;\n"
+      "    compare_t d = cmp;\n"
+      "    int i;\n"
+      "    fun = twice;\n"
+      "    printf(\"%g %g\\n\", fun(3.0), apply(half, 5.0));\n"
+      "    for (i = 0; i < 2; i++)\n"
+      "        printf(\"%s %g\\n\", ops[i].name, ops[i].fn(16.0));\n"
+      "    printf(\"%d %d\\n\", c(\"b\", \"a\"), d(\"a\", \"c\"));\n"
+      "    return 0;\n"
+      "}\n"}},
+    "-g",
+    {{"fp.c", "struct op { const char *name; double (*fn)(double); };\n"},
+     {"fp.c", "static double (*fun)(double);\n"},
+     {"fp.c", "typedef int (*compare_t)(char *, char *);\n"},
+     {"fp.c", "double apply(double (*f)(double), double x)"},
+     {"fp.c", "    int (*c)(char *, char *) = cmp;\n"}},
+};
+
 TEST(ModernC, ConvertedProjectsCompileWhereOldCodeStops) {
-    run_cases({void_returns, implicit_int, unknown_lists});
+    run_cases({void_returns, implicit_int, function_pointers, unknown_lists});
+}
+
+// A pointer that holds functions of two lists keeps its empty one, and the
+// run names two of them.
+TEST(ModernC, PointerToDisagreeingFunctionsKeepsItsList) {
+    Sandbox sandbox;
+    sandbox.write("a.c",
+                  "#include <stdlib.h>\n"
+                  "int first(a, b) char *a, *b; { return *a - *b; }\n"
+                  "int (*pick)();\n"
+                  "int main() { pick = first; pick = abs; return pick(0); }\n");
+    RunResult result = sandbox.run(cdrv_prefix + "ansify -N a.c 2>&1 | grep keeps");
+    EXPECT_EQ(result.output,
+              "a.c: 3: `pick' keeps its empty parameter list: `first' and `abs' disagree\n");
+    EXPECT_NE(sandbox.read("a.c").find("int (*pick)();\n"), std::string::npos) << sandbox.read("a.c");
 }
 
 // A function declared in a header that its own source includes stays int:
