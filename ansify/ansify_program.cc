@@ -5,7 +5,9 @@
 #include "ansify/definition_conversion.h"
 #include "ansify/definition_lookup.h"
 #include "ansify/implicit_declarations.h"
+#include "ansify/implicit_int.h"
 #include "ansify/library_listing.h"
+#include "ansify/pointer_prototypes.h"
 #include "ansify/record_tail.h"
 #include "editing/file_selection.h"
 #include "listing/aux_info.h"
@@ -29,7 +31,8 @@ static const struct option ansify_long_options[] = {
 static const char ansify_usage[] =
     "%s: usage '%s [ -VqnkNlgC ] [ -B <dirname> ] [ --headers ] [ -c <options> ] [ -p <driver> ]"
     " [ -d <dirname> ] [ -x <filename> ] [ -j <jobs> ] [ --diff ] [ --listing-types ]"
-    " [ --no-verify ] [ --compile-commands <file> ] [ --help ] [ filename ... ]'\n";
+    " [ --no-verify ] [ --std <standard> ] [ --compile-commands <file> ] [ --help ]"
+    " [ filename ... ]'\n";
 
 static const char ansify_option_help[] =
     "  -l, --local                 declare implicitly declared functions in the calling block\n"
@@ -80,6 +83,12 @@ void AnsifyProgram::load_more_listings(Run& run) {
 
 void AnsifyProgram::link_declarations(Run& run) {
     visit_entries(run.declarations.functions, connect_declarations);
+    made_void_ = find_void_returns(run.declarations, run.options, run.compile, run.own_commands);
+    if (settings_.global)
+        find_implicit_ints(run.options, run.compile, run.own_commands, deferred_edits_);
+    find_pointer_prototypes(run.declarations, run.options, run.compile, run.own_commands,
+                            deferred_edits_);
+    order_deferred_edits(deferred_edits_);
     insertion_.settings = settings_;
     insertion_.declarations = &run.declarations;
     insertion_.compile = &run.compile;
@@ -121,6 +130,9 @@ AnsifyPlan plan_conversion(const DeclRecord* record, bool first_definition,
 void AnsifyProgram::convert_record(EditedFile& file, DeclRecord* record, const char* line_start,
                                    bool first_definition) {
     AnsifyPlan plan = plan_conversion(record, first_definition, settings_);
+    // The edits before this record go in once the records before it are
+    // converted, which may rewrite their places.
+    write_deferred_edits(file, deferred_edits_, record->line);
     if (plan.insert_globals_first)
         insert_global_declarations(file, record, line_start, insertion_);
     switch (plan.conversion) {
@@ -135,8 +147,10 @@ void AnsifyProgram::convert_record(EditedFile& file, DeclRecord* record, const c
             break;
         case AnsifyConversion::declaration:
             convert_declaration(file, record, line_start,
-                                declaration_text(file, record, line_start, definition_texts_), &name_index_);
+                                declaration_text(file, record, line_start, definition_texts_),
+                                &name_index_, made_void_.count(record->func->key) ? "void" : "int");
             break;
     }
     if (plan.declare_in_body) insert_local_declarations(file, record, line_start, insertion_);
+    if (!record->next_in_file) write_deferred_edits(file, deferred_edits_, 0);
 }

@@ -6,7 +6,9 @@
 #include "ansify/declaration_conversion.h"
 #include "ansify/definition_texts.h"
 #include "ansify/implicit_declarations.h"
+#include "ansify/deferred_edits.h"
 #include "ansify/promotion_warning.h"
+#include "ansify/void_returns.h"
 #include "run/program.h"
 
 // What editing does with one record: each kind goes to its own converter.
@@ -34,8 +36,10 @@ public:
     // Reads the listing of the library's prototypes.
     void load_more_listings(Run& run) override;
     // Links every old-style declaration to the record that supplies its
-    // lists, readies the declaration insertions, and finds the lists the
-    // definitions' conversions will write.
+    // lists, finds the functions that become void, readies the declaration
+    // insertions, and finds the lists the definitions' conversions will
+    // write, and the types of the pointers to functions declared with "()";
+    // under -g, finds the declarators that default to int.
     void link_declarations(Run& run) override;
     // Under -C (and without -n), gives the C sources the C++ suffix.
     void after_editing(Run& run) override;
@@ -49,4 +53,8 @@ private:
     DefinitionTexts definition_texts_;     // the new headers' lists, for their declarations
     DeclaredNameIndex name_index_;         // the names of the line of the last declaration
     ProbedPromotions probed_promotions_;   // the parameters only the compiler could judge
+    VoidReturns made_void_;                // the functions that return nothing, made void
+    // The parameter types of pointers to functions declared with "()", and
+    // under -g the ints of declarators that default to int.
+    DeferredEdits deferred_edits_;
 };

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "ansify/declared_type.h"
 #include "ansify/listed_text.h"
 #include "editing/edited_file.h"
 #include "editing/list_rewrite.h"
@@ -62,9 +63,16 @@ static const char* find_declared_name(EditedFile& file, DeclaredNameIndex& index
 
 // The scan and the edits, under the recovery point of convert_declaration.
 static void fill_lists(EditedFile& file, const DeclRecord* record, const char* line_start,
-                       const std::string* first_list, DeclaredNameIndex& index) {
+                       const std::string* first_list, DeclaredNameIndex& index,
+                       const char* return_type) {
     const char* name = record->func->key;
     const char* open = find_declared_name(file, index, line_start, name);
+    const char* name_end = open;
+    while (is_white_space(name_end[-1])) name_end--;
+    write_return_type(file,
+                      read_declared_type(file.clean_begin, file.clean_end,
+                                         name_end - std::string_view(name).size()),
+                      return_type);
     const FormalsList* formals = record->definition->formals;
     const std::string* text = first_list;
     for (;;) {
@@ -77,7 +85,7 @@ static void fill_lists(EditedFile& file, const DeclRecord* record, const char* l
         // The lists of an old-style declaration hold nothing but comments:
         // anything else is a call's arguments or a definition's names.
         for (const char* p = open + 1; p < close; p++) file.expect_sane(is_white_space(*p), p);
-        replace_list_contents(file, open, close, text ? *text : std::string(formals->text));
+        replace_list_contents(file, open, close, text ? *text : writable_list_text(formals->text));
         text = nullptr;
         formals = formals->next;
         // A function returning a pointer to a function, (*f())(), has its
@@ -97,7 +105,8 @@ static void fill_lists(EditedFile& file, const DeclRecord* record, const char* l
 }
 
 void convert_declaration(EditedFile& file, const DeclRecord* record, const char* line_start,
-                         const std::string* first_list, DeclaredNameIndex* index) {
+                         const std::string* first_list, DeclaredNameIndex* index,
+                         const char* return_type) {
     const DeclRecord* definition = record->definition;
     if (!definition) return;
     if (has_varargs_marker(definition->text)) {
@@ -112,7 +121,7 @@ void convert_declaration(EditedFile& file, const DeclRecord* record, const char*
             if (!(f == definition->formals && first_list) && !free_of_macros(file, f->text, record))
                 return false;
         DeclaredNameIndex own;
-        fill_lists(file, record, line_start, first_list, index ? *index : own);
+        fill_lists(file, record, line_start, first_list, index ? *index : own, return_type);
         return true;
     });
 }

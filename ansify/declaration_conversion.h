@@ -34,7 +34,9 @@ const char* find_declared_open(EditedFile& file, DeclaredNameIndex& index,
 // declaration as it is with a warning (none when the link is null). The
 // leftmost list is first_list when given (the text the definition's own
 // conversion writes), else the definition's listed one; index, when given,
-// keeps the names of the line across calls.
+// keeps the names of the line across calls. A declaration that leaves the
+// return type implicit gets return_type written, and an int one becomes
+// void when return_type is "void".
 void convert_declaration(EditedFile& file, const DeclRecord* record, const char* line_start,
                          const std::string* first_list = nullptr,
-                         DeclaredNameIndex* index = nullptr);
+                         DeclaredNameIndex* index = nullptr, const char* return_type = "int");

@@ -60,7 +60,7 @@ TEST(DeclarationConversion, Cases) {
          "extern int f(int a), fx, f;\n", ""},
         {"the name on the recorded line, its list on later ones", "extern int\nf\n(\n);\n", 2,
          {"int a"}, "extern int\nf\n(int a);\n", ""},
-        {"the name at the start of the file", "f();\n", 1, {"int a"}, "f(int a);\n", ""},
+        {"the name at the start of the file", "f();\n", 1, {"int a"}, "int f(int a);\n", ""},
         {"the last line without a newline", "int f();", 1, {"void"}, "int f(void);", ""},
         {"too many lists", "int (*f())();\n", 1, {"int a"}, "int (*f())();\n",
          "prog: warning: too many parameter lists in declaration of `f'\n"

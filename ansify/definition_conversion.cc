@@ -51,8 +51,9 @@ static void write_header_lists(EditedFile& file, const HeaderLists& header,
     const FormalsList* formals = record->formals;
     for (const ParamList& list : header.lists) {
         file.expect_sane(formals != nullptr, list.open);
-        replace_list_contents(file, list.open, list.close,
-                              &list == &header.lists.front() ? first : formals->text);
+        replace_list_contents(
+            file, list.open, list.close,
+            writable_list_text(&list == &header.lists.front() ? first : formals->text));
         formals = formals->next;
     }
 }
@@ -63,16 +64,6 @@ bool rewrite_header_lists(EditedFile& file, const char* close, int count,
     if (header.lists.empty()) return false;
     write_header_lists(file, header, record, record->formals->text);
     return true;
-}
-
-// The '{' that opens the body of the header that ends at close.
-static const char* find_body_open(EditedFile& file, const char* close) {
-    const char* body_open = close;
-    do {
-        body_open++;
-        file.expect_sane(body_open < file.clean_end);
-    } while (*body_open != '{');
-    return body_open;
 }
 
 // The parameter list to write: the source's own unless listing_types is
@@ -111,7 +102,8 @@ static void add_return_type_alone(EditedFile& file, const DeclRecord* record,
         const char* close = find_header_close(file, line_start);
         HeaderLists header = locate_header_lists(file, close, record->formals_count);
         if (!names_the_function(file, header.name, record->func->key)) return false;
-        add_missing_return_type(file, record, header);
+        // A function held back keeps the int it had, whatever the run made of it.
+        add_missing_return_type(file, record, header, "int");
         return true;
     });
     set_quiet(was_quiet);

@@ -25,6 +25,15 @@ const char* find_header_close(EditedFile& file, const char* line_start) {
     }
 }
 
+const char* find_body_open(EditedFile& file, const char* close) {
+    const char* body_open = close;
+    do {
+        body_open++;
+        file.expect_sane(body_open < file.clean_end);
+    } while (*body_open != '{');
+    return body_open;
+}
+
 // Where the walk of a header's lists, which found open as its leftmost
 // list, stopped short of the lists asked for: the first character before
 // open that does not continue "))", blanks allowed before the lists; limit
@@ -68,26 +77,32 @@ static std::string listed_return_type(const char* text, const char* name) {
     return std::string(listed.substr(space + 1, at - space - 1));
 }
 
-void add_missing_return_type(EditedFile& file, const DeclRecord* record,
-                             const HeaderLists& header) {
-    const char* name = header.name.data();
+bool lacks_return_type(const EditedFile& file, const HeaderLists& header) {
     // The walk only reads the clean copy, which edits leave as it was.
     const char* limit = file.clean_begin - 1;
-    const char* p = name - 1;
+    const char* p = header.name.data() - 1;
     for (;;) {
         while (p > limit && is_white_space(*p)) p--;
         if (p > limit && is_ident_char(*p)) {
             std::string_view word = identifier_before(p + 1, limit);
             // A storage class says nothing of the type.
-            if (word.empty() || (word != "static" && word != "extern")) return;
+            if (word.empty() || (word != "static" && word != "extern")) return false;
             p = word.data() - 1;
             continue;
         }
         // The start of the file, or the end of what came before.
-        if (p <= limit || *p == ';' || *p == '}')
-            // Implicit int made explicit changes no type: the edit stands
-            // even when the function's others are held back.
-            file.insert_untied(name, listed_return_type(record->text, record->func->key) + " ");
-        return;
+        return p <= limit || *p == ';' || *p == '}';
     }
+}
+
+void add_missing_return_type(EditedFile& file, const DeclRecord* record,
+                             const HeaderLists& header, const char* return_type) {
+    if (!lacks_return_type(file, header)) return;
+    std::string type = return_type ? return_type : listed_return_type(record->text, record->func->key);
+    // Implicit int made explicit changes no type: the edit stands even when
+    // the function's others are held back. Any other type is the function's.
+    if (type == "int")
+        file.insert_untied(header.name.data(), type + " ");
+    else
+        file.insert(header.name.data(), type + " ");
 }

@@ -16,6 +16,9 @@ struct EditedFile;
 // the end of that line that is followed by '{' or a letter.
 const char* find_header_close(EditedFile& file, const char* line_start);
 
+// The '{' that opens the body of the header that ends at close.
+const char* find_body_open(EditedFile& file, const char* close);
+
 // The parameter lists of a header and the identifier in front of them.
 struct HeaderLists {
     std::vector<ParamList> lists;  // leftmost first
@@ -29,7 +32,12 @@ HeaderLists locate_header_lists(EditedFile& file, const char* close, int count);
 
 struct DeclRecord;
 
-// Gives a header written without a return type (`add(a, b)', perhaps after
-// `static') the one record's listing names, in front of its name.
+// True when the header is written without a return type: `add(a, b)',
+// perhaps after `static'.
+bool lacks_return_type(const EditedFile& file, const HeaderLists& header);
+
+// Gives a header written without a return type return_type, or when it is
+// null the one record's listing names, in front of its name. Only a type
+// other than int is an edit of the function's.
 void add_missing_return_type(EditedFile& file, const DeclRecord* record,
-                             const HeaderLists& header);
+                             const HeaderLists& header, const char* return_type = nullptr);

@@ -21,6 +21,20 @@ bool has_varargs_marker(const char* text) {
     return false;
 }
 
+std::string writable_list_text(std::string_view text) {
+    const std::string_view unknown = unknown_list_marker;
+    if (text == unknown) return "";
+    const std::string bracketed = "(" + std::string(unknown) + ")";
+    std::string writable;
+    for (size_t at = text.find(bracketed); at != std::string_view::npos; at = text.find(bracketed)) {
+        writable.append(text.substr(0, at + 1));
+        writable += ')';
+        text.remove_prefix(at + bracketed.size());
+    }
+    writable.append(text);
+    return writable;
+}
+
 bool free_of_macros(const EditedFile& file, const char* text, const DeclRecord* record) {
     std::string_view macro = first_defined_macro(file.macros, text);
     if (macro.empty()) return true;

@@ -2,6 +2,9 @@
 // list) before ansify writes them into a file.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 struct DeclRecord;
 struct EditedFile;
 
@@ -11,6 +14,17 @@ inline constexpr char varargs_marker[] = "va_alist";
 
 // True when varargs_marker occurs in text as a whole identifier.
 bool has_varargs_marker(const char* text);
+
+// The compiler's mark for a parameter list it knows nothing of: a function
+// type declared without a prototype.
+inline constexpr char unknown_list_marker[] = "/* ??? */";
+
+// A parameter list text from the listing as it may be written into a file:
+// each list the compiler marked unknown, the whole text or a parenthesised
+// one within it, is left empty, "()", as the author wrote it. The mark is
+// not C: under C23 an empty list means "(void)", and no compiler reads the
+// comment.
+std::string writable_list_text(std::string_view text);
 
 // True when no identifier of text, which comes from the listing and is to be
 // written into file for record, is a macro of file; otherwise false, after a

@@ -1,5 +1,8 @@
 #include "editing/declared_types.h"
 
+#include <cstring>
+#include <set>
+
 #include "listing/name_table.h"
 #include "listing/records.h"
 #include "support/declarator.h"
@@ -93,12 +96,32 @@ bool lists_agree(std::string_view a, std::string_view b) {
     return i == a.size() && j == b.size();
 }
 
+// The functions whose int return type may turn void.
+std::set<std::string>& void_returns() {
+    static std::set<std::string> functions;
+    return functions;
+}
+
+// text, a canonical declaration text of function, with a void return type
+// read as int when function may turn void.
+std::string int_for_void(const std::string& function, const std::string& text) {
+    if (!void_returns().count(function)) return text;
+    for (const char* storage : {"extern void ", "static void "}) {
+        std::string head = storage + function + " (";
+        if (text.starts_with(head))
+            return std::string(storage, 7) + "int" + text.substr(strlen(storage) - 1);
+    }
+    return text;
+}
+
 // The first text of news that agrees with none of olds, or null.
 const std::string* disagreeing(const std::string& function, const std::vector<std::string>& olds,
                                const std::vector<std::string>& news) {
     for (const std::string& n : news) {
         bool agrees = olds.empty();
-        for (const std::string& o : olds) agrees = agrees || same_declared_type(function, o, n);
+        for (const std::string& o : olds)
+            agrees = agrees || same_declared_type(function, int_for_void(function, o),
+                                                  int_for_void(function, n));
         if (!agrees) return &n;
     }
     return nullptr;
@@ -120,6 +143,8 @@ bool same_declared_type(const std::string& function, std::string_view a, std::st
             return false;
     return true;
 }
+
+void allow_void_return(const std::string& function) { void_returns().insert(function); }
 
 std::vector<TypeChange> changed_types(const TextTypes& old_types, const TextTypes& new_types) {
     std::vector<TypeChange> changes;

@@ -32,10 +32,15 @@ struct TypeChange {
     std::string cause;
 };
 
+// Lets the check take function's int return type, written or implicit, and
+// void as the same: the run makes void the functions that return no value.
+void allow_void_return(const std::string& function);
+
 // The functions of old_types whose type new_types does not keep: every
 // definition and declaration must have the same text as one of the same
 // kind before, except that a parameter list of either without a prototype
-// matches any list.
+// matches any list, and a function allow_void_return names may return void
+// where it returned int.
 std::vector<TypeChange> changed_types(const TextTypes& old_types, const TextTypes& new_types);
 
 // True when two declarator texts of one function agree: the same text

@@ -125,7 +125,8 @@ void tally_file(const EditedFile& file, EditTally& tally) {
     for (const Replacement& r : file.edits.entries()) {
         if (!changes_text(file, r)) continue;
         changed = true;
-        if (!counted.insert(r.conversion).second) continue;
+        // A type made explicit in passing counts for no conversion.
+        if (r.kind == EditKind::other || !counted.insert(r.conversion).second) continue;
         if (r.kind == EditKind::definition) tally.definitions++;
         if (r.kind == EditKind::declaration) tally.declarations++;
         // A block of declarations belongs to every function it might have

@@ -18,6 +18,7 @@ struct Options {
     bool listing_types = false;  // --listing-types: write parameter types as listed
     bool diff = false;           // --diff: print what would change as a unified diff
     bool verify = true;          // compile each rewritten text before it replaces a file
+    const char* check_standard = nullptr;  // --std: the C standard the check compiles with
     int jobs = 0;                // -j: listings made at once; 0: one per processor
     const char* compile_commands = nullptr;  // --compile-commands: a compilation database
     const char* compiler_name = "cdrv";  // the compiler driver to run

@@ -238,8 +238,16 @@ void process_files(Run& run, Program& program) {
     program.link_declarations(run);
     EditSettings settings{options.nochange, options.nosave, options.directories, options.excludes};
     settings.diff = options.diff;
-    if (options.verify) settings.verify_with = &run.compile;
-    settings.own_commands = &run.own_commands;
+    // --std: the check compiles as the compiler the user moves to will.
+    CompileCommand check_compile = run.compile;
+    OwnCommands check_own_commands = run.own_commands;
+    if (options.check_standard) {
+        std::string word = std::string("-std=") + options.check_standard;
+        check_compile.words.push_back(word);
+        for (auto& [name, command] : check_own_commands) command.words.push_back(word);
+    }
+    if (options.verify) settings.verify_with = &check_compile;
+    settings.own_commands = &check_own_commands;
     settings.jobs = options.jobs > 0 ? options.jobs : processor_count();
     std::vector<SourceFile*> files;
     visit_entries(run.declarations.files, [&](NameEntry* entry) { files.push_back(entry->file); });

@@ -28,6 +28,7 @@ enum LongOnly {
     diff_code,
     no_verify_code,
     compile_commands_code,
+    std_code,
 };
 
 const char common_short_options[] = "c:d:j:knNp:qvVx:";
@@ -49,6 +50,7 @@ const struct option common_long_options[] = {
     {"diff", no_argument, nullptr, diff_code},
     {"no-verify", no_argument, nullptr, no_verify_code},
     {"compile-commands", required_argument, nullptr, compile_commands_code},
+    {"std", required_argument, nullptr, std_code},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -71,6 +73,7 @@ const char common_option_help[] =
     "      --listing-types         write parameter types as the listing gives them\n"
     "      --no-verify             replace a file without compiling its rewritten text first\n"
     "      --compile-commands=FILE take each file's compiler options from this database\n"
+    "      --std=STANDARD          check the rewritten text as -std=STANDARD compiles it\n"
     "      --help                  print this help, then stop\n";
 
 // Prints the usage line and ends the process with status 33.
@@ -150,6 +153,9 @@ bool apply_common_option(Options& options, int letter, const char* argument) {
             return true;
         case compile_commands_code:
             options.compile_commands = argument;
+            return true;
+        case std_code:
+            options.check_standard = argument;
             return true;
         default:
             return false;

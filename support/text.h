@@ -33,3 +33,7 @@ void for_each_line(std::string_view text, Visit&& visit) {
         text.remove_prefix(end + 1);
     }
 }
+
+// The given line (1-based) of text, without its newline; empty when text
+// has fewer lines.
+std::string_view line_of_text(std::string_view text, int line);

@@ -103,6 +103,7 @@ class Function:
     def __init__(self, name, ret, params, static):
         self.name, self.ret, self.params, self.static = name, ret, params, static
         self.narrow = False
+        self.implicit = False  # void, written old-style without a return type
         self.body = []
 
     def declarator(self, inside):
@@ -129,7 +130,12 @@ def make_model(rng):
             f.params.insert(rng.randint(0, len(f.params)), (name, rng.choice(NARROW_TYPES)))
             f.narrow = True
     for f in functions:
+        f.implicit = f.ret[1] is None and rng.random() < 0.5
         body = ['long acc = %d;' % rng.randint(0, 99)]
+        if rng.random() < 0.2:
+            body += ['register IMPLICIT_INT k = %d;' % rng.randint(1, 9), 'acc += k;']
+        if rng.random() < 0.2:
+            body.append('g_cnt += acc & 1;')
         if f.ret[0] == 'struct S1 {}':
             body.append('struct S1 r;')
         for name, t in f.params:
@@ -145,6 +151,8 @@ def make_model(rng):
             body.append('while (acc > 1000)\n        acc /= 3;')
         if f.ret[1]:
             body.append(f.ret[1])
+        elif rng.random() < 0.3:
+            body.append('return;')
         f.body = body
     return functions
 
@@ -153,6 +161,8 @@ def knr_declaration(rng, f):
     inside = ''
     if f.params and rng.random() < 0.2:
         inside = '/* ' + ', '.join(t[0].format(n) for n, t in f.params) + ' */'
+    if f.implicit:
+        return (f.storage() or rng.choice(['extern ', ''])) + f.name + '(' + inside + ');'
     return f.storage() + f.declarator(inside) + ';'
 
 
@@ -165,7 +175,7 @@ def knr_definition(rng, f):
     if '(*' not in f.ret[0] and rng.random() < 0.5:
         prefix = f.ret[0].replace(' {}', '').replace('{}', '')
         header = prefix + '\n' + f.name + '(' + ', '.join(names) + ')'
-    if rng.random() < 0.15 and f.ret[0] == 'int {}':
+    if (rng.random() < 0.15 and f.ret[0] == 'int {}') or f.implicit:
         header = f.name + '(' + ', '.join(names) + ')'   # implicit int
     lines = [f.storage() + header]
     indent = rng.choice(['    ', '\t', ''])
@@ -230,6 +240,8 @@ def render(seed, proto=False):
         c.append(TYPES)
         c += decls
     c += ['%s;' % g for g in GLOBALS]
+    # A variable left to default to int.
+    c.append('static IMPLICIT_INT g_cnt;')
     c += static_decls
     c += ['', VSUM]
     for f in CALLBACKS:
@@ -244,6 +256,7 @@ def render(seed, proto=False):
         c.append('{')
         c += ['    ' + s for s in f.body]
         c.append('}')
+    c = [line.replace('IMPLICIT_INT ', 'int ' if proto else '') for line in c]
     files['prog.c'] = '\n'.join(c) + '\n'
     if crlf:
         files = {k: v.replace('\n', '\r\n') for k, v in files.items()}

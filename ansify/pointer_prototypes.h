@@ -1,0 +1,49 @@
+// Parameter types for pointers to functions declared with an empty list,
+// "double (*fun)();": under C23 the empty list means no parameters, so the
+// functions assigned to such a pointer and the calls through it no longer
+// compile. The compiler finds the functions: each pointer is given a list
+// that no function has, and every assignment, initialisation and argument
+// that stores a function in it is reported with that function's type.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ansify/deferred_edits.h"
+#include "listing/compile.h"
+
+struct Declarations;
+struct Options;
+
+// A declarator "(*name)()" of a clean copy: where its empty list stands.
+struct EmptyPointerList {
+    std::string name;
+    size_t open;   // offset of its '('
+    size_t close;  // offset of its ')'
+    int line;
+};
+
+// The declarators "(*name)()" of the clean copy [begin, end), in order,
+// outside the stretches of skipped (pairs of offsets: the parameter
+// declarations of old-style definitions, which their conversion rewrites).
+std::vector<EmptyPointerList> empty_pointer_lists(
+    const char* begin, const char* end, const std::vector<std::pair<size_t, size_t>>& skipped);
+
+// The parameter list of a function pointer type as the compiler writes it,
+// "double (*)(double, int)" -> "double, int"; empty when text is no such
+// type or its list is empty.
+std::string pointer_parameters(std::string_view type);
+
+// A parameter list of a listing ("char *s, int n") without the parameters'
+// names ("char *, int"); empty when a parameter is not a plain one.
+std::string without_names(std::string_view list);
+
+// For each source the run may edit, with its own command of own_commands or
+// compile: adds to edits the parameter list of each of its declarators
+// "(*name)()" whose stored functions all have one list and whose calls and
+// stores all compile with it. Says (unless -q) where two functions
+// stored disagree.
+void find_pointer_prototypes(Declarations& declarations, const Options& options,
+                             const CompileCommand& compile, const OwnCommands& own_commands,
+                             DeferredEdits& edits);

@@ -1,0 +1,307 @@
+// What ansify writes compiles where today's compilers stop old code: with
+// the errors GCC 14 makes of implicit declarations, implicit int,
+// int-conversions and incompatible pointers, and under C23 (clang's, where
+// it is installed), with the program's output unchanged. Through cdrv and
+// the system compiler.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/sandbox.h"
+
+namespace {
+
+// Runs the real compiler driver with the built library listing.
+const std::string cdrv_prefix = "CDRV_EXEC_PREFIX='" BINARY_DIR "/lib/cdrv-lib/' ";
+
+const std::string gcc14_errors =
+    "-Werror=implicit-function-declaration -Werror=implicit-int "
+    "-Werror=int-conversion -Werror=incompatible-pointer-types";
+
+// The C23 compiler the tests use when it is installed: clang 16 is the
+// first of Debian's to read "()" as "(void)" in calls and assignments.
+const char c23_compiler[] = "clang-16";
+
+struct ModernCase {
+    const char* title;
+    std::vector<File> files;  // the project; its .c files are ansify's operands
+    std::string options;      // of ansify, besides -q -N
+    // Texts each file must hold afterwards.
+    std::vector<std::pair<std::string, std::string>> expected;
+    bool return_type = false;  // compile with -Werror=return-type as well
+    bool c23 = true;           // the result compiles under C23
+};
+
+std::string c_files(const ModernCase& c) {
+    std::string names;
+    for (const File& f : c.files)
+        if (f.name.ends_with(".c")) names += " " + f.name;
+    return names;
+}
+
+void run_cases(const std::vector<ModernCase>& cases) {
+    bool have_c23 = Sandbox().run(std::string("command -v ") + c23_compiler).status == 0;
+    for (const ModernCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        Sandbox sandbox;
+        for (const File& file : c.files) sandbox.write(file.name, file.content);
+        std::string sources = c_files(c);
+        std::string errors = gcc14_errors + (c.return_type ? " -Werror=return-type" : "");
+        RunResult built = sandbox.run("cc -std=gnu89 -w -o before" + sources + " -lm && ./before");
+        ASSERT_EQ(built.status, 0) << built.errors;
+        // Each project shows something GCC 14 or C23 stops at.
+        std::string c23_check = std::string(c23_compiler) + " -std=c2x -fsyntax-only" + sources;
+        EXPECT_TRUE(sandbox.run("cc -fsyntax-only " + errors + sources).status != 0 ||
+                    (have_c23 && sandbox.run(c23_check).status != 0));
+        RunResult converted = sandbox.run(cdrv_prefix + "ansify -q -N " + c.options + sources);
+        EXPECT_EQ(converted.status, 0) << converted.errors;
+        for (const auto& [name, text] : c.expected)
+            EXPECT_NE(sandbox.read(name).find(text), std::string::npos)
+                << name << " lacks: " << text << "\n" << sandbox.read(name);
+        RunResult after = sandbox.run("cc " + errors + " -o after" + sources + " -lm && ./after");
+        EXPECT_EQ(after.status, 0) << after.errors;
+        EXPECT_EQ(after.output, built.output);
+        if (!have_c23 || !c.c23) continue;
+        RunResult c23 = sandbox.run(c23_check);
+        EXPECT_EQ(c23.status, 0) << c23.errors;
+    }
+}
+
+// Functions that return nothing and were int only by default become void,
+// with every declaration; the signal handlers among them then match what
+// signal wants. A function whose value is used, and main, stay int.
+const ModernCase void_returns = {
+    "functions that return nothing",
+    {{"sig.c",
+      "#include <signal.h>\n"
+      "#include <stdio.h>\n"
+      "\n"
+      "extern onintr(), oops();\n"
+      "static int total;\n"
+      "\n"
+      "onintr(sig)\n"
+      "    int sig;\n"
+      "{\n"
+      "    printf(\"signal %d\\n\", sig);\n"
+      "}\n"
+      "\n"
+      "oops(sig)\n"
+      "{\n"
+      "    if (sig == 0)\n"
+      "        return;\n"
+      "    printf(\"oops %d\\n\", sig);\n"
+      "}\n"
+      "\n"
+      "report()\n"
+      "{\n"
+      "    printf(\"total %d\\n\", total);\n"
+      "    return;\n"
+      "}\n"
+      "\n"
+      "add(n)\n"
+      "    int n;\n"
+      "{\n"
+      "    total += n;\n"
+      "    return total;\n"
+      "}\n"
+      "\n"
+      "setup()\n"
+      "{\n"
+      "    signal(SIGINT, onintr);\n"
+      "    signal(SIGTERM, oops);\n"
+      "}\n"},
+     {"main.c",
+      "#include <stdio.h>\n"
+      "\n"
+      "extern report();\n"
+      "int onintr(), oops();\n"
+      "\n"
+      "main()\n"
+      "{\n"
+      "    setup();\n"
+      "    add(3);\n"
+      "    printf(\"%d\\n\", add(4));\n"
+      "    onintr(2);\n"
+      "    oops(0);\n"
+      "    oops(15);\n"
+      "    report();\n"
+      "    return 0;\n"
+      "}\n"}},
+    "-g",
+    {{"sig.c", "extern void onintr(int sig), oops(int sig);\n"},
+     {"sig.c", "void onintr(int sig)\n"},
+     {"sig.c", "void oops(int sig)\n"},
+     {"sig.c", "void report(void)\n"},
+     {"sig.c", "int add(int n)\n"},
+     {"sig.c", "void setup(void)\n"},
+     {"main.c", "extern void report(void);\n"},
+     {"main.c", "void onintr(int sig), oops(int sig);\n"},
+     {"main.c", "extern void setup (void);"},
+     {"main.c", "int main(void)\n"}},
+    true,
+};
+
+// Variables and parameters declared without a type get int, and so do the
+// declarations ansify rewrites.
+const ModernCase implicit_int = {
+    "implicit int",
+    {{"count.c",
+      "#include <stdio.h>\n"
+      "extern tally();\n"
+      "static count;\n"
+      "static const limit = 5;\n"
+      "\n"
+      "tally(s, step)\n"
+      "    char *s;\n"
+      "    register step;\n"
+      "{\n"
+      "    register i, n = 0;\n"
+      "    for (i = 0; s[i] && i < limit; i += step)\n"
+      "        n++;\n"
+      "    count += n;\n"
+      "    return n;\n"
+      "}\n"
+      "\n"
+      "main()\n"
+      "{\n"
+      "    auto total = tally(\"abc\", 1) + tally(\"defghij\", 2);\n"
+      "    printf(\"%d %d\\n\", total, count);\n"
+      "    return 0;\n"
+      "}\n"}},
+    "-g",
+    {{"count.c", "extern int tally(char *s, register int step);\n"},
+     {"count.c", "static int count;\n"},
+     {"count.c", "static const int limit = 5;\n"},
+     {"count.c", "int tally(char *s, register int step)\n"},
+     {"count.c", "    register int i, n = 0;\n"},
+     {"count.c", "    auto int total = "}},
+};
+
+// A list the compiler knows nothing of is written empty, as the author
+// wrote it, never as the listing's comment. Under C23 the empty list means
+// no parameters, so the call through the pointer needs the types, which
+// nothing here supplies.
+const ModernCase unknown_lists = {
+    "unknown parameter lists",
+    {{"pick.c",
+      "#include <stdio.h>\n"
+      "double half(x) double x; { return x / 2; }\n"
+      "double (*pick(n))()\n"
+      "    int n;\n"
+      "{\n"
+      "    return half;\n"
+      "}\n"
+      "main() { printf(\"%g\\n\", pick(1)(3.0)); return 0; }\n"}},
+    "-g --listing-types",
+    {{"pick.c", "double (*pick(int n))()\n"}},
+    false,
+    false,
+};
+
+// Pointers to functions declared with "()" get the parameter types of the
+// functions stored in them: assigned, used as initialisers, passed.
+const ModernCase function_pointers = {
+    "pointers to functions",
+    {{"fp.c",
+      "#include <stdio.h>\n"
+      "#include <math.h>\n"
+      "\n"
+      "struct op { const char *name; double (*fn)(); };\n"
+      "\n"
+      "double half(x) double x; { return x / 2; }\n"
+      "double twice(x) double x; { return x * 2; }\n"
+      "int cmp(a, b) char *a, *b; { return *a - *b; }\n"
+      "\n"
+      "static double (*fun)();\n"
+      "typedef int (*compare_t)();\n"
+      "\n"
+      "double apply(double (*f)(), double x) { return f(x); }\n"
+      "\n"
+      "struct op ops[] = { { \"half\", half }, { \"sqrt\", sqrt } };\n"
+      "\n"
+      "int main()\n"
+      "{\n"
+      "    int (*c)() = cmp;\n"
+      "    compare_t d = cmp;\n"
+      "    int i;\n"
+      "    fun = twice;\n"
+      "    printf(\"%g %g\\n\", fun(3.0), apply(half, 5.0));\n"
+      "    for (i = 0; i < 2; i++)\n"
+      "        printf(\"%s %g\\n\", ops[i].name, ops[i].fn(16.0));\n"
+      "    printf(\"%d %d\\n\", c(\"b\", \"a\"), d(\"a\", \"c\"));\n"
+      "    return 0;\n"
+      "}\n"}},
+    "-g",
+    {{"fp.c", "struct op { const char *name; double (*fn)(double); };\n"},
+     {"fp.c", "static double (*fun)(double);\n"},
+     {"fp.c", "typedef int (*compare_t)(char *, char *);\n"},
+     {"fp.c", "double apply(double (*f)(double), double x)"},
+     {"fp.c", "    int (*c)(char *, char *) = cmp;\n"}},
+};
+
+TEST(ModernC, ConvertedProjectsCompileWhereOldCodeStops) {
+    run_cases({void_returns, implicit_int, function_pointers, unknown_lists});
+}
+
+// A pointer that holds functions of two lists keeps its empty one, and the
+// run names two of them.
+TEST(ModernC, PointerToDisagreeingFunctionsKeepsItsList) {
+    Sandbox sandbox;
+    sandbox.write("a.c",
+                  "#include <stdlib.h>\n"
+                  "int first(a, b) char *a, *b; { return *a - *b; }\n"
+                  "int (*pick)();\n"
+                  "int main() { pick = first; pick = abs; return pick(0); }\n");
+    RunResult result = sandbox.run(cdrv_prefix + "ansify -N a.c 2>&1 | grep keeps");
+    EXPECT_EQ(result.output,
+              "a.c: 3: `pick' keeps its empty parameter list: `first' and `abs' disagree\n");
+    EXPECT_NE(sandbox.read("a.c").find("int (*pick)();\n"), std::string::npos) << sandbox.read("a.c");
+}
+
+// A function declared in a header that its own source includes stays int:
+// the compiler's check of the source reads the header as it was.
+TEST(ModernC, HeaderDeclarationKeepsInt) {
+    Sandbox sandbox;
+    sandbox.write("defs.h", "extern done();\n");
+    sandbox.write("a.c",
+                  "#include \"defs.h\"\n"
+                  "done() { return; }\n"
+                  "main() { done(); return 0; }\n");
+    RunResult result = sandbox.run(cdrv_prefix + "ansify -N a.c 2>&1 | grep keeps");
+    EXPECT_EQ(result.output,
+              "ansify: `done' keeps its int return type: header `defs.h' declares it for `a.c'\n");
+    EXPECT_EQ(sandbox.read("defs.h"), "extern int done(void);\n");
+}
+
+// A function whose value a caller uses stays int, and the run says where.
+TEST(ModernC, UsedValueKeepsInt) {
+    Sandbox sandbox;
+    sandbox.write("a.c",
+                  "static int total;\n"
+                  "bump(n) int n; { total += n; }\n"
+                  "main() { if (bump(2) == 99) return 1; return total - 2; }\n");
+    RunResult result = sandbox.run(cdrv_prefix + "ansify -N a.c 2>&1 | grep keeps");
+    EXPECT_EQ(result.output, "a.c: 3: `bump' keeps its int return type: its value is used here\n");
+    EXPECT_NE(sandbox.read("a.c").find("int bump(int n)"), std::string::npos) << sandbox.read("a.c");
+}
+
+// --std gives the standard to the check's compiles, not to the listing's.
+TEST(ModernC, StandardGoesToTheCheck) {
+    Sandbox sandbox;
+    sandbox.write("lib/SYSCALLS.cX", "/* compiled from: /usr/lib/cdrv */\n");
+    sandbox.write("a.c", "int f(a) int a; { return a; }\n");
+    sandbox.write("a.c.listing",
+                  "/* compiled from: . */\n"
+                  "/* a.c:1:OF */ extern int f (int a); /* (a) int a; */\n");
+    RunResult result = sandbox.run("ansify -q -N --std=gnu2x -B lib -p fakecdrv a.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(sandbox.read("a.c"), "int f(int a) { return a; }\n");
+    std::string log = sandbox.read("fakecdrv.log");
+    EXPECT_EQ(sandbox.run("grep -c 'verify.*-std=gnu2x\\|-std=gnu2x.*verify' fakecdrv.log").output,
+              "1\n")
+        << log;
+    EXPECT_EQ(sandbox.run("grep -v verify fakecdrv.log | grep -c std=").output, "0\n") << log;
+}
+
+}  // namespace
