@@ -24,6 +24,7 @@
 #include "support/diagnostics.h"
 #include "support/file_io.h"
 #include "support/paths.h"
+#include "support/progress.h"
 
 namespace {
 
@@ -373,6 +374,8 @@ int verify_all(std::vector<std::unique_ptr<FileEdit>>& edits, const CompileComma
         for (size_t i = 0; i < edits.size(); i++) {
             FileEdit& edit = *edits[i];
             if (edit.verified) continue;
+            show_progress("checking", static_cast<int>(i + 1), static_cast<int>(edits.size()),
+                          edit.file->shown_name);
             for (; next < edits.size() && (next <= i || running < jobs); next++) {
                 if (edits[next]->verified) continue;
                 compiles[next] = start_check(
@@ -436,7 +439,10 @@ EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSet
                             RecordConverter& converter) {
     std::vector<std::unique_ptr<FileEdit>> edits;
     // A file whose editing reported an error may still hold its old text.
+    int converting = 0;
     for (SourceFile* records : files) {
+        show_progress("converting", ++converting, static_cast<int>(files.size()),
+                      shorten_name(records->entry->key));
         int errors_before = error_count();
         if (auto edit = convert_file(records, settings, converter)) edits.push_back(std::move(edit));
         records->edit_failed = error_count() > errors_before;
@@ -447,6 +453,7 @@ EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSet
     if (settings.verify_with && !settings.nochange)
         tally.refused +=
             verify_all(edits, *settings.verify_with, settings.own_commands, settings.jobs, held);
+    clear_progress();
     for (auto& edit : edits) {
         tally_file(*edit->file, tally);
         int errors_before = error_count();

@@ -11,6 +11,7 @@
 #include "support/diagnostics.h"
 #include "support/file_io.h"
 #include "support/paths.h"
+#include "support/progress.h"
 #include "support/subprocess.h"
 #include "support/text.h"
 
@@ -210,6 +211,8 @@ static void replay_capture(int fd, int destination) {
             if (got < 0) failure = errno;
             break;
         }
+        // The compiler's words start on a line of their own.
+        clear_progress();
         failure = write_fully(destination, buffer, got);
     }
     if (failure) error("can't show the compiler's output: %s\n", error_text(failure));
@@ -218,7 +221,8 @@ static void replay_capture(int fd, int destination) {
 
 bool finish_listing_compile(ListingCompile& compile) {
     if (compile.captured) {
-        info("compiling `%s'\n", compile.shown.c_str());
+        // The progress line names the file being listed already.
+        if (!progress_shown()) info("compiling `%s'\n", compile.shown.c_str());
         fflush(stdout);
         replay_capture(compile.output_fd, 1);
         replay_capture(compile.error_fd, 2);
