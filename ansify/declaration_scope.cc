@@ -162,20 +162,10 @@ std::string_view clean_before(const EditedFile& file, const char* point) {
 std::vector<std::string> included_headers(const EditedFile& file, const char* point) {
     std::vector<std::string> headers;
     std::string_view text(file.text.data(), file.offset_of(point));
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        size_t p = line.find_first_not_of(" \t");
-        if (p == std::string_view::npos || line[p] != '#') continue;
-        p = line.find_first_not_of(" \t", p + 1);
-        if (p == std::string_view::npos || line.compare(p, 7, "include") != 0) continue;
-        p = line.find_first_of("<\"", p + 7);
-        if (p == std::string_view::npos) continue;
-        size_t close = line.find(line[p] == '<' ? '>' : '"', p + 1);
-        if (close != std::string_view::npos) headers.emplace_back(line.substr(p + 1, close - p - 1));
-    }
+    for_each_line(text, [&](std::string_view line) {
+        std::string_view name = included_header(line).name;
+        if (!name.empty()) headers.emplace_back(name);
+    });
     return headers;
 }
 

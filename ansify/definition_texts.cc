@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "ansify/definition_conversion.h"
@@ -24,15 +25,13 @@ namespace {
 std::map<SourceFile*, std::vector<const DeclRecord*>> wanted_definitions(
     Declarations& declarations) {
     std::map<SourceFile*, std::vector<const DeclRecord*>> wanted;
+    std::unordered_set<const DeclRecord*> seen;
     visit_entries(declarations.functions, [&](NameEntry* entry) {
         for (const DeclRecord* r = entry->first_decl; r; r = r->next_same_func) {
             const DeclRecord* d = r->definition;
             if (r->is_prototyped || r->is_definition || r->is_implicit || !d) continue;
             if (d->is_prototyped || !d->is_definition) continue;
-            std::vector<const DeclRecord*>& list = wanted[d->file];
-            bool known = false;
-            for (const DeclRecord* w : list) known = known || w == d;
-            if (!known) list.push_back(d);
+            if (seen.insert(d).second) wanted[d->file].push_back(d);
         }
     });
     return wanted;
@@ -71,8 +70,10 @@ const std::string* declaration_text(const EditedFile& file, const DeclRecord* re
     const char* listed = record->definition->formals->text;
     std::string_view listed_text(listed);
     bool same_file = record->file == record->definition->file;
-    for (const std::string& word : code_tokens(found->second)) {
-        if (!is_ident_char(word[0]) || is_digit(word[0])) continue;
+    const char* p = found->second.data();
+    const char* end = p + found->second.size();
+    for (std::string_view word = next_token(&p, end); !word.empty(); word = next_token(&p, end)) {
+        if (!is_identifier_token(word)) continue;
         if (find_identifier(listed, listed + listed_text.size(), word)) continue;
         if (word == "register" || word == "const" || word == "volatile" || word == "int" ||
             word == "unsigned" || word == "signed" || word == "long" || word == "short" ||
@@ -81,8 +82,8 @@ const std::string* declaration_text(const EditedFile& file, const DeclRecord* re
             continue;
         // A macro of the file must be in force at the declaration already.
         if (!same_file) return nullptr;
-        if (file.macros.count(word) &&
-            !macro_defined_before(file.text, word, file.offset_of(line_start)))
+        if (file.macros.count(std::string(word)) &&
+            !macro_defined_before(file.text, std::string(word), file.offset_of(line_start)))
             return nullptr;
     }
     return &found->second;

@@ -59,7 +59,7 @@ static std::string blanked(EditedFile& file, const char* from, const char* to,
     return kept;
 }
 
-static bool blank_only(const std::string& text) {
+static bool blank_only(std::string_view text) {
     for (char c : text)
         if (!is_white_space(c)) return false;
     return true;
@@ -79,12 +79,11 @@ std::string parameter_residue(EditedFile& file, const char* close, const char* b
     if (!blank_only(head)) result = carriage ? head.substr(0, head.size() - 1) : head;
     result += carriage ? "\r\n" : "\n";
     size_t last_break = text.rfind('\n');
-    for (size_t at = first_break + 1; at <= last_break;) {
-        size_t end = text.find('\n', at);
-        std::string line = text.substr(at, end + 1 - at);
-        if (!blank_only(line)) result += line;
-        at = end + 1;
-    }
+    for_each_line(std::string_view(text).substr(first_break + 1, last_break - first_break),
+                  [&](std::string_view line) {
+                      if (!blank_only(line)) result += line;
+                  },
+                  LineFeed::kept);
     std::string tail = text.substr(last_break + 1);
     if (!blank_only(tail)) return result + tail;
     // The brace keeps the indentation of its line.

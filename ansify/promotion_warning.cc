@@ -1,5 +1,6 @@
 #include "ansify/promotion_warning.h"
 
+#include <cstring>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -14,22 +15,38 @@
 #include "support/paths.h"
 #include "listing/name_table.h"
 #include "listing/records.h"
+#include "support/declarator.h"
 #include "support/diagnostics.h"
 #include "support/text.h"
 
 // The type the default argument promotions make of the listed parameter
-// text by its keywords ("char c" gives "int", "float x" "double"); empty
+// text by its keywords ("char c" gives "int", "float x" "double"); null
 // when they leave it as it is, or when a type name decides, which only the
-// compiler can judge.
-static std::string promoted_by_keywords(const std::string& parameter) {
-    std::vector<std::string> words = code_tokens(parameter);
-    for (const std::string& w : words)
-        if (!is_ident_char(w[0])) return "";  // pointers, arrays and functions stay
-    for (size_t i = 0; i + 1 < words.size(); i++) {
-        if (words[i] == "float") return "double";
-        if (words[i] == "char" || words[i] == "short" || words[i] == "_Bool") return "int";
+// compiler can judge. Looks at each word once and copies nothing: most
+// parameters are settled here.
+static const char* promoted_by_keywords(std::string_view parameter) {
+    const char* p = parameter.data();
+    const char* end = p + parameter.size();
+    const char* promoted = nullptr;
+    std::string_view previous;  // a word that is not the last, the name
+    for (std::string_view word = next_token(&p, end); !word.empty(); word = next_token(&p, end)) {
+        if (!is_ident_char(word[0])) return nullptr;  // pointers, arrays and functions stay
+        if (!promoted && previous == "float") promoted = "double";
+        if (!promoted && (previous == "char" || previous == "short" || previous == "_Bool"))
+            promoted = "int";
+        previous = word;
     }
-    return "";
+    return promoted;
+}
+
+// Calls visit(index, parameter) for each parameter of a listed list.
+template <typename Visit>
+static void for_each_listed_parameter(const char* listed, Visit&& visit) {
+    size_t index = 0;
+    for_each_element(listed, listed + strlen(listed), Braces::plain,
+                     [&](const char* from, const char* to) {
+                         visit(index++, std::string_view(from, to - from));
+                     });
 }
 
 // The old-style definitions of the files the run may convert, by file.
@@ -51,14 +68,12 @@ ProbedPromotions probe_promotions(Declarations& declarations, const Options& opt
     for (auto& [source, definitions] : convertible_definitions(declarations, options)) {
         std::vector<std::string> asked;
         std::vector<std::pair<const DeclRecord*, size_t>> places;
-        for (const DeclRecord* d : definitions) {
-            std::vector<std::string> parameters = split_listed_parameters(d->formals->text);
-            for (size_t i = 0; i < parameters.size(); i++) {
-                if (!needs_promotion_probe(parameters[i])) continue;
-                asked.push_back(parameters[i]);
+        for (const DeclRecord* d : definitions)
+            for_each_listed_parameter(d->formals->text, [&](size_t i, std::string_view parameter) {
+                if (!needs_promotion_probe(parameter)) return;
+                asked.emplace_back(parameter);
                 places.emplace_back(d, i);
-            }
-        }
+            });
         std::string text;
         // An unreadable file is reported when it is edited.
         if (asked.empty() || read_whole_file(source->entry->key, &text) != 0) continue;
@@ -81,21 +96,23 @@ void warn_of_promoted_parameters(EditedFile& file, const DeclRecord* record,
     if (!record->formals) return;
     int line = record->line;
     const std::vector<std::string>* asked = nullptr;
-    if (probed && probed->count(record)) asked = &probed->at(record);
-    std::vector<std::string> parameters = split_listed_parameters(record->formals->text);
-    for (size_t i = 0; i < parameters.size(); i++) {
-        const std::string& parameter = parameters[i];
-        std::string promoted = promoted_by_keywords(parameter);
-        if (promoted.empty() && asked) promoted = (*asked)[i];
-        if (promoted.empty()) continue;
-        std::vector<std::string> words = code_tokens(parameter);
-        std::string type = parameter.substr(0, parameter.rfind(words.back()));
+    if (probed) {
+        auto found = probed->find(record);
+        if (found != probed->end()) asked = &found->second;
+    }
+    for_each_listed_parameter(record->formals->text, [&](size_t i, std::string_view parameter) {
+        const char* promoted = promoted_by_keywords(parameter);
+        if (!promoted && asked && !(*asked)[i].empty()) promoted = (*asked)[i].c_str();
+        if (!promoted) return;
+        std::string_view name;
+        for_each_token(parameter, [&](std::string_view word) { name = word; });
+        std::string type(parameter.substr(0, parameter.rfind(name)));
         while (!type.empty() && is_white_space(type.back())) type.pop_back();
         // How the parameter is stored is no part of its type.
         if (type.starts_with("register ")) type.erase(0, 9);
         warning_at(file.shown_name, line,
                    "parameter `%s' of `%s' is received as `%s' now: callers compiled "
                    "without the prototype still pass `%s'\n",
-                   words.back().c_str(), record->func->key, type.c_str(), promoted.c_str());
-    }
+                   std::string(name).c_str(), record->func->key, type.c_str(), promoted);
+    });
 }

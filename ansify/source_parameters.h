@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/declarator.h"
@@ -48,9 +49,6 @@ std::vector<std::string> macro_bodies(const std::string& text, const std::string
 // '#undef name' line stands anywhere in it.
 bool macro_defined_before(const std::string& text, const std::string& name, size_t offset);
 
-// The identifiers and punctuation of text, which holds code only.
-std::vector<std::string> code_tokens(const std::string& text);
-
 // The texts of a listed parameter list separated at its outermost commas,
-// each without surrounding blanks.
-std::vector<std::string> split_listed_parameters(const char* listed);
+// each without surrounding blanks: views of listed.
+std::vector<std::string_view> split_listed_parameters(const char* listed);

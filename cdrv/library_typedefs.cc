@@ -6,6 +6,7 @@
 
 #include "listing/listing_line.h"
 #include "support/c_declaration.h"
+#include "support/declarator.h"
 #include "support/text.h"
 
 namespace {
@@ -36,17 +37,13 @@ bool is_identifier(const std::string& token) {
 // The tokens of text, preprocessing lines left out.
 Tokens tokens_of(std::string_view text) {
     std::string kept;
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(at, end - at);
+    for_each_line(text, [&](std::string_view line) {
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string_view::npos || line[first] != '#') {
             kept += line;
             kept += '\n';
         }
-        at = end + 1;
-    }
+    });
     Tokens tokens;
     for (const DeclarationToken& token : declaration_tokens(kept))
         tokens.emplace_back(token.in(kept));
@@ -57,12 +54,10 @@ Tokens tokens_of(std::string_view text) {
 size_t past_group(const Tokens& tokens, size_t open, size_t end) {
     const std::string opener = tokens[open];
     const std::string closer = opener == "(" ? ")" : opener == "[" ? "]" : "}";
-    int depth = 0;
-    for (size_t i = open; i < end; i++) {
-        if (tokens[i] == opener) depth++;
-        if (tokens[i] == closer && --depth == 0) return i + 1;
-    }
-    return end;
+    size_t close = group_close(open, end, [&](size_t i) {
+        return tokens[i] == opener ? 1 : tokens[i] == closer ? -1 : 0;
+    });
+    return close < end ? close + 1 : end;
 }
 
 // The tokens joined as a listing writes a declaration: "int (*) (const
@@ -330,23 +325,19 @@ std::string resolve_reserved_types(std::string_view declaration, const TypedefTa
 std::string resolve_listing(std::string_view listing, const TypedefTable& table) {
     std::string result;
     result.reserve(listing.size());
-    for (size_t at = 0; at < listing.size();) {
-        size_t end = listing.find('\n', at);
-        size_t next = end == std::string_view::npos ? listing.size() : end + 1;
-        std::string_view line = listing.substr(at, next - at);
-        at = next;
+    for_each_line(listing, [&](std::string_view line) {
         std::string_view without_feed = line.substr(0, line.find('\n'));
         std::optional<ListingLine> fields = parse_listing_line(without_feed);
         size_t semicolon =
             fields ? without_feed.find(';', fields->text_begin + 7) : std::string_view::npos;
         if (semicolon == std::string_view::npos) {
             result += line;
-            continue;
+            return;
         }
         std::string_view prototype = line.substr(fields->text_begin, semicolon + 1 - fields->text_begin);
         result += line.substr(0, fields->text_begin);
         result += resolve_reserved_types(prototype, table);
         result += line.substr(semicolon + 1);
-    }
+    }, LineFeed::kept);
     return result;
 }

@@ -215,10 +215,7 @@ std::string repair_listing(std::string_view listing, SourceCache& sources,
         begin = newline == npos ? listing.size() : newline + 1;
         out.append(absolute_header(listing.substr(0, begin), compile_directory));
     }
-    while (begin < listing.size()) {
-        size_t newline = listing.find('\n', begin);
-        size_t end = newline == npos ? listing.size() : newline + 1;
-        std::string_view line = listing.substr(begin, end - begin);
+    for_each_line(listing.substr(begin), [&](std::string_view line) {
         std::optional<ListingLine> record = parse_listing_line(line);
         if (record) {
             std::string_view text = line.substr(record->text_begin);
@@ -226,7 +223,6 @@ std::string repair_listing(std::string_view listing, SourceCache& sources,
         } else {
             out.append(line);
         }
-        begin = end;
-    }
+    }, LineFeed::kept);
     return out;
 }

@@ -1,5 +1,6 @@
 #include "editing/block_brace.h"
 
+#include "support/declarator.h"
 #include "support/text.h"
 
 namespace {
@@ -10,16 +11,6 @@ constexpr size_t npos = std::string_view::npos;
 size_t previous_non_blank(std::string_view clean, size_t p) {
     while (p > 0) {
         if (!is_white_space(clean[--p])) return p;
-    }
-    return npos;
-}
-
-// The '(' that matches the ')' at close, or npos.
-size_t match_backward(std::string_view clean, size_t close) {
-    int depth = 0;
-    for (size_t p = close + 1; p-- > 0;) {
-        if (clean[p] == ')') depth++;
-        if (clean[p] == '(' && --depth == 0) return p;
     }
     return npos;
 }
@@ -47,8 +38,9 @@ bool opens_block(std::string_view clean, size_t brace) {
     if (c != ')') return false;
     // A condition, a loop head or a function header, but not the type name
     // of a compound literal: "(struct s){...}".
-    size_t open = match_backward(clean, before);
-    if (open == npos) return false;
+    const char* open_paren = match_open_paren(clean.data() + before, clean.data());
+    if (!open_paren) return false;
+    size_t open = open_paren - clean.data();
     size_t head = previous_non_blank(clean, open);
     if (head == npos) return false;
     if (clean[head] == ')') return true;

@@ -269,15 +269,8 @@ namespace {
 
 // The name between the quotes of a line '#include "name"', or empty.
 std::string_view quoted_include(std::string_view line) {
-    size_t p = line.find_first_not_of(" \t");
-    if (p == std::string_view::npos || line[p] != '#') return {};
-    p = line.find_first_not_of(" \t", p + 1);
-    if (p == std::string_view::npos || line.compare(p, 7, "include") != 0) return {};
-    p = line.find_first_not_of(" \t", p + 7);
-    if (p == std::string_view::npos || line[p] != '"') return {};
-    size_t close = line.find('"', p + 1);
-    if (close == std::string_view::npos) return {};
-    return line.substr(p + 1, close - p - 1);
+    IncludedHeader header = included_header(line);
+    return header.quoted ? header.name : std::string_view();
 }
 
 // The file's real name, or empty when it does not exist; any other failure
@@ -301,17 +294,13 @@ std::string real_name(const std::string& path) {
 template <typename Visit>
 void visit_included(std::string_view source_text, const char* source_path, Visit&& visit) {
     std::string directory(source_path, strrchr(source_path, '/') + 1);
-    while (!source_text.empty()) {
-        size_t end = source_text.find('\n');
-        end = end == std::string_view::npos ? source_text.size() : end + 1;
-        std::string_view line = source_text.substr(0, end);
+    for_each_line(source_text, [&](std::string_view line) {
         std::string_view name = quoted_include(line);
         std::string real;
         if (!name.empty())
             real = real_name(name[0] == '/' ? std::string(name) : directory + std::string(name));
         visit(line, name, real);
-        source_text.remove_prefix(end);
-    }
+    }, LineFeed::kept);
 }
 
 // A "#line" directive naming line of path.

@@ -12,6 +12,7 @@
 #include "support/declarator.h"
 #include "support/diagnostics.h"
 #include "support/paths.h"
+#include "support/progress.h"
 
 bool changes_text(const EditedFile& file, const Replacement& r) {
     return r.length != r.text.size() || file.text.compare(r.offset, r.length, r.text) != 0;
@@ -530,6 +531,8 @@ bool check_round(Check& check, std::vector<CheckUnit>& units, bool last) {
     bool passed = true;
     for (size_t i = 0; i < units.size(); i++) {
         if (!due[i]) continue;
+        show_progress("checking", static_cast<int>(i + 1), static_cast<int>(units.size()),
+                      units[i].file->file->shown_name);
         for (; next < units.size() && (next <= i || running < check.settings.jobs); next++) {
             if (!due[next]) continue;
             compiles[next].run = start_check_compile(command_of(check, *units[next].file),

@@ -24,6 +24,7 @@
 #include "support/diagnostics.h"
 #include "support/file_io.h"
 #include "support/paths.h"
+#include "support/progress.h"
 
 namespace {
 
@@ -163,7 +164,10 @@ EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSet
                             RecordConverter& converter) {
     std::vector<std::unique_ptr<FileEdit>> edits;
     // A file whose editing reported an error may still hold its old text.
+    int converting = 0;
     for (SourceFile* records : files) {
+        show_progress("converting", ++converting, static_cast<int>(files.size()),
+                      shorten_name(records->entry->key));
         int errors_before = error_count();
         if (auto edit = convert_file(records, settings, converter)) edits.push_back(std::move(edit));
         records->edit_failed = error_count() > errors_before;
@@ -178,6 +182,7 @@ EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSet
     if (settings.verify_with)
         tally.refused += check_edits(
             checked, {settings.verify_with, settings.own_commands, settings.jobs}, held);
+    clear_progress();
     for (auto& edit : edits) {
         tally_file(*edit->check.file, tally);
         int errors_before = error_count();

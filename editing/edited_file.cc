@@ -8,6 +8,7 @@
 #include "editing/defined_macros.h"
 #include "listing/name_table.h"
 #include "listing/records.h"
+#include "support/declarator.h"
 #include "support/diagnostics.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -77,20 +78,10 @@ const char* EditedFile::skip_blanks_after(const char* position) {
 }
 
 const char* EditedFile::match_open_paren(const char* position) {
-    int depth = 1;
-    const char* q = position - 1;
-    for (;;) {
-        if (*q == '(') {
-            depth--;
-        } else if (*q == ')') {
-            depth++;
-        }
-        // The step back is checked even after the match: a '(' at
-        // clean_begin has nothing before it and is taken for confusion.
-        expect_sane(q > clean_begin);
-        q--;
-        if (depth == 0) return q + 1;
-    }
+    // A '(' at clean_begin has nothing before it and is taken for confusion.
+    const char* open = ::match_open_paren(position, clean_begin + 1);
+    expect_sane(open != nullptr);
+    return open;
 }
 
 const char* EditedFile::last_edited() const {

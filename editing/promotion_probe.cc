@@ -18,28 +18,14 @@ namespace {
 const char probe_prefix[] = "__promotion_probe_";
 const char float_prefix[] = "__promotion_float_";
 
-bool is_type_keyword(const std::string& word) {
-    static const char* const keywords[] = {
+bool is_type_keyword(std::string_view word) {
+    static constexpr std::string_view keywords[] = {
         "void",     "char",   "short",    "int",      "long",  "float",    "double",
         "signed",   "unsigned", "_Bool",  "const",    "volatile", "restrict", "register",
         "__const",  "__volatile__", "__restrict", "__signed__", "__extension__"};
-    for (const char* keyword : keywords)
+    for (std::string_view keyword : keywords)
         if (word == keyword) return true;
     return false;
-}
-
-// The words of a declaration: its identifiers, and each other character
-// that is not blank on its own.
-std::vector<std::string> words_of(std::string_view text) {
-    std::vector<std::string> words;
-    for (size_t i = 0; i < text.size();) {
-        size_t end = i + 1;
-        if (is_ident_char(text[i]))
-            while (end < text.size() && is_ident_char(text[end])) end++;
-        if (!is_white_space(text[i])) words.emplace_back(text.substr(i, end - i));
-        i = end;
-    }
-    return words;
 }
 
 // The declarations appended to the copy.
@@ -70,15 +56,23 @@ long conflicting_probe(std::string_view line, std::string_view prefix) {
 }  // namespace
 
 bool needs_promotion_probe(std::string_view parameter) {
-    std::vector<std::string> words = words_of(parameter);
-    if (words.size() < 2) return false;
+    // One look at each word, nothing copied: most parameters are made of
+    // keywords and are settled here.
+    const char* p = parameter.data();
+    const char* end = p + parameter.size();
     bool unknown = false;
-    for (size_t i = 0; i + 1 < words.size(); i++) {
-        const std::string& w = words[i];
-        if (!is_ident_char(w[0]) || w == "struct" || w == "union" || w == "enum") return false;
-        unknown = unknown || !is_type_keyword(w);
+    size_t count = 0;
+    std::string_view previous;  // a word that is not the last
+    for (std::string_view word = next_token(&p, end); !word.empty(); word = next_token(&p, end)) {
+        if (count++ > 0) {
+            if (!is_ident_char(previous[0]) || previous == "struct" || previous == "union" ||
+                previous == "enum")
+                return false;
+            unknown = unknown || !is_type_keyword(previous);
+        }
+        previous = word;
     }
-    return unknown && is_ident_char(words.back()[0]);
+    return count >= 2 && unknown && is_ident_char(previous[0]);
 }
 
 std::vector<std::string> promoted_by_compiler(const CompileCommand& compile, const char* path,

@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "support/text.h"
+
 namespace {
 
 // The lines of a text, each with its line feed (the last one may lack it).
 std::vector<std::string_view> lines_of(std::string_view text) {
     std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        end = end == std::string_view::npos ? text.size() : end + 1;
-        lines.push_back(text.substr(start, end - start));
-        start = end;
-    }
+    for_each_line(text, [&](std::string_view line) { lines.push_back(line); }, LineFeed::kept);
     return lines;
 }
 

@@ -9,6 +9,7 @@
 #include "editing/edited_file.h"
 #include "listing/records.h"
 #include "support/diagnostics.h"
+#include "support/declarator.h"
 #include "support/text.h"
 
 namespace {
@@ -142,12 +143,9 @@ struct UnseenScan {
     // The '(' that matches the ')' at close; gives up, naming the line of
     // named, when there is none.
     const char* match_open(const char* close, const char* named) const {
-        int depth = 1;
-        for (const char* q = close - 1; q > file.clean_begin; q--) {
-            if (*q == ')') depth++;
-            if (*q == '(' && --depth == 0) return q;
-        }
-        file.give_up_confused(named);
+        const char* open = match_open_paren(close, file.clean_begin + 1);
+        if (!open) file.give_up_confused(named);
+        return open;
     }
 
     // Warns when the ')' at close ends a definition head.

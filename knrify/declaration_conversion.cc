@@ -83,19 +83,9 @@ std::vector<std::string_view> prototype_words(const char* text, const char* name
 // brackets, without the blanks around them. A list of blanks has none.
 std::vector<std::string_view> elements_of(const ParamList& list) {
     std::vector<std::string_view> elements;
-    const char* start = list.open + 1;
-    int depth = 0;
-    for (const char* p = start; p <= list.close; p++) {
-        if (*p == '(' || *p == '[') depth++;
-        if (*p == ')' || *p == ']') depth--;
-        if (p < list.close && (depth > 0 || *p != ',')) continue;
-        const char* end = p;
-        while (start < end && is_white_space(*start)) start++;
-        while (end > start && is_white_space(end[-1])) end--;
-        if (!(p == list.close && elements.empty() && start == end))
-            elements.emplace_back(start, end - start);
-        start = p + 1;
-    }
+    for_each_element(list.open + 1, list.close, Braces::plain, [&](const char* from, const char* to) {
+        elements.emplace_back(from, to - from);
+    });
     return elements;
 }
 

@@ -34,12 +34,11 @@ bool opens_function_list(const char* begin, const char* open, std::string_view n
 
 // The position after the group that opens at p ('(' or '['), within end.
 const char* after_group(const char* p, const char* end) {
-    int depth = 0;
-    for (; p < end; p++) {
-        if (*p == '(' || *p == '[') depth++;
-        if ((*p == ')' || *p == ']') && --depth == 0) return p + 1;
-    }
-    return end;
+    if (p >= end) return end;
+    size_t close = group_close(0, end - p, [&](size_t i) {
+        return p[i] == '(' || p[i] == '[' ? 1 : p[i] == ')' || p[i] == ']' ? -1 : 0;
+    });
+    return close < static_cast<size_t>(end - p) ? p + close + 1 : end;
 }
 
 // The elements of the list [open, close], split at the commas outside
@@ -47,19 +46,9 @@ const char* after_group(const char* p, const char* end) {
 // A list of blanks has none.
 std::vector<std::string_view> elements_of(const char* open, const char* close) {
     std::vector<std::string_view> elements;
-    const char* start = open + 1;
-    int depth = 0;
-    for (const char* p = start; p <= close; p++) {
-        if (*p == '(' || *p == '[' || *p == '{') depth++;
-        if (*p == ')' || *p == ']' || *p == '}') depth--;
-        if (p < close && (depth > 0 || *p != ',')) continue;
-        const char* end = p;
-        while (start < end && is_white_space(*start)) start++;
-        while (end > start && is_white_space(end[-1])) end--;
-        if (!(p == close && elements.empty() && start == end))
-            elements.emplace_back(start, end - start);
-        start = p + 1;
-    }
+    for_each_element(open + 1, close, Braces::nest, [&](const char* from, const char* to) {
+        elements.emplace_back(from, to - from);
+    });
     return elements;
 }
 

@@ -13,6 +13,7 @@
 #include "support/diagnostics.h"
 #include "support/file_io.h"
 #include "support/paths.h"
+#include "support/progress.h"
 #include "support/subprocess.h"
 #include "support/temporary_files.h"
 #include "support/text.h"
@@ -240,6 +241,8 @@ static void replay_capture(int fd, int destination) {
             if (got < 0) failure = errno;
             break;
         }
+        // The compiler's words start on a line of their own.
+        clear_progress();
         failure = write_fully(destination, buffer, got);
     }
     if (failure) error("can't show the compiler's output: %s\n", error_text(failure));
@@ -257,8 +260,8 @@ static bool listing_untouched(const ListingCompile& compile) {
            status.st_mtim.tv_nsec == compile.placeholder_time.tv_nsec;
 }
 
-// Says why the run of compile failed; false.
-static bool report_compile_failure(const ListingCompile& compile) {
+// True when the run of compile succeeded; otherwise false, after saying why.
+static bool compile_succeeded(const ListingCompile& compile) {
     if (compile.pid < 0) {
         std::string format = std::string(compile.error_format) + ": %s\n";
         error(format.c_str(), compile.error_argument.c_str(), error_text(compile.start_error));
@@ -286,13 +289,14 @@ static bool report_compile_failure(const ListingCompile& compile) {
 
 bool finish_listing_compile(ListingCompile& compile) {
     if (compile.captured) {
-        info("compiling `%s'\n", compile.shown.c_str());
+        // The progress line names the file being listed already.
+        if (!progress_shown()) info("compiling `%s'\n", compile.shown.c_str());
         fflush(stdout);
         replay_capture(compile.output_fd, 1);
         replay_capture(compile.error_fd, 2);
         compile.output_fd = compile.error_fd = -1;
     }
-    if (report_compile_failure(compile)) return true;
+    if (compile_succeeded(compile)) return true;
     // A listing of a failed run must not be read, now or by a later run.
     if (compile.listing_made && !remove_temporary_path(compile.listing))
         error("can't delete aux info file `%s': %s\n", shorten_name(compile.listing.c_str()),

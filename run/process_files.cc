@@ -155,7 +155,7 @@ void read_input_listings(Run& run, const CompilationDatabase* database) {
     size_t total = pass.inputs.size();
     for (size_t reading = 0; reading < total; reading++) {
         InputListing& input = pass.inputs[reading];
-        show_progress(reading + 1, total, shorten_name(input.source));
+        show_progress("listing", reading + 1, total, shorten_name(input.source));
         start_compiles(pass, reading);
         bool made = false;
         if (input.started) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "support/declarator.h"
 #include "support/text.h"
 
 namespace {
@@ -40,14 +41,12 @@ size_t past_group(std::string_view text, const std::vector<DeclarationToken>& to
                   size_t open) {
     const char opener = text[tokens[open].begin];
     const char closer = opener == '(' ? ')' : ']';
-    int depth = 0;
-    for (size_t i = open; i < tokens.size(); i++) {
-        if (tokens[i].is_word) continue;
+    size_t close = group_close(open, tokens.size(), [&](size_t i) {
+        if (tokens[i].is_word) return 0;
         char c = text[tokens[i].begin];
-        if (c == opener) depth++;
-        if (c == closer && --depth == 0) return i + 1;
-    }
-    return tokens.size();
+        return c == opener ? 1 : c == closer ? -1 : 0;
+    });
+    return close < tokens.size() ? close + 1 : tokens.size();
 }
 
 void add_once(std::vector<std::string>& names, std::string name) {

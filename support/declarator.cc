@@ -5,21 +5,22 @@
 #include "support/text.h"
 
 const char* match_open_paren(const char* close, const char* limit) {
-    int depth = 1;
-    for (const char* p = close - 1; p >= limit; p--) {
-        if (*p == ')') depth++;
-        if (*p == '(' && --depth == 0) return p;
-    }
-    return nullptr;
+    if (close < limit) return nullptr;
+    // Index i stands for close - i: the walk goes backwards.
+    size_t end = close - limit + 1;
+    size_t found = group_close(0, end, [&](size_t i) {
+        return i == 0 ? 1 : close[-i] == ')' ? 1 : close[-i] == '(' ? -1 : 0;
+    });
+    return found < end ? close - found : nullptr;
 }
 
 const char* match_close_paren(const char* open, const char* limit) {
-    int depth = 1;
-    for (const char* p = open + 1; p < limit; p++) {
-        if (*p == '(') depth++;
-        if (*p == ')' && --depth == 0) return p;
-    }
-    return nullptr;
+    if (open >= limit) return nullptr;
+    size_t end = limit - open;
+    size_t found = group_close(0, end, [&](size_t i) {
+        return i == 0 ? 1 : open[i] == '(' ? 1 : open[i] == ')' ? -1 : 0;
+    });
+    return found < end ? open + found : nullptr;
 }
 
 const char* find_identifier(const char* from, const char* to, std::string_view name) {

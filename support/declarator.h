@@ -8,11 +8,28 @@
 #include <string_view>
 #include <vector>
 
+#include "support/text.h"
+
 // The '(' and ')' of one parameter list.
 struct ParamList {
     const char* open;
     const char* close;
 };
+
+// The one bracket matcher, for characters and for tokens alike: the index,
+// from open on and before end, at which the group opened at open closes,
+// or end when it does not. step(i) tells what stands at index i: +1 for a
+// bracket that opens, -1 for one that closes, 0 for anything else; which
+// brackets count is the caller's to say.
+template <typename Step>
+size_t group_close(size_t open, size_t end, Step&& step) {
+    int depth = 0;
+    for (size_t i = open; i < end; i++) {
+        depth += step(i);
+        if (depth == 0) return i;
+    }
+    return end;
+}
 
 // The '(' that matches the ')' at close, searching back no further than
 // limit; null when there is none.
@@ -21,6 +38,36 @@ const char* match_open_paren(const char* close, const char* limit);
 // The ')' that matches the '(' at open, searching forward to before limit;
 // null when there is none.
 const char* match_close_paren(const char* open, const char* limit);
+
+// Whether braces nest like parentheses and brackets when a list is split at
+// its commas: in an initializer or a compound literal they do.
+enum class Braces { plain, nest };
+
+// Calls visit(begin, end) for each element of [from, to), the parts separated
+// at the commas outside parentheses and brackets (and braces under
+// Braces::nest), each without the blanks at either end. A stretch of blanks
+// has no element; otherwise an empty element is visited as such.
+template <typename Visit>
+void for_each_element(const char* from, const char* to, Braces braces, Visit&& visit) {
+    const char* start = from;
+    while (start < to && is_white_space(*start)) start++;
+    if (start == to) return;
+    int depth = 0;
+    start = from;
+    for (const char* p = from; p <= to; p++) {
+        if (p < to) {
+            char c = *p;
+            if (c == '(' || c == '[' || (c == '{' && braces == Braces::nest)) depth++;
+            if (c == ')' || c == ']' || (c == '}' && braces == Braces::nest)) depth--;
+            if (depth > 0 || c != ',') continue;
+        }
+        const char* end = p;
+        while (start < end && is_white_space(*start)) start++;
+        while (end > start && is_white_space(end[-1])) end--;
+        visit(start, end);
+        start = p + 1;
+    }
+}
 
 // The first position of [from, to) where name stands as a whole identifier
 // (no identifier character on either side within the range), or null.

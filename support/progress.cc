@@ -37,9 +37,10 @@ void open_progress(bool enabled) { line.enabled = enabled && isatty(STDERR_FILEN
 
 bool progress_shown() { return line.enabled; }
 
-void show_progress(int done, int total, const char* name) {
+void show_progress(const char* phase, int done, int total, const char* name) {
     if (!line.enabled) return;
-    std::string text = "[" + std::to_string(done) + "/" + std::to_string(total) + "] " + name;
+    std::string text = "[" + std::to_string(done) + "/" + std::to_string(total) + "] " + phase +
+                       " " + name;
     // A line longer than the terminal would wrap, and the carriage return
     // would then rewrite only its last part.
     size_t width = terminal_width() - 1;

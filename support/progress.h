@@ -1,6 +1,7 @@
 // The progress line: one line on a terminal's standard error, rewritten in
-// place ("[12/120] src/foo.c") while a run works through its files, and
-// erased before any other message is written.
+// place ("[12/120] listing src/foo.c") while a run works through its files
+// in each phase (listing, converting, checking), and erased before any other
+// message is written.
 #pragma once
 
 // Shows the line from now on when enabled is set and standard error is a
@@ -10,8 +11,8 @@ void open_progress(bool enabled);
 // True when the line is shown.
 bool progress_shown();
 
-// Rewrites the line: "[done/total] name", cut to the terminal's width.
-void show_progress(int done, int total, const char* name);
+// Rewrites the line: "[done/total] phase name", cut to the terminal's width.
+void show_progress(const char* phase, int done, int total, const char* name);
 
 // Erases the line when it stands on the terminal, so that the next message
 // begins at the start of an empty line.

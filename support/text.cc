@@ -17,3 +17,45 @@ std::string_view line_of_text(std::string_view text, int line) {
     size_t end = text.find('\n', start);
     return text.substr(start, end == std::string_view::npos ? end : end - start);
 }
+
+bool same_tokens(std::string_view a, std::string_view b) {
+    const char* p = a.data();
+    const char* q = b.data();
+    for (;;) {
+        std::string_view x = next_token(&p, a.data() + a.size());
+        std::string_view y = next_token(&q, b.data() + b.size());
+        if (x != y) return false;
+        if (x.empty()) return true;
+    }
+}
+
+namespace {
+
+std::string_view without_blanks(std::string_view text) {
+    while (!text.empty() && is_white_space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_white_space(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+Directive directive_of(std::string_view line) {
+    // Most lines are no directive: their first character says so.
+    size_t hash = 0;
+    while (hash < line.size() && is_white_space(line[hash])) hash++;
+    if (hash == line.size() || line[hash] != '#') return {};
+    line = without_blanks(line.substr(hash + 1));
+    size_t end = 0;
+    while (end < line.size() && is_ident_char(line[end])) end++;
+    return {line.substr(0, end), without_blanks(line.substr(end))};
+}
+
+IncludedHeader included_header(std::string_view line) {
+    Directive directive = directive_of(line);
+    if (directive.name != "include" || directive.rest.empty()) return {};
+    char open = directive.rest.front();
+    if (open != '"' && open != '<') return {};
+    size_t close = directive.rest.find(open == '<' ? '>' : '"', 1);
+    if (close == std::string_view::npos) return {};
+    return {directive.rest.substr(1, close - 1), open == '"'};
+}

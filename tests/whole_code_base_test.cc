@@ -225,14 +225,32 @@ TEST(Progress, OneLineRewrittenOnATerminalOnly) {
     // The terminal turns each line feed into a carriage return and a line feed.
     for (const char* jobs : {" -j1", " -j2"}) {
         SCOPED_TRACE(jobs);
+        // The line names the phase and the file: no "compiling" line follows it.
         EXPECT_EQ(run_on_terminal(sandbox, command + jobs).output,
-                  "\r[1/2] a.c\x1b[K\r\x1b[Kansify: compiling `a.c'\r\nfakecdrv: a.c hello\r\n"
-                  "\r[2/2] sub/b.c\x1b[K\r\x1b[Kansify: compiling `sub/b.c'\r\n");
+                  "\r[1/2] listing a.c\x1b[K\r\x1b[Kfakecdrv: a.c hello\r\n"
+                  "\r[2/2] listing sub/b.c\x1b[K\r\x1b[K");
         EXPECT_EQ(run_on_terminal(sandbox, command + jobs + " -q").output,
                   "fakecdrv: a.c hello\r\n");
         EXPECT_EQ(sandbox.run(command + jobs).errors,
                   "ansify: compiling `a.c'\nfakecdrv: a.c hello\nansify: compiling `sub/b.c'\n");
     }
+}
+
+TEST(Progress, EveryPhaseIsShownByName) {
+    Sandbox sandbox;
+    sandbox.write(library.name, library.content);
+    sandbox.write("a.c", "int a;\n");
+    sandbox.write("b.orig", "int\ng(x)\nint x;\n{\n    return x;\n}\n");
+    sandbox.write("b.c.listing",
+                  "/* compiled from: . */\n"
+                  "/* b.c:2:OF */ extern int g (int x); /* (x) int x; */\n");
+    const std::string command = "cp b.orig b.c; rm -f a.cX b.cX; ansify -N -B lib -p fakecdrv a.c b.c";
+    EXPECT_EQ(run_on_terminal(sandbox, command).output,
+              "\r[1/2] listing a.c\x1b[K\r[2/2] listing b.c\x1b[K\r\x1b[K"
+              "\r[1/1] converting b.c\x1b[K\r\x1b[Kansify: converting file `b.c'\r\n"
+              "\r[1/1] checking b.c\x1b[K\r\x1b[K"
+              "ansify: 1 file converted: 1 definition, 0 declarations, 0 inserted; 0 refused\r\n");
+    EXPECT_EQ(sandbox.read("b.c"), "int\ng(int x)\n{\n    return x;\n}\n");
 }
 
 }  // namespace
