@@ -203,7 +203,7 @@ std::optional<std::vector<ScopeAnswer>> ask_compiler_about_scope(
               error_text(errno));
         return std::nullopt;
     }
-    CapturedRun run = run_syntax_check(compile, nullptr, source.c_str());
+    CapturedRun run = run_syntax_check(compile, {}, source.c_str());
     remove_temporary(source);
     if (!run.started) {
         error("can't run the compiler `%s' to check the declarations to insert into `%s'\n",

@@ -138,7 +138,7 @@ std::string probe_messages(const CompileCommand& compile, const char* path, cons
               error_text(errno));
         return "";
     }
-    CapturedRun run = run_syntax_check(compile, nullptr, source.c_str());
+    CapturedRun run = run_syntax_check(compile, {}, source.c_str());
     remove_temporary(source);
     return run.errors;
 }

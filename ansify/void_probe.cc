@@ -62,7 +62,7 @@ std::vector<ValueUse> void_value_uses(const CompileCommand& compile, const char*
         all_used(0);
         return uses;
     }
-    CapturedRun run = run_syntax_check(compile, nullptr, source.c_str());
+    CapturedRun run = run_syntax_check(compile, {}, source.c_str());
     remove_temporary(source);
     if (!run.started) {
         all_used(0);

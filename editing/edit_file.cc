@@ -153,7 +153,7 @@ void finish_file(const FileEdit& edit, const EditSettings& settings) {
     }
     // A file every conversion of which gave up keeps its inode, its time
     // and its owner, and gets no save copy: make has nothing to rebuild.
-    if (new_text == edit.old_text()) return;
+    if (new_text == edit.check.old_text()) return;
     if (!settings.nosave && !make_save_copy(file.path, edit.contents.c_str())) return;
     replace_file(edit.contents.c_str(), new_text, edit.status);
 }
