@@ -495,14 +495,17 @@ static void insert_global_block(EditedFile& file, SourceFile* source, const char
     std::vector<std::string> lines = global_lines(file, source, point, context, plan.functions, tags);
     bool after_include;
     const char* place = header_place(file, first_token(file), &after_include);
-    std::string includes = include_text(file, place, after_include, plan, line_break);
-    if (place == point) {
-        std::string block = block_text(file, point, lines, line_break, !includes.empty() && !after_include);
-        file.insert(point, includes + block);
-        return;
+    // The comments the block goes before may be the file's first lines.
+    if (place > point) {
+        place = point;
+        after_include = false;
     }
-    if (!includes.empty()) file.insert(place, includes);
-    std::string block = block_text(file, point, lines, line_break, false);
+    std::string includes = include_text(file, place, after_include, plan, line_break);
+    bool together = place == point;
+    if (!together && !includes.empty()) file.insert(place, includes);
+    std::string block =
+        block_text(file, point, lines, line_break, together && !includes.empty() && !after_include);
+    if (together) block = includes + block;
     // Under -g the block goes in even when empty: the text before point
     // counts as dealt with from now on.
     if (context.settings.global || !block.empty()) file.insert(point, block);

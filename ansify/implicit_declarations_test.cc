@@ -509,6 +509,8 @@ TEST(ImplicitDeclarations, StandardHeadersFollowTheLeadingIncludes) {
          "#include <string.h>\nint n;\nmain() {\n}\n"},
         {"no #include: after the leading comment", false, "/* prog */\n\nint n;\nmain() {\n}\n", 4,
          "/* prog */\n\n#include <stdlib.h>\n#include <string.h>\n\nint n;\nmain() {\n}\n"},
+        {"no #include, a comment above the definition, with -g", true, "/* main */\nmain() {\n}\n", 2,
+         "#include <stdlib.h>\n#include <string.h>\n\nint f (int);\n\n/* main */\nmain() {\n}\n"},
         {"no #include, the definition first", false, "main() {\n}\n", 1,
          "#include <stdlib.h>\n#include <string.h>\n\nmain() {\n}\n"},
         {"with -g, the definition first", true, "main() {\n}\n", 1,
