@@ -17,7 +17,7 @@ const std::string cdrv_prefix = "CDRV_EXEC_PREFIX='" BINARY_DIR "/lib/cdrv-lib/'
 // ansify's own messages after its converting line: those that begin with
 // its name or with "a.c: LINE: ", but for the summary at the end.
 const std::string only_ansify =
-    " a.c 2>&1 >/dev/null | grep -E '^(ansify|a\\.c: [0-9]+): ' | grep -v ' converted: '";
+    " a.c 2>&1 >/dev/null | grep -E '^(ansify|a\\.c:[0-9]+): ' | grep -v ' converted: '";
 
 // What GCC 14 makes errors of, and the warnings an inserted declaration
 // that does not fit would raise.
@@ -84,11 +84,11 @@ TEST(Insertion, DeclarationsNeedingMissingTypesStayOut) {
         // size_t is nowhere before the first definition, nor in main: the
         // call stays implicit.
         {"-g, no size_t", "-g", compare + call, converted_compare + converted_call,
-         "a.c: 1: warning: declaration of `qsort' needs type `size_t', which is not declared "
+         "a.c:1: warning: declaration of `qsort' needs type `size_t', which is not declared "
          "here\nansify: global declaration for function `qsort' not inserted\n",
          false},
         {"-l, no size_t", "-l", compare + call, converted_compare + converted_call,
-         "a.c: 6: warning: declaration of `qsort' needs type `size_t', which is not declared "
+         "a.c:6: warning: declaration of `qsort' needs type `size_t', which is not declared "
          "here\nansify: local declaration for function `qsort' not inserted\n",
          false},
         // <stdio.h> declares size_t; the compare function's type is spelled
