@@ -24,7 +24,8 @@ static const struct option ansify_long_options[] = {
 
 static const char ansify_usage[] =
     "%s: usage '%s [ -VqnkNlgC ] [ -B <dirname> ] [ -c <options> ] [ -p <driver> ]"
-    " [ -d <dirname> ] [ -x <filename> ] [ -j <jobs> ] [ --diff ] [ --listing-types ]"
+    " [ -d <dirname> ] [ -x <filename> ] [ -j <jobs> ] [ --diff ] [ --check ]"
+    " [ --listing-types ]"
     " [ --no-verify ] [ --compile-commands <file> ] [ --help ] [ filename ... ]'\n";
 
 static const char ansify_option_help[] =
@@ -81,7 +82,7 @@ void AnsifyProgram::link_declarations(Run& run) {
 }
 
 void AnsifyProgram::after_editing(Run& run) {
-    if (!settings_.cplusplus || run.options.nochange || run.options.diff) return;
+    if (!settings_.cplusplus || run.options.changes_nothing()) return;
     // The file names are absolute; a -B directory may not be.
     const char* library_source =
         syscalls_path_ ? absolutize_name(nullptr, syscalls_path_) : nullptr;

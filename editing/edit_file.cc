@@ -13,6 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "editing/conversion_report.h"
 #include "editing/edited_file.h"
 #include "editing/file_selection.h"
 #include "editing/safe_rewrite.h"
@@ -106,7 +107,7 @@ std::unique_ptr<FileEdit> convert_file(SourceFile* records, const EditSettings& 
     if (!may_edit(path, settings, converter)) return nullptr;
     const char* shown = shorten_name(path);
     // The diagnostic channel is unbuffered: this line is out at once.
-    bool telling = settings.nochange || settings.diff;
+    bool telling = settings.nochange || settings.diff || settings.check;
     note(telling ? "would convert file `%s'\n" : "converting file `%s'\n", shown);
 
     auto edit = std::make_unique<FileEdit>();
@@ -131,9 +132,7 @@ std::unique_ptr<FileEdit> convert_file(SourceFile* records, const EditSettings& 
     return edit;
 }
 
-bool changes_text(const EditedFile& file, const Replacement& r) {
-    return r.length != r.text.size() || file.text.compare(r.offset, r.length, r.text) != 0;
-}
+bool changes_text(const EditedFile& file, const Replacement& r) { return r.changes(file.text); }
 
 // Drops the edits of file that belong to a function of held; true when one
 // of them changed the text.
@@ -415,9 +414,14 @@ void tally_file(const EditedFile& file, EditTally& tally) {
     if (changed) tally.files++;
 }
 
-// Writes the file's new text, or under --diff prints how it changes.
+// Writes the file's new text, or under --diff prints how it changes, or
+// under --check names each change.
 void finish_file(const FileEdit& edit, const EditSettings& settings) {
-    const EditedFile& file = *edit.file;
+    EditedFile& file = *edit.file;
+    if (settings.check) {
+        report_conversions(file);
+        return;
+    }
     if (settings.nochange) return;
     std::string new_text = file.new_text();
     if (settings.diff) {

@@ -13,7 +13,8 @@ static const struct option knrify_long_options[] = {
 
 static const char knrify_usage[] =
     "%s: usage '%s [ -VqnkN ] [ -i <istring> ] [ -c <options> ] [ -p <driver> ]"
-    " [ -d <dirname> ] [ -x <filename> ] [ -j <jobs> ] [ --diff ] [ --listing-types ]"
+    " [ -d <dirname> ] [ -x <filename> ] [ -j <jobs> ] [ --diff ] [ --check ]"
+    " [ --listing-types ]"
     " [ --no-verify ] [ --compile-commands <file> ] [ --help ] [ filename ... ]'\n";
 
 static const char knrify_option_help[] =

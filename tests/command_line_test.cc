@@ -14,7 +14,8 @@ struct CommandCase {
 // The options both programs have, after each program's own.
 #define COMMON_USAGE                                                                       \
     " [ -c <options> ] [ -p <driver> ] [ -d <dirname> ] [ -x <filename> ] [ -j <jobs> ]" \
-    " [ --diff ] [ --listing-types ] [ --no-verify ] [ --compile-commands <file> ]"      \
+    " [ --diff ] [ --check ] [ --listing-types ] [ --no-verify ]"                        \
+    " [ --compile-commands <file> ]"                                                     \
     " [ --help ] [ filename ... ]'\n"
 const char ansify_usage[] = "ansify: usage 'ansify [ -VqnkNlgC ] [ -B <dirname> ]" COMMON_USAGE;
 const char knrify_usage[] = "knrify: usage 'knrify [ -VqnkN ] [ -i <istring> ]" COMMON_USAGE;
@@ -79,7 +80,7 @@ TEST(CommandLine, AmbiguousAbbreviation) {
 const std::vector<std::string> common_option_names = {
     "-V", "-v", "--version", "-q", "--quiet", "--silent", "-n", "--nochange", "-k", "--keep",
     "-N", "--nosave", "-c", "--compiler-options", "-p", "--file_name", "-d", "--directory",
-    "-x", "--exclude", "-j", "--jobs", "--diff", "--listing-types", "--no-verify",
+    "-x", "--exclude", "-j", "--jobs", "--diff", "--check", "--listing-types", "--no-verify",
     "--compile-commands", "--help"};
 
 TEST(CommandLine, HelpNamesEveryOptionOnStandardOutput) {
@@ -90,8 +91,8 @@ TEST(CommandLine, HelpNamesEveryOptionOnStandardOutput) {
         size_t option_count;  // the options, each with all its names
     } cases[] = {
         {"ansify --help", ansify_usage,
-         {"-l", "--local", "-g", "--global", "-C", "--c++", "-B", "--syscalls-dir"}, 19},
-        {"knrify --he -q a.c", knrify_usage, {"-i", "--indent"}, 16},
+         {"-l", "--local", "-g", "--global", "-C", "--c++", "-B", "--syscalls-dir"}, 20},
+        {"knrify --he -q a.c", knrify_usage, {"-i", "--indent"}, 17},
     };
     for (const auto& c : cases) {
         Sandbox sandbox;
