@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "ansify/parameter_spelling.h"
 #include "editing/edited_file.h"
 #include "listing/name_table.h"
 #include "listing/records.h"
@@ -244,20 +245,40 @@ WordKind classify_word(const Derivation& d, std::string_view word, const std::st
     return WordKind::unknown;
 }
 
+// True when word names no parameter of the listing: a macro made it, which
+// the compiler saw expanded.
+bool unlisted(const Derivation& d, std::string_view word) {
+    for (const std::string& listed : d.listed)
+        if (holds_identifier(listed, word)) return false;
+    return true;
+}
+
+// Stops with the refusal that names the macro in the parameter list.
+void stop_at_macro(Derivation& d, std::string_view macro) {
+    d.stop(SourceParameters::Outcome::refused, "`%2$s' in the parameter list of `%1$s' is a macro",
+           macro);
+}
+
 // The names of the identifier list; stops when it is not a plain list.
 void read_names(Derivation& d, const ParamList& list) {
     if (trimmed_span(list.open + 1, list.close).from == list.close) return;
     for (const Span& part : split_at_commas(list.open + 1, list.close)) {
         Span name = trimmed_span(part.from, part.to);
         std::string_view text(name.from, name.to - name.from);
-        for (const Token& t : tokens_of(name.from, name.to))
+        std::vector<Token> tokens = tokens_of(name.from, name.to);
+        for (const Token& t : tokens)
             if (t.identifier && d.file.macros.count(std::string(t.text)))
-                return d.stop(SourceParameters::Outcome::refused,
-                              "`%2$s' in the parameter list of `%1$s' is a macro", t.text);
-        if (tokens_of(name.from, name.to).size() != 1 || (!is_letter(text[0]) && text[0] != '_'))
+                return stop_at_macro(d, t.text);
+        if (tokens.size() != 1 || (!is_letter(text[0]) && text[0] != '_')) {
+            // A word beside the name that the compiler does not list is a
+            // macro of a header (one that expands to nothing, or to a
+            // parameter of its own).
+            for (const Token& t : tokens)
+                if (t.identifier && unlisted(d, t.text)) return stop_at_macro(d, t.text);
             return d.stop(SourceParameters::Outcome::refused,
                           "`%2$s' in the parameter list of `%1$s' is not a parameter name",
                           text);
+        }
         d.names.push_back(text);
     }
 }
@@ -265,15 +286,15 @@ void read_names(Derivation& d, const ParamList& list) {
 // Checks the names against the listing: as many, each in its place.
 void check_names(Derivation& d) {
     size_t count = d.listed.size() == 1 && d.listed[0] == "void" ? 0 : d.listed.size();
+    for (std::string_view name : d.names)
+        if (unlisted(d, name)) return stop_at_macro(d, name);
     if (count != d.names.size())
         return d.stop(SourceParameters::Outcome::refused,
                       "the parameter list of `%s' holds a macro: it names %s",
                       std::to_string(d.names.size()) + " parameters, the compiler lists " +
                           std::to_string(count));
     for (size_t i = 0; i < count; i++)
-        if (!holds_identifier(d.listed[i], d.names[i]))
-            return d.stop(SourceParameters::Outcome::refused,
-                          "`%2$s' in the parameter list of `%1$s' is a macro", d.names[i]);
+        if (!holds_identifier(d.listed[i], d.names[i])) return stop_at_macro(d, d.names[i]);
 }
 
 // The kind of a declaration's specifiers (its leading tokens).
@@ -308,8 +329,9 @@ std::string source_text(const EditedFile& file, const char* from, const char* to
 }
 
 // Gives the declarator at span, of a declaration whose specifiers are
-// prefix (with "int" added when they name no type), its parameter's text.
-void take_declarator(Derivation& d, Span span, const std::string& prefix) {
+// prefix (with "int" added when they name no type), its parameter's text;
+// whole, the stretch of the declaration that text holds, is taken.
+void take_declarator(Derivation& d, Span span, const std::string& prefix, Span whole) {
     std::string_view name = declared_name(span.from, span.to);
     int index = name.empty() ? -1 : name_index(d, name);
     if (index < 0 || !d.texts[index].empty())
@@ -317,7 +339,9 @@ void take_declarator(Derivation& d, Span span, const std::string& prefix) {
                       "a declarator among the parameter declarations of `%s' declares no "
                       "parameter of its own (`%s')",
                       std::string_view(span.from, span.to - span.from));
-    d.texts[index] = prefix + source_text(d.file, span.from, span.to);
+    d.texts[index] = collapse_blanks(prefix + source_text(d.file, span.from, span.to));
+    d.result.taken.push_back(whole);
+    d.result.taken_by.push_back(index);
 }
 
 // Reads one declaration, [from, to) without its ';'.
@@ -350,16 +374,14 @@ void read_declaration(Derivation& d, const char* from, const char* to) {
                       std::string_view(first.from, spec_end - first.from));
     std::string added = kind == WordKind::no_type ? " int" : "";
     std::string written = source_text(d.file, first.from, spec_end) + added;
-    take_declarator(d, {spec_end, first.to}, written);
-    d.result.taken.push_back(first);
+    take_declarator(d, {spec_end, first.to}, written, first);
     // The specifiers again for each further declarator, without comments.
     std::string prefix;
     for (const Token& t : specifier_tokens) prefix += std::string(t.text) + " ";
     if (!added.empty()) prefix += "int ";
     for (size_t i = 1; i < parts.size() && !d.stopped(); i++) {
         Span part = trimmed_span(parts[i].from, parts[i].to);
-        take_declarator(d, part, prefix);
-        d.result.taken.push_back(part);
+        take_declarator(d, part, prefix, part);
     }
 }
 
@@ -391,6 +413,15 @@ void declare_the_rest(Derivation& d) {
 
 }  // namespace
 
+std::string identifier_list_refusal(EditedFile& file, const DeclRecord* record,
+                                    const ParamList& names) {
+    Derivation d{file, record->func->key, split_listed_parameters(record->formals->text), {}, {},
+                 false, {}};
+    read_names(d, names);
+    if (!d.stopped()) check_names(d);
+    return d.result.reason;
+}
+
 SourceParameters derive_source_parameters(EditedFile& file, const DeclRecord* record,
                                           const ParamList& names, const char* declarations,
                                           const char* body_open) {
@@ -409,5 +440,7 @@ SourceParameters derive_source_parameters(EditedFile& file, const DeclRecord* re
     if (d.stopped()) return d.result;
     for (const std::string& text : d.texts)
         d.result.text += (d.result.text.empty() ? "" : ", ") + text;
+    d.result.parameters = std::move(d.texts);
+    for (std::string_view name : d.names) d.result.names.push_back({name.data(), name.data() + name.size()});
     return d.result;
 }
