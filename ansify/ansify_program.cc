@@ -30,9 +30,9 @@ static const struct option ansify_long_options[] = {
 
 static const char ansify_usage[] =
     "%s: usage '%s [ -VqnkNlgC ] [ -B <dirname> ] [ --headers ] [ -c <options> ] [ -p <driver> ]"
-    " [ -d <dirname> ] [ -x <filename> ] [ -j <jobs> ] [ --diff ] [ --listing-types ]"
-    " [ --no-verify ] [ --std <standard> ] [ --compile-commands <file> ] [ --help ]"
-    " [ filename ... ]'\n";
+    " [ -d <dirname> ] [ -x <filename> ] [ -j <jobs> ] [ --diff ] [ --check ]"
+    " [ --listing-types ] [ --no-verify ] [ --std <standard> ] [ --compile-commands <file> ]"
+    " [ --help ] [ filename ... ]'\n";
 
 static const char ansify_option_help[] =
     "  -l, --local                 declare implicitly declared functions in the calling block\n"
@@ -100,7 +100,7 @@ void AnsifyProgram::link_declarations(Run& run) {
 }
 
 void AnsifyProgram::after_editing(Run& run) {
-    if (!settings_.cplusplus || run.options.nochange || run.options.diff) return;
+    if (!settings_.cplusplus || run.options.changes_nothing()) return;
     // The file names are absolute; a -B directory may not be.
     const char* library_source =
         syscalls_path_ ? absolutize_name(nullptr, syscalls_path_) : nullptr;

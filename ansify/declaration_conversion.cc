@@ -5,6 +5,7 @@
 
 #include "ansify/declared_type.h"
 #include "ansify/listed_text.h"
+#include "ansify/parameter_spelling.h"
 #include "editing/edited_file.h"
 #include "editing/list_rewrite.h"
 #include "listing/name_table.h"
@@ -85,7 +86,8 @@ static void fill_lists(EditedFile& file, const DeclRecord* record, const char* l
         // The lists of an old-style declaration hold nothing but comments:
         // anything else is a call's arguments or a definition's names.
         for (const char* p = open + 1; p < close; p++) file.expect_sane(is_white_space(*p), p);
-        replace_list_contents(file, open, close, text ? *text : writable_list_text(formals->text));
+        // `register' belongs to the definition: a prototype leaves it out.
+        replace_list_contents(file, open, close, text ? *text : without_register(writable_list_text(formals->text)));
         text = nullptr;
         formals = formals->next;
         // A function returning a pointer to a function, (*f())(), has its

@@ -64,28 +64,28 @@ TEST(DeclarationConversion, Cases) {
         {"the last line without a newline", "int f();", 1, {"void"}, "int f(void);", ""},
         {"too many lists", "int (*f())();\n", 1, {"int a"}, "int (*f())();\n",
          "prog: warning: too many parameter lists in declaration of `f'\n"
-         "t.c: 1: warning: source too confusing\n" +
+         "t.c:1: warning: source too confusing\n" +
              not_converted},
         {"too few lists", "int (*f())();\n", 1, {"int a", "int b", "int c"}, "int (*f())();\n",
          "\nprog: warning: too few parameter lists in declaration of `f'\n"
-         "t.c: 1: warning: source too confusing\n" +
+         "t.c:1: warning: source too confusing\n" +
              not_converted},
         {"the search never looks past the recorded line", "extern int\nf();\n", 1, {"int a"},
-         "extern int\nf();\n", "t.c: 1: warning: source too confusing\n" + not_converted},
+         "extern int\nf();\n", "t.c:1: warning: source too confusing\n" + not_converted},
         {"the search never looks before the recorded line", "extern int\nf\n(\n);\n", 3,
          {"int a"}, "extern int\nf\n(\n);\n",
-         "t.c: 3: warning: source too confusing\n" + not_converted},
+         "t.c:3: warning: source too confusing\n" + not_converted},
         {"unbalanced parentheses", "int f(;\n", 1, {"int a"}, "int f(;\n",
-         "t.c: 1: warning: source too confusing\n" + not_converted},
+         "t.c:1: warning: source too confusing\n" + not_converted},
         {"a preprocessing line between the parentheses", "int f(\n#define X\n);\n", 1, {"int a"},
-         "int f(\n#define X\n);\n", "t.c: 2: warning: source too confusing\n" + not_converted},
+         "int f(\n#define X\n);\n", "t.c:2: warning: source too confusing\n" + not_converted},
     });
 }
 
 // The parameter texts come from another file: a name that is a macro here
 // would be expanded.
 TEST(DeclarationConversion, ParameterNamesThatAreMacrosHereAreRefused) {
-    const std::string macro = "t.c: 2: warning: `size' is a macro in this file\n";
+    const std::string macro = "t.c:2: warning: `size' is a macro in this file\n";
     check_cases({
         {"a parameter's name", "#define size 64\nextern int f();\n", 2, {"char *p, int size"},
          "#define size 64\nextern int f();\n", macro + not_converted},
@@ -93,7 +93,7 @@ TEST(DeclarationConversion, ParameterNamesThatAreMacrosHereAreRefused) {
          {"int a", "int size"}, "#define size 64\nint (*f())();\n", macro + not_converted},
         {"a type's name", "#define void int\nint f();\n", 2, {"void"},
          "#define void int\nint f();\n",
-         "t.c: 2: warning: `void' is a macro in this file\n" + not_converted},
+         "t.c:2: warning: `void' is a macro in this file\n" + not_converted},
         {"a longer name", "#define size 64\nextern int f();\n", 2, {"int sizes"},
          "#define size 64\nextern int f(int sizes);\n", ""},
     });
@@ -105,20 +105,20 @@ TEST(DeclarationConversion, CallsAreNeverTakenForTheDeclaration) {
     const std::string confusing = "warning: source too confusing\n" + not_converted;
     check_cases({
         {"a call behind the declaration", "{\n    int f(); return f(x) + 1;\n}\n", 2, {"int a"},
-         "{\n    int f(); return f(x) + 1;\n}\n", "t.c: 2: " + confusing},
+         "{\n    int f(); return f(x) + 1;\n}\n", "t.c:2: " + confusing},
         {"a call without arguments behind the declaration", "{ int f(); return f(); }\n", 1,
-         {"int a"}, "{ int f(); return f(); }\n", "t.c: 1: " + confusing},
+         {"int a"}, "{ int f(); return f(); }\n", "t.c:1: " + confusing},
         {"a call before the declaration", "x = f(); extern int f();\n", 1, {"int a"},
-         "x = f(); extern int f();\n", "t.c: 1: " + confusing},
+         "x = f(); extern int f();\n", "t.c:1: " + confusing},
         {"a declaration made by a macro, a call on an earlier line",
          "int g(x) int x; { return f(x); }\nDECL(f);\n", 2, {"int a"},
-         "int g(x) int x; { return f(x); }\nDECL(f);\n", "t.c: 2: " + confusing},
+         "int g(x) int x; { return f(x); }\nDECL(f);\n", "t.c:2: " + confusing},
         {"a call alone on the recorded line", "    return f(n);\n", 1, {"int a"},
-         "    return f(n);\n", "t.c: 1: " + confusing},
+         "    return f(n);\n", "t.c:1: " + confusing},
         {"a call with a comment and an argument", "    return f(/* n */ n);\n", 1, {"int a"},
-         "    return f(/* n */ n);\n", "t.c: 1: " + confusing},
+         "    return f(/* n */ n);\n", "t.c:1: " + confusing},
         {"a call in the second list", "int (*f())(x);\n", 1, {"int a", "double"},
-         "int (*f())(x);\n", "t.c: 1: " + confusing},
+         "int (*f())(x);\n", "t.c:1: " + confusing},
     });
 }
 
@@ -132,7 +132,7 @@ TEST(DeclarationConversion, OnlyOccurrencesBehindTheMarkCount) {
         // As after the conversion of the definition's header.
         {" { return", converted, ""},
         {"return", converted, ""},
-        {nullptr, line, "t.c: 1: warning: source too confusing\n" + not_converted},
+        {nullptr, line, "t.c:1: warning: source too confusing\n" + not_converted},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mark ? c.mark : "no mark");
@@ -174,7 +174,7 @@ TEST(DeclarationConversion, TwoOnOneLineOnlyInRecordOrder) {
         } else {
             // f's search would have to pass g's converted list.
             EXPECT_EQ(result.text, "extern int f(), g(long b);\n");
-            EXPECT_EQ(result.errors, "t.c: 1: warning: source too confusing\n" + not_converted);
+            EXPECT_EQ(result.errors, "t.c:1: warning: source too confusing\n" + not_converted);
         }
     }
 }
@@ -194,7 +194,7 @@ TEST(DeclarationConversion, NoLinkOrAVarargsLinkLeavesItAlone) {
         set_quiet(false);
         EXPECT_EQ(result.text, "extern int f();\n");
         EXPECT_EQ(result.errors,
-                  quiet ? "" : "t.c: 1: warning: varargs function declaration not converted\n");
+                  quiet ? "" : "t.c:1: warning: varargs function declaration not converted\n");
     }
 }
 

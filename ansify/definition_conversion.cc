@@ -5,6 +5,7 @@
 
 #include "ansify/definition_header.h"
 #include "ansify/listed_text.h"
+#include "ansify/parameter_layout.h"
 #include "ansify/parameter_residue.h"
 #include "ansify/promotion_warning.h"
 #include "ansify/source_parameters.h"
@@ -45,17 +46,46 @@ static HeaderLists function_header(EditedFile& file, const char* close, int coun
 }
 
 // Puts first into the header's leftmost list and the listing's texts into
-// the others.
+// the others. With first_whole, first holds the comments of the leftmost
+// list already; otherwise they follow it.
 static void write_header_lists(EditedFile& file, const HeaderLists& header,
-                               const DeclRecord* record, const std::string& first) {
+                               const DeclRecord* record, const std::string& first,
+                               bool first_whole = false) {
     const FormalsList* formals = record->formals;
     for (const ParamList& list : header.lists) {
         file.expect_sane(formals != nullptr, list.open);
-        replace_list_contents(
-            file, list.open, list.close,
-            writable_list_text(&list == &header.lists.front() ? first : formals->text));
+        if (&list != &header.lists.front()) {
+            replace_list_contents(file, list.open, list.close, writable_list_text(formals->text));
+        } else if (first_whole) {
+            file.replace(list.open + 1, list.close, first);
+        } else {
+            replace_list_contents(file, list.open, list.close, writable_list_text(first));
+        }
         formals = formals->next;
     }
+}
+
+// Writes the parameters into the header, and what stays of their
+// declarations between close and body_open: the listing's list, or the
+// source's own, laid out with their comments.
+static void write_parameters(EditedFile& file, const DeclRecord* record, const HeaderLists& header,
+                             const char* close, const char* body_open,
+                             const SourceParameters& parameters) {
+    if (parameters.parameters.empty()) {
+        write_header_lists(file, header, record, parameters.text);
+        file.replace(close + 1, body_open,
+                     parameter_residue(file, close, body_open, parameters.taken));
+        return;
+    }
+    const ParamList& names = header.lists.front();
+    ParameterComments comments =
+        gather_parameter_comments(file, names, close, body_open, parameters);
+    LaidOutList list = lay_out_parameters(file, names, parameters, comments);
+    write_header_lists(file, header, record, list.inside, true);
+    std::vector<Span> moved = parameters.taken;
+    moved.insert(moved.end(), comments.moved.begin(), comments.moved.end());
+    file.replace(close + 1, body_open,
+                 list.after_close + parameter_residue(file, close, body_open, moved));
 }
 
 bool rewrite_header_lists(EditedFile& file, const char* close, int count,
@@ -68,23 +98,32 @@ bool rewrite_header_lists(EditedFile& file, const char* close, int count,
 
 // The parameter list to write: the source's own unless listing_types is
 // set or the source cannot be split with certainty. Refused, after a
-// warning, when the definition cannot be converted.
+// warning, when the definition cannot be converted. The listing's list is
+// laid out as the source's would be wherever the source can be split.
 static SourceParameters parameters_to_write(EditedFile& file, const DeclRecord* record,
                                             const HeaderLists& header, const char* body_open,
                                             bool listing_types) {
-    SourceParameters parameters;
-    if (!listing_types)
-        parameters = derive_source_parameters(file, record, header.lists.front(),
-                                              header.lists.back().close + 1, body_open);
+    SourceParameters parameters = derive_source_parameters(
+        file, record, header.lists.front(), header.lists.back().close + 1, body_open);
     int line = file.line_number_at(header.lists.front().open);
-    if (parameters.outcome == SourceParameters::Outcome::refused) {
+    if (listing_types && parameters.outcome == SourceParameters::Outcome::derived &&
+        !parameters.parameters.empty()) {
+        parameters.text = record->formals->text;
+        parameters.parameters = split_listed_parameters(record->formals->text);
+        return parameters;
+    }
+    if (parameters.outcome == SourceParameters::Outcome::refused && !listing_types) {
         warning_at(file.shown_name, line, "%s\n", parameters.reason.c_str());
         file.refusal_reported = true;
-    } else if (parameters.outcome == SourceParameters::Outcome::listing || listing_types) {
-        if (!listing_types)
-            info_at(file.shown_name, line, "%s: parameters written as the compiler lists them\n",
-                    parameters.reason.c_str());
+        return parameters;
+    }
+    if (parameters.outcome == SourceParameters::Outcome::listing && !listing_types)
+        info_at(file.shown_name, line, "%s: parameters written as the compiler lists them\n",
+                parameters.reason.c_str());
+    if (parameters.outcome != SourceParameters::Outcome::derived || listing_types) {
+        parameters.outcome = SourceParameters::Outcome::listing;
         parameters.text = record->formals->text;
+        parameters.parameters.clear();
         parameters.taken.clear();
     }
     return parameters;
@@ -126,15 +165,22 @@ void convert_definition(EditedFile& file, const DeclRecord* record, const char* 
         if (header.lists.empty()) return false;
         // A listing without the definition's parameter list leaves nothing to check against.
         file.expect_sane(record->formals != nullptr, header.lists.front().open);
+        // A macro in the identifier list explains any oddity of the
+        // declarations: it is the one thing to say.
+        std::string refusal = identifier_list_refusal(file, record, header.lists.front());
+        if (!refusal.empty()) {
+            warning_at(file.shown_name, file.line_number_at(header.lists.front().open), "%s\n",
+                       refusal.c_str());
+            file.refusal_reported = true;
+            return false;
+        }
         const char* body_open = find_body_open(file, close);
         if (!declarations_end_cleanly(file, record, close, body_open)) return false;
         SourceParameters parameters =
             parameters_to_write(file, record, header, body_open, listing_types);
         if (parameters.outcome == SourceParameters::Outcome::refused) return false;
         add_missing_return_type(file, record, header);
-        write_header_lists(file, header, record, parameters.text);
-        file.replace(close + 1, body_open,
-                     parameter_residue(file, close, body_open, parameters.taken));
+        write_parameters(file, record, header, close, body_open, parameters);
         warn_of_promoted_parameters(file, record, probed);
         return true;
     });

@@ -20,7 +20,9 @@ const char* find_header_close(EditedFile& file, const char* line_start) {
     for (;;) {
         while (*p != ')') p = step_back(file, p);
         const char* next = file.skip_blanks_after(p);
-        if (*next == '{' || is_letter(*next)) return p;
+        // A declaration may begin with '_': a reserved type name, or a
+        // macro that declares a parameter of its own.
+        if (*next == '{' || is_letter(*next) || *next == '_') return p;
         p = step_back(file, p);
     }
 }

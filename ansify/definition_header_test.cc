@@ -14,13 +14,19 @@ TEST(DefinitionHeader, CloseIsFollowedByABraceOrALetter) {
     EXPECT_TRUE(recovery_point(
         loaded.file, [&] { close = find_header_close(loaded.file, loaded.file.clean_begin); }));
     EXPECT_EQ(close, loaded.find(") int a"));
-    // An underscore is not a letter here.
-    LoadedText underscore("f(a) _a;\n");
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(recovery_point(underscore.file, [&] {
-        find_header_close(underscore.file, underscore.file.clean_begin);
+    // An underscore begins a declaration too (a macro's, or a reserved
+    // type's); a digit does not.
+    LoadedText underscore("f(a) __GDEF int a;\n{\n");
+    EXPECT_TRUE(recovery_point(underscore.file, [&] {
+        close = find_header_close(underscore.file, underscore.file.clean_begin);
     }));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "t.c: 1: warning: source too confusing\n");
+    EXPECT_EQ(close, underscore.find(") __GDEF"));
+    LoadedText digit("f(a) 1;\n");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(recovery_point(digit.file, [&] {
+        find_header_close(digit.file, digit.file.clean_begin);
+    }));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "t.c:1: warning: source too confusing\n");
 }
 
 // The line a walk back over a header names when the header does not have
@@ -47,7 +53,7 @@ TEST(DefinitionHeader, ListsGiveUpWhereTheHeaderBreaks) {
         EXPECT_FALSE(
             recovery_point(loaded.file, [&] { locate_header_lists(loaded.file, close, c.count); }));
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "t.c: " + std::to_string(c.line) + ": warning: source too confusing\n");
+                  "t.c:" + std::to_string(c.line) + ": warning: source too confusing\n");
     }
 }
 

@@ -154,7 +154,7 @@ TEST(DefinitionLookup, MissingFromLibraryListing) {
     in_header->text[8] = 'h';
     in_header->text[9] = 'r';
     EXPECT_EQ(connect("missing2"),
-              std::string(header) + ": 31: `chr missing2 (??\?);' used but missing from SYSCALLS\n");
+              std::string(header) + ":31: note: `chr missing2 (??\?);' used but missing from SYSCALLS\n");
     EXPECT_EQ(connect("missing2", true), "");
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ansify/definition_conversion.h"
+#include "ansify/parameter_spelling.h"
 #include "ansify/source_parameters.h"
 #include "editing/edited_file.h"
 #include "editing/file_selection.h"
@@ -37,6 +38,21 @@ std::map<SourceFile*, std::vector<const DeclRecord*>> wanted_definitions(
     return wanted;
 }
 
+// The words of text that are macros of file standing for `register' in
+// every definition the file gives them.
+std::vector<std::string> register_macros(const EditedFile& file, const std::string& text) {
+    std::vector<std::string> macros;
+    for (const std::string& word : code_tokens(text)) {
+        if (!file.macros.count(word)) continue;
+        std::vector<std::string> bodies = macro_bodies(file.text, word);
+        if (bodies.empty()) continue;
+        bool all = true;
+        for (const std::string& body : bodies) all = all && body == "register";
+        if (all) macros.push_back(word);
+    }
+    return macros;
+}
+
 }  // namespace
 
 DefinitionTexts collect_definition_texts(Declarations& declarations,
@@ -57,7 +73,9 @@ DefinitionTexts collect_definition_texts(Declarations& declarations,
             const char* line_start = nullptr;
             if (!recovery_point(file, [&] { line_start = file.advance_to_line(d->line); })) break;
             std::string own;
-            if (own_parameter_text(file, d, line_start, &own)) texts[d] = own;
+            // A declaration is a prototype: `register' is the definition's alone.
+            if (own_parameter_text(file, d, line_start, &own))
+                texts[d] = without_register(own, register_macros(file, own));
         }
     }
     return texts;
@@ -75,7 +93,7 @@ const std::string* declaration_text(const EditedFile& file, const DeclRecord* re
     for (std::string_view word = next_token(&p, end); !word.empty(); word = next_token(&p, end)) {
         if (!is_identifier_token(word)) continue;
         if (find_identifier(listed, listed + listed_text.size(), word)) continue;
-        if (word == "register" || word == "const" || word == "volatile" || word == "int" ||
+        if (word == "const" || word == "volatile" || word == "int" ||
             word == "unsigned" || word == "signed" || word == "long" || word == "short" ||
             word == "char" || word == "float" || word == "double" || word == "struct" ||
             word == "union" || word == "enum" || word == "void")

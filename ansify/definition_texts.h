@@ -12,7 +12,7 @@ struct EditedFile;
 struct Options;
 
 // Definition record -> the leftmost parameter list its conversion writes
-// from the source.
+// from the source, without `register', as its declarations are to have it.
 using DefinitionTexts = std::unordered_map<const DeclRecord*, std::string>;
 
 // The texts of the old-style definitions that old-style declarations link

@@ -182,7 +182,7 @@ TEST(ImplicitDeclarations, LocalDeclarationStopsAtTheEditMark) {
         });
         EXPECT_EQ(result.text, c.source);
         EXPECT_EQ(result.errors,
-                  "t.c: 1: warning: source too confusing\n"
+                  "t.c:1: warning: source too confusing\n"
                   "prog: local declaration for function `g' not inserted\n");
     }
 }
@@ -195,7 +195,7 @@ TEST(ImplicitDeclarations, LocalDeclarationNeedsOptionAndBody) {
     } cases[] = {
         {"without -l", false, false, "f() { g(1); }\n", ""},
         {"the text ends behind the brace", true, false, "f() {",
-         "t.c: 1: warning: source too confusing\n"
+         "t.c:1: warning: source too confusing\n"
          "prog: local declarations in function `f' not inserted\n"},
         {"no body, -q", true, true, "f() = 1;\n",
          "prog: local declarations in function `f' not inserted\n"},
@@ -231,7 +231,7 @@ TEST(ImplicitDeclarations, CallsOutsideTheBodiesAreReported) {
         report_uncovered_call(loaded.file, outside, context);
     });
     EXPECT_EQ(result.errors,
-              "t.c: 4: warning: call of `h' lies in no function body found\n"
+              "t.c:4: warning: call of `h' lies in no function body found\n"
               "prog: local declaration for function `h' not inserted\n");
 }
 
@@ -267,7 +267,7 @@ TEST(ImplicitDeclarations, GlobalBlockGoesBeforeTheFirstDefinition) {
          "int n;\r\n\r\nint g (int);\r\nextern int h (void);\r\n\r\nmain()\r\n{\r\n}\r\n", ""},
         {"a structure in the return type", "int n;\nstruct s { int x; } f(a) int a; {\n}\n", 2,
          "int n;\nstruct s { int x; } f(a) int a; {\n}\n",
-         "t.c: 2: warning: source too confusing\n" + not_inserted, "f"},
+         "t.c:2: warning: source too confusing\n" + not_inserted, "f"},
         {"a function returning a pointer to a function", "int n;\nint (*f(a))()\nint a;\n{\n}\n",
          3, "int n;\n\nint g (int);\nextern int h (void);\n\nint (*f(a))()\nint a;\n{\n}\n", "",
          "f", 2},
@@ -275,21 +275,21 @@ TEST(ImplicitDeclarations, GlobalBlockGoesBeforeTheFirstDefinition) {
         {"a loop's head on the header's line",
          "int f(n) int n; { int i; for (i = 0; i < n; i++) g(); return 0; }\n", 1,
          "int f(n) int n; { int i; for (i = 0; i < n; i++) g(); return 0; }\n",
-         "t.c: 1: warning: source too confusing\n" + not_inserted, "f"},
+         "t.c:1: warning: source too confusing\n" + not_inserted, "f"},
         {"a macro's parentheses before the body", "int n;\nint f(n) int n; CHECK(n) {\n}\n", 2,
          "int n;\nint f(n) int n; CHECK(n) {\n}\n",
-         "t.c: 2: warning: source too confusing\n" + not_inserted, "f"},
+         "t.c:2: warning: source too confusing\n" + not_inserted, "f"},
         {"text that is never compiled before the first definition",
          "int n;\n#if 0\nold junk\n#endif\nmain() {\n}\n", 5,
          "int n;\n#if 0\nold junk\n#endif\nmain() {\n}\n",
-         "t.c: 3: warning: source too confusing\n" + not_inserted},
+         "t.c:3: warning: source too confusing\n" + not_inserted},
         {"the first definition in a conditional", "int n;\n#ifdef X\nmain() {\n}\n#endif\n", 3,
          "int n;\n#ifdef X\nmain() {\n}\n#endif\n",
-         "t.c: 3: warning: source too confusing\n" + not_inserted},
+         "t.c:3: warning: source too confusing\n" + not_inserted},
         {"in the other branch of a conditional opened before",
          "#ifdef X\nint n;\n#else\nmain() {\n}\n#endif\n", 4,
          "#ifdef X\nint n;\n#else\nmain() {\n}\n#endif\n",
-         "t.c: 4: warning: source too confusing\n" + not_inserted},
+         "t.c:4: warning: source too confusing\n" + not_inserted},
         {"conditionals closed before the first definition",
          "#ifdef X\nint n;\n#endif\n#if Y\n#include <y.h>\n#elif Z\n#else\n#endif\n"
          "main() {\n}\n",
@@ -300,7 +300,7 @@ TEST(ImplicitDeclarations, GlobalBlockGoesBeforeTheFirstDefinition) {
         {"a definition hidden by preprocessing comes first",
          "#if 0\nold() { return 1; }\n#endif\nmain() {\n}\n", 4,
          "#if 0\nold() { return 1; }\n#endif\nmain() {\n}\n",
-         "t.c: 2: warning: source too confusing\n" + not_inserted},
+         "t.c:2: warning: source too confusing\n" + not_inserted},
     };
     for (const GlobalCase& c : cases) {
         SCOPED_TRACE(c.title);
@@ -346,9 +346,9 @@ TEST(ImplicitDeclarations, DeclarationsNamingAMacroHereAreNotInserted) {
               "#define size 64\nint n;\n\nextern int h (int count);\n\n"
               "main() {\n  extern int h (int count);\n  g(1); h(2);\n}\n");
     EXPECT_EQ(result.errors,
-              "t.c: 3: warning: `size' is a macro in this file\n"
+              "t.c:3: warning: `size' is a macro in this file\n"
               "prog: global declaration for function `g' not inserted\n"
-              "t.c: 3: warning: `size' is a macro in this file\n"
+              "t.c:3: warning: `size' is a macro in this file\n"
               "prog: local declaration for function `g' not inserted\n");
 }
 
@@ -399,7 +399,7 @@ TEST(ImplicitDeclarations, GlobalScanStopsAtTheEditMark) {
     });
     EXPECT_EQ(result.text, "int n; main() {}\n");
     EXPECT_EQ(result.errors,
-              "t.c: 1: warning: source too confusing\n"
+              "t.c:1: warning: source too confusing\n"
               "prog: global declarations for file `t.c' not inserted\n");
 }
 
@@ -427,7 +427,7 @@ TEST(ImplicitDeclarations, GlobalDeclarationsNeedTheirTypes) {
         {"a type of an included header's declarations", "#include <stdio.h>\n", fdopen,
          "\n" + fdopen + "\n\n", ""},
         {"a reserved identifier", "int n;\n", "extern int getuid (__uid_t);", "",
-         "t.c: 2: warning: declaration of `getuid' names reserved identifier `__uid_t'\n"
+         "t.c:2: warning: declaration of `getuid' names reserved identifier `__uid_t'\n"
          "prog: global declaration for function `getuid' not inserted\n"},
         {"parameter names", "int n;\n", "extern int g (unsigned n, char *name);",
          "\nextern int g (unsigned n, char *name);\n\n", ""},
@@ -467,9 +467,9 @@ TEST(ImplicitDeclarations, LocalDeclarationsGetTheirTagsAtFileScope) {
          "int n;\n\nstruct utimbuf;\n\nmain()\n{\n  " + utime + "\n  utime(0, 0);\n}\n", ""},
         {"no place at file scope", "int n;\n#ifdef X\nmain()\n{\n  utime(0, 0);\n}\n#endif\n", 4,
          "int n;\n#ifdef X\nmain()\n{\n  utime(0, 0);\n}\n#endif\n",
-         "t.c: 3: warning: source too confusing\n"
+         "t.c:3: warning: source too confusing\n"
          "prog: global declarations for file `t.c' not inserted\n"
-         "t.c: 4: warning: declaration of `utime' needs `struct utimbuf' declared at file "
+         "t.c:4: warning: declaration of `utime' needs `struct utimbuf' declared at file "
          "scope first\nprog: local declaration for function `utime' not inserted\n"},
     };
     for (const auto& c : cases) {

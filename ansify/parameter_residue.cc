@@ -65,9 +65,17 @@ static bool blank_only(std::string_view text) {
     return true;
 }
 
+// The indentation of the text's line that starts at offset: its leading
+// blanks and tabs.
+static std::string indentation_at(const EditedFile& file, size_t offset) {
+    size_t end = offset;
+    while (end < file.text.size() && (file.text[end] == ' ' || file.text[end] == '\t')) end++;
+    return file.text.substr(offset, end - offset);
+}
+
 std::string parameter_residue(EditedFile& file, const char* close, const char* body_open,
-                              const std::vector<Span>& taken) {
-    std::vector<Span> sorted = taken;
+                              const std::vector<Span>& moved) {
+    std::vector<Span> sorted = moved;
     std::sort(sorted.begin(), sorted.end(),
               [](const Span& a, const Span& b) { return a.from < b.from; });
     std::string text = blanked(file, close + 1, body_open, sorted);
@@ -79,17 +87,18 @@ std::string parameter_residue(EditedFile& file, const char* close, const char* b
     if (!blank_only(head)) result = carriage ? head.substr(0, head.size() - 1) : head;
     result += carriage ? "\r\n" : "\n";
     size_t last_break = text.rfind('\n');
-    for_each_line(std::string_view(text).substr(first_break + 1, last_break - first_break),
-                  [&](std::string_view line) {
-                      if (!blank_only(line)) result += line;
-                  },
-                  LineFeed::kept);
+    size_t base = file.offset_of(close + 1);
+    for (size_t at = first_break + 1; at <= last_break;) {
+        size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end + 1 - at);
+        // A comment that stood behind a declaration keeps the line's
+        // indentation, not the blanks of the code before it.
+        if (!blank_only(line))
+            result += indentation_at(file, base + at) + line.substr(line.find_first_not_of(" \t"));
+        at = end + 1;
+    }
     std::string tail = text.substr(last_break + 1);
     if (!blank_only(tail)) return result + tail;
     // The brace keeps the indentation of its line.
-    size_t start = file.offset_of(body_open - tail.size());
-    size_t indent = 0;
-    while (indent < tail.size() && (file.text[start + indent] == ' ' || file.text[start + indent] == '\t'))
-        indent++;
-    return result + file.text.substr(start, indent);
+    return result + indentation_at(file, file.offset_of(body_open - tail.size()));
 }

@@ -19,9 +19,10 @@ bool declarations_end_cleanly(EditedFile& file, const DeclRecord* record, const 
                               const char* body_open);
 
 // The text to put in place of the positions strictly between close and
-// body_open: the comments outside the taken stretches where they stood, the
-// header's line and the brace's indentation kept, every other line that is
-// left with blanks only dropped. Gives up when a literal stands outside the
-// taken stretches.
+// body_open: the comments outside the moved stretches (the declarations
+// and comments that went into the header) where they stood, the header's
+// line and the brace's indentation kept, every other line that is left
+// with blanks only dropped. Gives up when a literal stands outside the
+// moved stretches.
 std::string parameter_residue(EditedFile& file, const char* close, const char* body_open,
-                              const std::vector<Span>& taken);
+                              const std::vector<Span>& moved);

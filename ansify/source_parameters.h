@@ -6,7 +6,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "support/declarator.h"
@@ -30,7 +29,12 @@ struct SourceParameters {
     };
     Outcome outcome = Outcome::derived;
     std::string text;         // the new list (derived)
+    // Each parameter's text, in the order of the identifier list (derived),
+    // its white space made single blanks.
+    std::vector<std::string> parameters;
+    std::vector<Span> names;  // each parameter's name in the identifier list
     std::vector<Span> taken;  // the stretches of the declarations that text holds
+    std::vector<int> taken_by;  // the parameter whose declarator each stretch of taken holds
     std::string reason;       // why not derived: a message without its final newline
 };
 
@@ -39,6 +43,12 @@ struct SourceParameters {
 SourceParameters derive_source_parameters(EditedFile& file, const DeclRecord* record,
                                           const ParamList& names, const char* declarations,
                                           const char* body_open);
+
+// Why record's definition, whose identifier list is names, cannot be
+// converted: a macro makes part of that list (a message without its final
+// newline, naming the macro); empty when the list is plain.
+std::string identifier_list_refusal(EditedFile& file, const DeclRecord* record,
+                                    const ParamList& names);
 
 // The bodies of the object-like macros that the '#define name' lines of text
 // give name (one per line); empty when there is none. A body that runs on
@@ -49,6 +59,9 @@ std::vector<std::string> macro_bodies(const std::string& text, const std::string
 // '#undef name' line stands anywhere in it.
 bool macro_defined_before(const std::string& text, const std::string& name, size_t offset);
 
+// The identifiers and punctuation of text, which holds code only.
+std::vector<std::string> code_tokens(const std::string& text);
+
 // The texts of a listed parameter list separated at its outermost commas,
-// each without surrounding blanks: views of listed.
-std::vector<std::string_view> split_listed_parameters(const char* listed);
+// each without surrounding blanks.
+std::vector<std::string> split_listed_parameters(const char* listed);

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "cdrv/listing_repair.h"
 #include "cdrv/source_cache.h"
@@ -17,6 +19,7 @@
 #include "support/file_io.h"
 #include "support/subprocess.h"
 #include "support/temporary_files.h"
+#include "support/text.h"
 
 namespace {
 
@@ -222,11 +225,13 @@ int exit_status_of(const char* compiler, int status) {
     return 128 + (status >> 8);
 }
 
-// Whether the compiler writes aux-info listings: it is asked to list an
-// empty source into a temporary directory.
-bool compiler_writes_listings(const char* compiler) {
+// What the compiler makes of an empty source asked for an aux-info
+// listing in a temporary directory.
+enum class Probe { writes, ignores, fails };
+
+Probe probe_listings(const char* compiler) {
     std::string directory = make_temporary_directory(temporary_directory() + "/cdrv-probe.");
-    if (directory.empty()) return true;  // no way to tell: let the compile speak
+    if (directory.empty()) return Probe::writes;  // no way to tell: let the compile speak
     std::string listing = directory + "/probe.cX";
     register_temporary(listing);
     std::string ignored;
@@ -235,14 +240,36 @@ bool compiler_writes_listings(const char* compiler) {
                               &ignored);
     bool written = access(listing.c_str(), F_OK) == 0;
     remove_private_directory(directory, listing);
-    return status == 0 && written;
+    if (status != 0) return Probe::fails;
+    return written ? Probe::writes : Probe::ignores;
 }
 
-// Says that the compiler cannot do what cdrv is for.
-void report_no_listings(const char* compiler) {
-    error("the compiler `%s' cannot write aux-info listings (it has no -aux-info option); "
-          "set CDRV_CC to a compiler that has, such as gcc\n",
-          compiler);
+// The first lines of the compiler's messages, which say in its own words
+// what went wrong; the rest would bury the message above them.
+std::string first_lines(const std::string& errors) {
+    constexpr int shown = 5;
+    std::string lines;
+    int count = 0;
+    for_each_line(errors, [&](std::string_view line) {
+        if (count++ < shown) lines.append(line).push_back('\n');
+    });
+    return lines;
+}
+
+// Says that the compiler cannot do what cdrv is for, and shows what it
+// said of the source it was given.
+void report_no_listings(const char* compiler, Probe probe, const std::string& errors) {
+    if (probe == Probe::ignores) {
+        error("the compiler `%s' cannot write aux-info listings (it has no -aux-info option); "
+              "set CDRV_CC to a compiler that has, such as gcc\n",
+              compiler);
+    } else {
+        error("the compiler `%s' fails even on an empty source when asked for an aux-info "
+              "listing; it says:\n",
+              compiler);
+    }
+    std::string lines = first_lines(errors);
+    fwrite(lines.data(), 1, lines.size(), stderr);
 }
 
 }  // namespace
@@ -326,12 +353,16 @@ int make_listing_privately(const char* compiler, std::vector<std::string> argume
     int status = run_compiler(compiler, compiler_arguments(arguments), &errors);
     if (status < 0) return 1;
     // A compiler without the option may take the listing's name for a
-    // source and fail, or ignore the option and succeed; either way it
-    // writes nothing, and its own messages would only puzzle.
+    // source and fail, or ignore the option and succeed; one that cannot
+    // run at all (its own parts missing) fails too. Either way it writes
+    // nothing; an empty source tells which, and its own first lines say why.
     bool written = access(listing.c_str(), F_OK) == 0;
-    if (!written && status <= 0xFF && !compiler_writes_listings(compiler)) {
-        report_no_listings(compiler);
-        return 1;
+    if (!written && status <= 0xFF) {
+        Probe probe = probe_listings(compiler);
+        if (probe != Probe::writes) {
+            report_no_listings(compiler, probe, errors);
+            return 1;
+        }
     }
     if (status != 0) {
         fwrite(errors.data(), 1, errors.size(), stderr);

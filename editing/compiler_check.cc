@@ -14,9 +14,7 @@
 #include "support/paths.h"
 #include "support/progress.h"
 
-bool changes_text(const EditedFile& file, const Replacement& r) {
-    return r.length != r.text.size() || file.text.compare(r.offset, r.length, r.text) != 0;
-}
+bool changes_text(const EditedFile& file, const Replacement& r) { return r.changes(file.text); }
 
 namespace {
 

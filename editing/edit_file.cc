@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "editing/compiler_check.h"
+#include "editing/conversion_report.h"
 #include "editing/edited_file.h"
 #include "editing/file_selection.h"
 #include "editing/safe_rewrite.h"
@@ -94,7 +95,7 @@ std::unique_ptr<FileEdit> convert_file(SourceFile* records, const EditSettings& 
     if (!may_edit(path, settings, converter)) return nullptr;
     const char* shown = shorten_name(path);
     // The diagnostic channel is unbuffered: this line is out at once.
-    bool telling = settings.nochange || settings.diff;
+    bool telling = settings.nochange || settings.diff || settings.check;
     note(telling ? "would convert file `%s'\n" : "converting file `%s'\n", shown);
 
     auto edit = std::make_unique<FileEdit>();
@@ -140,9 +141,14 @@ void tally_file(const EditedFile& file, EditTally& tally) {
     if (changed) tally.files++;
 }
 
-// Writes the file's new text, or under --diff prints how it changes.
+// Writes the file's new text, or under --diff prints how it changes, or
+// under --check names each change.
 void finish_file(const FileEdit& edit, const EditSettings& settings) {
-    const EditedFile& file = *edit.check.file;
+    EditedFile& file = *edit.check.file;
+    if (settings.check) {
+        report_conversions(file);
+        return;
+    }
     if (settings.nochange) return;
     std::string new_text = file.new_text();
     if (settings.diff) {

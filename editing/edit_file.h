@@ -36,6 +36,7 @@ struct EditSettings {
     std::vector<const char*> directories;  // where files may be converted
     std::vector<const char*> excludes;     // -x patterns
     bool diff = false;  // print the changes as a unified diff, change nothing
+    bool check = false;  // name each conversion that would change a file, change nothing
     // How the driver runs, for the compiler's check of every rewritten
     // text; null: no check.
     const CompileCommand* verify_with = nullptr;
@@ -59,7 +60,8 @@ struct EditTally {
 // function's edits are kept only where every record of it in the run was
 // converted and, under verify_with, the compiler found every rewritten text
 // sound; then each file is rewritten (or, under -n, only named; under
-// --diff, its changes printed on standard output). Returns the tally.
+// --diff, its changes printed on standard output; under --check, each
+// conversion named at its line). Returns the tally.
 EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSettings& settings,
                             RecordConverter& converter);
 

@@ -156,7 +156,7 @@ TEST_F(EditFile, ConversionsAreExactOrRefused) {
     ASSERT_EQ(stat(path("a.c").c_str(), &before), 0);
     EXPECT_EQ(edit(entry),
               "prog: converting file `a.c'\n"
-              "a.c: 2: warning: source too confusing\n"
+              "a.c:2: warning: source too confusing\n"
               "prog: test conversion of `fn2' not converted\n");
     EXPECT_EQ(read_all(path("a.c")),
               "int new;\nx = old; !\n/* old */ new\n#define old old\nnew(a); /* no end");
@@ -185,7 +185,7 @@ TEST_F(EditFile, UnchangedTextIsNotRewritten) {
     ASSERT_EQ(stat(path("same.c").c_str(), &before), 0);
     EXPECT_EQ(edit(entry),
               "prog: converting file `same.c'\n"
-              "same.c: 1: warning: source too confusing\n"
+              "same.c:1: warning: source too confusing\n"
               "prog: definition of function `fn2' not converted\n");
     ASSERT_EQ(stat(path("same.c").c_str(), &after), 0);
     EXPECT_EQ(read_all(path("same.c")), content);
@@ -267,7 +267,7 @@ TEST_F(EditFile, NoChangeOnlyTells) {
     ASSERT_EQ(stat(path("n.c").c_str(), &before), 0);
     EXPECT_EQ(edit(entry),
               "prog: would convert file `n.c'\n"
-              "n.c: 1: warning: source too confusing\n"
+              "n.c:1: warning: source too confusing\n"
               "prog: test conversion of `fn1' not converted\n");
     ASSERT_EQ(stat(path("n.c").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -382,7 +382,7 @@ TEST_F(EditFile, RecordBeyondTheTextEndsTheWalk) {
     NameEntry* entry = source("short.c", "old\nold\n", {1, 3, 4});
     EXPECT_EQ(edit(entry),
               "prog: converting file `short.c'\n"
-              "short.c: 3: warning: source too confusing\n");
+              "short.c:3: warning: source too confusing\n");
     EXPECT_EQ(seen.size(), 1u);
     EXPECT_EQ(read_all(path("short.c")), "new\nold\n");
 }
@@ -391,7 +391,7 @@ TEST_F(EditFile, EmptyFile) {
     NameEntry* entry = source("empty.c", "", {1});
     EXPECT_EQ(edit(entry),
               "prog: converting file `empty.c'\n"
-              "empty.c: 1: warning: source too confusing\n");
+              "empty.c:1: warning: source too confusing\n");
     EXPECT_EQ(read_all(path("empty.c")), "");
     // Nothing changed: not rewritten, nothing saved.
     EXPECT_FALSE(fs::exists(path("empty.sav")));

@@ -145,7 +145,7 @@ void EditedFile::record_refusal(const char* function, int line) {
 
 void EditedFile::replace(const char* from, const char* to, std::string new_text) {
     Replacement replacement{offset_of(from), static_cast<size_t>(to - from), std::move(new_text),
-                            owners, kind, conversions};
+                            owners, kind, conversions, converting};
     expect_sane(!edits.overlaps(replacement), from);
     expect_sane(pending.add(std::move(replacement)), from);
 }

@@ -56,16 +56,16 @@ TEST(EditedFile, GiveUpsNameTheirLine) {
     // Line 6 would start at clean_end: it is not in the text.
     auto [errors, completed] = guarded(f, [&] { f.advance_to_line(6); });
     EXPECT_FALSE(completed);
-    EXPECT_EQ(errors, "t.c: 6: warning: source too confusing\n");
+    EXPECT_EQ(errors, "t.c:6: warning: source too confusing\n");
 
     LoadedText unterminated("int f(a)\nint a;");
     EditedFile& u = unterminated.file;
     std::tie(errors, completed) = guarded(u, [&] { u.advance_to_line(3); });
     EXPECT_FALSE(completed);
-    EXPECT_EQ(errors, "t.c: 2: warning: source too confusing\n");
+    EXPECT_EQ(errors, "t.c:2: warning: source too confusing\n");
 
     std::tie(errors, completed) = guarded(u, [&] { u.give_up_confused(unterminated.find("a;")); });
-    EXPECT_EQ(errors, "t.c: 2: warning: source too confusing\n");
+    EXPECT_EQ(errors, "t.c:2: warning: source too confusing\n");
 
     set_quiet(true);
     std::tie(errors, completed) = guarded(u, [&] { u.expect_sane(false); });
@@ -96,7 +96,7 @@ TEST(EditedFile, SkipBlanksAfter) {
     const char* blank_end = nullptr;
     auto [errors, completed] = guarded(t, [&] { blank_end = t.skip_blanks_after(t.clean_begin); });
     EXPECT_FALSE(completed);
-    EXPECT_EQ(errors, "t.c: 1: warning: source too confusing\n");
+    EXPECT_EQ(errors, "t.c:1: warning: source too confusing\n");
 }
 
 TEST(EditedFile, MatchOpenParen) {
@@ -111,14 +111,14 @@ TEST(EditedFile, MatchOpenParen) {
     EditedFile& a = at_start.file;
     auto [errors, completed] = guarded(a, [&] { a.match_open_paren(at_start.find(")")); });
     EXPECT_FALSE(completed);
-    EXPECT_EQ(errors, "t.c: 1: warning: source too confusing\n");
+    EXPECT_EQ(errors, "t.c:1: warning: source too confusing\n");
 
     LoadedText unmatched("x\ny)\n");
     EditedFile& m = unmatched.file;
     m.advance_to_line(2);
     std::tie(errors, completed) = guarded(m, [&] { m.match_open_paren(unmatched.find(")")); });
     EXPECT_FALSE(completed);
-    EXPECT_EQ(errors, "t.c: 2: warning: source too confusing\n");
+    EXPECT_EQ(errors, "t.c:2: warning: source too confusing\n");
 }
 
 }  // namespace

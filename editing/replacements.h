@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+struct DeclRecord;
+
 // What the conversion that made an edit did, for the run's summary.
 enum class EditKind { other, definition, declaration, insertion };
 
@@ -21,8 +23,16 @@ struct Replacement {
     std::vector<const char*> owners = {};
     EditKind kind = EditKind::other;
     int conversion = 0;  // the number of the conversion in its file
+    // The record whose conversion made it, for --check to name; null for
+    // an edit made outside the walk over the records.
+    const DeclRecord* record = nullptr;
 
     size_t end() const { return offset + length; }
+
+    // True when applying it to old_text changes that text.
+    bool changes(std::string_view old_text) const {
+        return length != text.size() || old_text.compare(offset, length, text) != 0;
+    }
 };
 
 // Replacements that never overlap, in the order of their offsets; those at

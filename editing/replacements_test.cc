@@ -66,7 +66,7 @@ TEST(Replacements, RunConversionKeepsOrDiscardsTheWholeConversion) {
     const Case cases[] = {
         {false, false, "a new b\nold\n", ""},
         {true, false, "a old b\nold\n",
-         "t.c: 1: warning: source too confusing\nprog: thing `f' not converted\n"},
+         "t.c:1: warning: source too confusing\nprog: thing `f' not converted\n"},
         {false, true, "a old b\nold\n", "prog: thing `f' not converted\n"},
     };
     for (const Case& c : cases) {
@@ -98,7 +98,7 @@ TEST(Replacements, AnEditOverAnEarlierOneGivesUp) {
         return true;
     }));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "t.c: 1: warning: source too confusing\nprog: second `g' not converted\n");
+              "t.c:1: warning: source too confusing\nprog: second `g' not converted\n");
     EXPECT_EQ(loaded.output(), "a new b\n");
 }
 

@@ -51,7 +51,7 @@ std::string convert(const std::string& text, const std::vector<Declared>& record
 // The one message of a refusal of the declaration of function on line,
 // for cause.
 std::string refused(const std::string& cause, int line = 1, const std::string& function = "f") {
-    return "t.c: " + std::to_string(line) + ": warning: declaration of function `" + function +
+    return "t.c:" + std::to_string(line) + ": warning: declaration of function `" + function +
            "' not converted: " + cause + "\n";
 }
 const std::string not_once = "`f' followed by a list does not stand exactly once on its line";
@@ -232,7 +232,7 @@ TEST(UnprototypeDeclaration, VariadicStaysWithAWarning) {
            text,
            {variadic},
            text,
-           "t.c: 1: warning: declaration of stdarg not converted\n"});
+           "t.c:1: warning: declaration of stdarg not converted\n"});
     check({"variadic, quiet", text, {variadic}, text, ""}, true);
 }
 

@@ -63,11 +63,11 @@ const Defined f_void = {"f", 1, "extern int f (void);", 1, "", ""};
 const Defined g_a = {"g", 1, "extern int (*g (int a)) (double);", 2, "a", "int a;"};
 // The one message of a refusal of f or g, on line 1 unless said otherwise.
 std::string refused_f(const std::string& cause, int line = 1) {
-    return "t.c: " + std::to_string(line) +
+    return "t.c:" + std::to_string(line) +
            ": warning: definition of function `f' not converted: " + cause + "\n";
 }
 std::string refused_g(const std::string& cause) {
-    return "t.c: 1: warning: definition of function `g' not converted: " + cause + "\n";
+    return "t.c:1: warning: definition of function `g' not converted: " + cause + "\n";
 }
 
 struct Case {
@@ -170,7 +170,7 @@ TEST(UnprototypeDefinition, RefusesWhatItCannotConvertExactlyWithListingTypes) {
     const Case cases[] = {
         {"variadic", "int f(const char *fmt, ...) {\n}\n", variadic,
          "int f(const char *fmt, ...) {\n}\n",
-         "t.c: 1: warning: definition of stdarg not converted\n"},
+         "t.c:1: warning: definition of stdarg not converted\n"},
         {"name made by a macro", "int NAME(int a) {\n}\n", f_a, "int NAME(int a) {\n}\n",
          refused_f("found `NAME' where its name should stand")},
         {"name mismatch in the inner list", "int (*h(int a))(double) {\n}\n", g_a,

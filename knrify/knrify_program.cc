@@ -13,9 +13,9 @@ static const struct option knrify_long_options[] = {
 
 static const char knrify_usage[] =
     "%s: usage '%s [ -VqnkN ] [ -i <istring> ] [ -c <options> ] [ -p <driver> ]"
-    " [ -d <dirname> ] [ -x <filename> ] [ -j <jobs> ] [ --diff ] [ --listing-types ]"
-    " [ --no-verify ] [ --std <standard> ] [ --compile-commands <file> ] [ --help ]"
-    " [ filename ... ]'\n";
+    " [ -d <dirname> ] [ -x <filename> ] [ -j <jobs> ] [ --diff ] [ --check ]"
+    " [ --listing-types ] [ --no-verify ] [ --std <standard> ] [ --compile-commands <file> ]"
+    " [ --help ] [ filename ... ]'\n";
 
 static const char knrify_option_help[] =
     "  -i, --indent=TEXT           indent the parameter declarations with TEXT\n";

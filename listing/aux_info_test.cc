@@ -262,7 +262,7 @@ TEST_F(AuxInfoTest, OneDeclarationWithTwoTextsIsFatal) {
     write("b.cX", std::string(header) + "/* h.h:3:NC */ extern int twice (long);\n", listing_time);
     read("a.c");
     EXPECT_EXIT(read("b.c"), testing::ExitedWithCode(33),
-                testing::Eq(path("h.h") + ":3: declaration of function `twice' takes different "
+                testing::Eq(path("h.h") + ":3: error: declaration of function `twice' takes different "
                                           "forms\n"));
 }
 
@@ -274,7 +274,7 @@ TEST_F(AuxInfoTest, ADroppedKnrifyRecordStillMeetsTheDuplicateCheck) {
     write("b.cX", std::string(header) + "/* h.h:3:OC */ extern int mixed ();\n", listing_time);
     read("a.c");
     EXPECT_EXIT(read("b.c"), testing::ExitedWithCode(33),
-                testing::Eq(path("h.h") + ":3: declaration of function `mixed' takes different "
+                testing::Eq(path("h.h") + ":3: error: declaration of function `mixed' takes different "
                                           "forms\n"));
 }
 

@@ -17,6 +17,7 @@ struct Options {
     bool help = false;           // --help: print the usage and the options, then stop
     bool listing_types = false;  // --listing-types: write parameter types as listed
     bool diff = false;           // --diff: print what would change as a unified diff
+    bool check = false;  // --check: name each conversion that would be made, change nothing
     bool verify = true;          // compile each rewritten text before it replaces a file
     const char* check_standard = nullptr;  // --std: the C standard the check compiles with
     int jobs = 0;                // -j: listings made at once; 0: one per processor
@@ -29,6 +30,9 @@ struct Options {
     std::vector<const char*> directories;
     std::vector<const char*> excludes;     // -x patterns, as typed
     std::vector<const char*> input_files;  // absolute names of the operands
+
+    // True when the run only tells what it would do (-n, --diff, --check).
+    bool changes_nothing() const { return nochange || diff || check; }
 };
 
 // The options both programs have, for getopt_long: the short ones, and the

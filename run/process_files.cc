@@ -218,7 +218,7 @@ void reverse_file_records(NameEntry* entry) {
     file->decls = reversed;
 }
 
-void process_files(Run& run, Program& program) {
+EditTally process_files(Run& run, Program& program) {
     CompilationDatabase database;
     if (run.options.compile_commands) {
         database = read_compilation_database(run.options.compile_commands);
@@ -238,6 +238,7 @@ void process_files(Run& run, Program& program) {
     program.link_declarations(run);
     EditSettings settings{options.nochange, options.nosave, options.directories, options.excludes};
     settings.diff = options.diff;
+    settings.check = options.check;
     // --std: the check compiles as the compiler the user moves to will.
     CompileCommand check_compile = run.compile;
     OwnCommands check_own_commands = run.own_commands;
@@ -260,5 +261,6 @@ void process_files(Run& run, Program& program) {
     program.after_editing(run);
     // A run that found nothing to convert has nothing to sum up.
     if (tally.files > 0 || tally.refused > 0)
-        info("%s\n", summary_text(tally, options.nochange || options.diff, error_count()).c_str());
+        info("%s\n", summary_text(tally, options.changes_nothing(), error_count()).c_str());
+    return tally;
 }

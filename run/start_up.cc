@@ -29,6 +29,7 @@ enum LongOnly {
     no_verify_code,
     compile_commands_code,
     std_code,
+    check_code,
 };
 
 const char common_short_options[] = "c:d:j:knNp:qvVx:";
@@ -51,6 +52,7 @@ const struct option common_long_options[] = {
     {"no-verify", no_argument, nullptr, no_verify_code},
     {"compile-commands", required_argument, nullptr, compile_commands_code},
     {"std", required_argument, nullptr, std_code},
+    {"check", no_argument, nullptr, check_code},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -70,6 +72,7 @@ const char common_option_help[] =
     "  -x, --exclude=FILE          a file that must not be converted\n"
     "  -j, --jobs=N                run up to N compiles at once (default: one per processor)\n"
     "      --diff                  print what would change as a unified diff; change nothing\n"
+    "      --check                 name what would be converted, change nothing, exit 1 if any\n"
     "      --listing-types         write parameter types as the listing gives them\n"
     "      --no-verify             replace a file without compiling its rewritten text first\n"
     "      --compile-commands=FILE take each file's compiler options from this database\n"
@@ -156,6 +159,8 @@ bool apply_common_option(Options& options, int letter, const char* argument) {
             return true;
         case std_code:
             options.check_standard = argument;
+        case check_code:
+            options.check = true;
             return true;
         default:
             return false;
@@ -258,6 +263,9 @@ int run_program(Program& program, int argc, char** argv) {
     run.compile = build_compile_command(run.options.compiler_name, run.options.compiler_options);
     if (run.options.version) note("%s\n", version_text);
 
-    process_files(run, program);
+    EditTally tally = process_files(run, program);
+    // --check fails a CI job that finds anything left to convert; an error
+    // still speaks louder.
+    if (run.options.check && tally.files > 0 && error_count() == 0) return 1;
     return exit_status();
 }

@@ -49,10 +49,11 @@ void put_program(const char* extra, const char* format, va_list arguments) {
     put(prefix.c_str(), format, arguments);
 }
 
-void put_place(const char* file, const char* separator, int line, const char* extra,
-               const char* format, va_list arguments) {
-    std::string prefix =
-        std::string(file) + ":" + separator + std::to_string(line) + ": " + extra;
+// The place in GNU form, "FILE:LINE: ", then tag ("warning: ", "error: "
+// or "note: "): the form editors, CI annotations and grep -n read.
+void put_place(const char* file, int line, const char* tag, const char* format,
+               va_list arguments) {
+    std::string prefix = std::string(file) + ":" + std::to_string(line) + ": " + tag;
     put(prefix.c_str(), format, arguments);
 }
 
@@ -96,14 +97,14 @@ void warning_at(const char* file, int line, const char* format, ...) {
     if (channel.quiet) return;
     va_list arguments;
     va_start(arguments, format);
-    put_place(file, " ", line, "warning: ", format, arguments);
+    put_place(file, line, "warning: ", format, arguments);
     va_end(arguments);
 }
 
 void loud_warning_at(const char* file, int line, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    put_place(file, " ", line, "warning: ", format, arguments);
+    put_place(file, line, "warning: ", format, arguments);
     va_end(arguments);
 }
 
@@ -111,7 +112,7 @@ void info_at(const char* file, int line, const char* format, ...) {
     if (channel.quiet) return;
     va_list arguments;
     va_start(arguments, format);
-    put_place(file, " ", line, "", format, arguments);
+    put_place(file, line, "note: ", format, arguments);
     va_end(arguments);
 }
 
@@ -134,7 +135,7 @@ void fatal(const char* format, ...) {
 void fatal_at(const char* file, int line, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    put_place(file, "", line, "", format, arguments);
+    put_place(file, line, "error: ", format, arguments);
     va_end(arguments);
     exit(33);
 }

@@ -28,8 +28,9 @@ void info(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // "PROGRAM: warning: TEXT", hidden by -q.
 void warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// "FILE: LINE: warning: TEXT", hidden by -q. The file is named as given
-// (shorten_name gives the usual form).
+// "FILE:LINE: warning: TEXT", hidden by -q: places are written as GNU
+// tools write them. The file is named as given (shorten_name gives the
+// usual form).
 void warning_at(const char* file, int line, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
@@ -37,7 +38,7 @@ void warning_at(const char* file, int line, const char* format, ...)
 void loud_warning_at(const char* file, int line, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
-// "FILE: LINE: TEXT", hidden by -q.
+// "FILE:LINE: note: TEXT", hidden by -q.
 void info_at(const char* file, int line, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
@@ -48,8 +49,7 @@ void error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // "PROGRAM: TEXT", then the process ends with status 33.
 [[noreturn]] void fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// "FILE:LINE: TEXT", then the process ends
-// with status 33.
+// "FILE:LINE: error: TEXT", then the process ends with status 33.
 [[noreturn]] void fatal_at(const char* file, int line, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 

@@ -34,11 +34,11 @@ TEST(Diagnostics, PrefixFollowsTheLeadingLineFeedsAndQuietHides) {
               "\n\nprog: note 1\n"
               "prog: info\n"
               "\nprog: warning: warning\n"
-              "a.c: 3: warning: at x\n"
-              "a.c: 4: info at\n"
+              "a.c:3: warning: at x\n"
+              "a.c:4: note: info at\n"
               "prog: error `e'\n"
               "prog: shown\n"
-              "b.c: 7: warning: shown\n");
+              "b.c:7: warning: shown\n");
     EXPECT_EQ(error_count(), errors + 1);
     EXPECT_EQ(exit_status(), 33);
     EXPECT_STREQ(program_name(), "prog");
@@ -52,7 +52,7 @@ TEST(DiagnosticsDeathTest, FatalEndsWithStatus33) {
         },
         testing::ExitedWithCode(33), "\nprog: fatal error: x\n$");
     EXPECT_EXIT(fatal_at("/a/h.h", 3, "two %s\n", "forms"), testing::ExitedWithCode(33),
-                "/a/h.h:3: two forms\n$");
+                "/a/h.h:3: error: two forms\n$");
 }
 
 }  // namespace

@@ -49,10 +49,10 @@ TEST(Ansify, DeclarationsAndDefinitionsThroughAListing) {
         "{\n"
         "    return a + (b != 0);\n"
         "}\n";
-    // The declarations gone, the comment in its place.
+    // The declarations gone, the comment beside its parameter.
     const std::string converted =
-        "int f(int a, char *b)\n"
-        "         /* the name */\n"
+        "int f(int a,\n"
+        "      char *b) /* the name */\n"
         "{\n"
         "    return a + (b != 0);\n"
         "}\n";
@@ -118,8 +118,8 @@ TEST(Ansify, RefusalsLeaveTheTextAsItWas) {
         {"va_alist", {varargs, varargs_listing}, "ansify --listing-types -N -B lib -p fakecdrv v.c",
          "ansify: compiling `v.c'\n"
          "ansify: converting file `v.c'\n"
-         "v.c: 1: warning: varargs function declaration not converted\n"
-         "v.c: 2: warning: definition of varargs not converted\n"
+         "v.c:1: warning: varargs function declaration not converted\n"
+         "v.c:2: warning: definition of varargs not converted\n"
          "ansify: 0 files converted: 0 definitions, 0 declarations, 0 inserted; 1 refused\n",
          {varargs}},
         {"va_alist, -q", {varargs, varargs_listing}, "ansify --listing-types -q -N -B lib -p fakecdrv v.c",
@@ -130,7 +130,7 @@ TEST(Ansify, RefusalsLeaveTheTextAsItWas) {
         {"a macro-made name that makes another", {other_macro, macro_listing},
          "ansify --listing-types -q -N -B lib -p fakecdrv m.c",
          "ansify: converting file `m.c'\n"
-         "m.c: 2: warning: found `NAME' but expected `m'\n"
+         "m.c:2: warning: found `NAME' but expected `m'\n"
          "ansify: definition of function `m' not converted\n",
          {other_macro}},
     });
@@ -276,8 +276,7 @@ TEST(Ansify, RealCompilerListingsOfHarderShapes) {
               "{\n"
               "    return scale;\n"
               "}\n"
-              "static int twice(char *s)\n"
-              "             /* printed twice */\n"
+              "static int twice(char *s) /* printed twice */\n"
               "{\n"
               "    return printf(\"%s%s\", s, s);\n"
               "}\n"
@@ -307,19 +306,19 @@ TEST(Ansify, RealCompilerKeepsParameterNamesAwayFromMacros) {
                   "int count(n) int n; { return n; }\n");
     RunResult result = sandbox.run(cdrv_prefix +
                                    "ansify --listing-types -N -g -l a.c b.c 2>&1 >/dev/null"
-                                   " | grep -E '^(ansify|a\\.c: [0-9]+): '");
+                                   " | grep -E '^(ansify|a\\.c:[0-9]+): '");
     EXPECT_EQ(result.output,
               "ansify: compiling `a.c'\n"
               "ansify: compiling `b.c'\n"
               "ansify: converting file `a.c'\n"
-              "a.c: 2: warning: `size' is a macro in this file\n"
+              "a.c:2: warning: `size' is a macro in this file\n"
               "ansify: declaration of function `fill' not converted\n"
-              "a.c: 5: warning: `size' is a macro in this file\n"
+              "a.c:5: warning: `size' is a macro in this file\n"
               "ansify: global declaration for function `other' not inserted\n"
-              "a.c: 5: warning: `size' is a macro in this file\n"
+              "a.c:5: warning: `size' is a macro in this file\n"
               "ansify: local declaration for function `other' not inserted\n"
               "ansify: converting file `b.c'\n"
-              "a.c: 2: warning: `fill' left as it is: its declaration here was not converted\n"
+              "a.c:2: warning: `fill' left as it is: its declaration here was not converted\n"
               "ansify: 2 files converted: 3 definitions, 0 declarations, 2 inserted; 3 refused\n");
     // count's declarations go in; the others are left as they were.
     EXPECT_EQ(sandbox.read("a.c"),
@@ -351,18 +350,18 @@ TEST(Ansify, RealCompilerRefusesWhatItCannotPlace) {
         {"a local declaration followed by a call on its line", "",
          "int\ng(x)\nint x;\n{\n    int f(); return f(x) + 1;\n}\nint f(a) int a; { return a; }\n",
          "int\ng(int x)\n{\n    int f(); return f(x) + 1;\n}\nint f(a) int a; { return a; }\n",
-         "a.c: 5: warning: source too confusing\n"
+         "a.c:5: warning: source too confusing\n"
          "ansify: declaration of function `f' not converted\n"
-         "a.c: 5: warning: `f' left as it is: its declaration here was not converted\n"
+         "a.c:5: warning: `f' left as it is: its declaration here was not converted\n"
          "ansify: 1 file converted: 1 definition, 0 declarations, 0 inserted; 1 refused\n"},
         {"a declaration made by a macro after a call", "",
          "#define DECL(n) extern int n()\nint f();\nint g(x) int x; { return f(x); }\nDECL(f);\n"
          "int f(a) int a; { return a; }\n",
          "#define DECL(n) extern int n()\nint f();\nint g(int x) { return f(x); }\nDECL(f);\n"
          "int f(a) int a; { return a; }\n",
-         "a.c: 4: warning: source too confusing\n"
+         "a.c:4: warning: source too confusing\n"
          "ansify: declaration of function `f' not converted\n"
-         "a.c: 4: warning: `f' left as it is: its declaration here was not converted\n"
+         "a.c:4: warning: `f' left as it is: its declaration here was not converted\n"
          "ansify: 1 file converted: 1 definition, 0 declarations, 0 inserted; 1 refused\n"},
         // The apostrophe in a // comment opens no character constant: the
         // declaration after it is seen, and converted.
@@ -383,9 +382,9 @@ TEST(Ansify, RealCompilerRefusesWhatItCannotPlace) {
          "int g() { return 1; }\n",
          "int f(n) int n; { int i; for (i = 0; i < n; i++) g(); return 0; }\n"
          "int g(void) { return 1; }\n",
-         "a.c: 1: warning: source too confusing\n"
+         "a.c:1: warning: source too confusing\n"
          "ansify: global declarations for file `a.c' not inserted\n"
-         "a.c: 1: warning: found `for' but expected `f'\n"
+         "a.c:1: warning: found `for' but expected `f'\n"
          "ansify: definition of function `f' not converted\n"
          "ansify: 1 file converted: 1 definition, 0 declarations, 0 inserted; 2 refused\n"},
         {"-g with text never compiled before the first definition", "-g ",
@@ -393,7 +392,7 @@ TEST(Ansify, RealCompilerRefusesWhatItCannotPlace) {
          "int g(y) int y; { return y; }\n",
          "int n;\n#if 0\nold notes\n#endif\nint f(int x) { return g(x); }\n"
          "int g(int y) { return y; }\n",
-         "a.c: 3: warning: source too confusing\n"
+         "a.c:3: warning: source too confusing\n"
          "ansify: global declarations for file `a.c' not inserted\n"
          "ansify: 1 file converted: 2 definitions, 0 declarations, 0 inserted; 1 refused\n"},
         // Before the next token the declaration would only hold with DEBUG,
@@ -428,7 +427,7 @@ TEST(Ansify, RealCompilerRefusesWhatItCannotPlace) {
         // with its name or with "a.c: LINE: ".
         RunResult result =
             sandbox.run(cdrv_prefix + "ansify --listing-types -N " + c.options +
-                        "a.c 2>&1 >/dev/null | grep -E '^(ansify|a\\.c: [0-9]+): '");
+                        "a.c 2>&1 >/dev/null | grep -E '^(ansify|a\\.c:[0-9]+): '");
         EXPECT_EQ(result.output,
                   "ansify: compiling `a.c'\nansify: converting file `a.c'\n" + c.messages);
         EXPECT_EQ(sandbox.read("a.c"), c.expected);
@@ -459,7 +458,7 @@ TEST(Ansify, RealCompilerKeepsTheAuthorsSpelling) {
          "{\n    return tree->f + src[0] + c + argv[0][0] + (int) x[0] + n + l;\n}\n",
          "#define near\n#define ZCONST const\n#define reg register\n"
          "typedef struct { int f; } ct_data;\n"
-         "extern int use(ct_data near *tree, ZCONST char *src, reg int c, char *argv[], "
+         "extern int use(ct_data near *tree, ZCONST char *src, int c, char *argv[], "
          "double x[], unsigned n, long l);\n"
          "int use(ct_data near *tree, ZCONST char *src, reg int c, char *argv[], double x[], "
          "unsigned n, long l)\n"
@@ -504,9 +503,9 @@ TEST(Promotions, TypedefsFromAHeaderAreJudgedByTheCompiler) {
                   "{ return w + (int)r + p.a + (int)n; }\n");
     RunResult converted = sandbox.run(cdrv_prefix + "ansify -N a.c 2>&1 >/dev/null | grep warning");
     EXPECT_EQ(converted.output,
-              "a.c: 2: warning: parameter `w' of `take' is received as `word' now: callers "
+              "a.c:2: warning: parameter `w' of `take' is received as `word' now: callers "
               "compiled without the prototype still pass `int'\n"
-              "a.c: 2: warning: parameter `r' of `take' is received as `real' now: callers "
+              "a.c:2: warning: parameter `r' of `take' is received as `real' now: callers "
               "compiled without the prototype still pass `double'\n");
     EXPECT_EQ(sandbox.read("a.c"),
               "#include \"word.h\"\n"
@@ -515,7 +514,7 @@ TEST(Promotions, TypedefsFromAHeaderAreJudgedByTheCompiler) {
     // Nothing calls it, so only the parameters' types keep the prototype.
     RunResult back = sandbox.run(cdrv_prefix + "knrify -N a.c 2>&1 >/dev/null | grep warning");
     EXPECT_EQ(back.output,
-              "a.c: 3: warning: `take' keeps its prototype: without it, its parameter `word w' "
+              "a.c:3: warning: `take' keeps its prototype: without it, its parameter `word w' "
               "would receive its argument promoted\n");
     EXPECT_EQ(sandbox.read("a.c"),
               "#include \"word.h\"\n"

@@ -14,7 +14,7 @@ struct CommandCase {
 // The options both programs have, after each program's own.
 #define COMMON_USAGE                                                                       \
     " [ -c <options> ] [ -p <driver> ] [ -d <dirname> ] [ -x <filename> ] [ -j <jobs> ]" \
-    " [ --diff ] [ --listing-types ] [ --no-verify ] [ --std <standard> ]"            \
+    " [ --diff ] [ --check ] [ --listing-types ] [ --no-verify ] [ --std <standard> ]"     \
     " [ --compile-commands <file> ]"                                                     \
     " [ --help ] [ filename ... ]'\n"
 const char ansify_usage[] = "ansify: usage 'ansify [ -VqnkNlgC ] [ -B <dirname> ] [ --headers ]" COMMON_USAGE;
@@ -80,7 +80,7 @@ TEST(CommandLine, AmbiguousAbbreviation) {
 const std::vector<std::string> common_option_names = {
     "-V", "-v", "--version", "-q", "--quiet", "--silent", "-n", "--nochange", "-k", "--keep",
     "-N", "--nosave", "-c", "--compiler-options", "-p", "--file_name", "-d", "--directory",
-    "-x", "--exclude", "-j", "--jobs", "--diff", "--listing-types", "--no-verify",
+    "-x", "--exclude", "-j", "--jobs", "--diff", "--check", "--listing-types", "--no-verify",
     "--std", "--compile-commands", "--help"};
 
 TEST(CommandLine, HelpNamesEveryOptionOnStandardOutput) {
@@ -91,8 +91,8 @@ TEST(CommandLine, HelpNamesEveryOptionOnStandardOutput) {
         size_t option_count;  // the options, each with all its names
     } cases[] = {
         {"ansify --help", ansify_usage,
-         {"-l", "--local", "-g", "--global", "--headers", "-C", "--c++", "-B", "--syscalls-dir"}, 21},
-        {"knrify --he -q a.c", knrify_usage, {"-i", "--indent"}, 17},
+         {"-l", "--local", "-g", "--global", "--headers", "-C", "--c++", "-B", "--syscalls-dir"}, 22},
+        {"knrify --he -q a.c", knrify_usage, {"-i", "--indent"}, 18},
     };
     for (const auto& c : cases) {
         Sandbox sandbox;

@@ -135,7 +135,7 @@ TEST(Edit, FinalNewlineAndHiddenDefinitions) {
         {"definition inside #if 0", {{"c.c", hidden}, {"c.c.listing", one_definition_at_7}},
          "knrify -N -q -p fakecdrv c.c",
          "knrify: converting file `c.c'\n"
-         "c.c: 2: warning: `old' excluded by preprocessing\n"
+         "c.c:2: warning: `old' excluded by preprocessing\n"
          "knrify: function definition not converted\n",
          "", {{"c.c", hidden_converted}}, {}},
     });

@@ -17,7 +17,7 @@ const std::string cdrv_prefix = "CDRV_EXEC_PREFIX='" BINARY_DIR "/lib/cdrv-lib/'
 // ansify's own messages after its converting line: those that begin with
 // its name or with "a.c: LINE: ", but for the summary at the end.
 const std::string only_ansify =
-    " a.c 2>&1 >/dev/null | grep -E '^(ansify|a\\.c: [0-9]+): ' | grep -v ' converted: '";
+    " a.c 2>&1 >/dev/null | grep -E '^(ansify|a\\.c:[0-9]+): ' | grep -v ' converted: '";
 
 // What GCC 14 makes errors of, and the warnings an inserted declaration
 // that does not fit would raise.

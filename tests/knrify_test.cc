@@ -61,7 +61,7 @@ std::string converted(const std::string& indent) {
 
 TEST(Knrify, ConvertsWhatItCanAndSaysWhatItLeaves) {
     const std::string mismatch =
-        "c.c: 4: warning: definition of function `thrice' not converted: "
+        "c.c:4: warning: definition of function `thrice' not converted: "
         "found `NAME' where its name should stand\n";
     struct Case {
         const char* title;
@@ -72,8 +72,8 @@ TEST(Knrify, ConvertsWhatItCanAndSaysWhatItLeaves) {
     const Case cases[] = {
         {"default indent", "knrify -p fakecdrv c.c",
          "knrify: compiling `c.c'\nknrify: converting file `c.c'\n"
-         "c.c: 1: warning: declaration of stdarg not converted\n" +
-             mismatch + "c.c: 11: warning: definition of stdarg not converted\n" +
+         "c.c:1: warning: declaration of stdarg not converted\n" +
+             mismatch + "c.c:11: warning: definition of stdarg not converted\n" +
              "knrify: 1 file converted: 1 definition, 1 declaration, 0 inserted; 2 refused\n",
          converted("     ")},
         {"-q keeps only the refusal", "knrify -q -p fakecdrv c.c",
@@ -117,10 +117,10 @@ TEST(Knrify, CallOnTheListedLineKeepsItsArguments) {
     EXPECT_EQ(result.errors,
               "knrify: compiling `k.c'\n"
               "knrify: converting file `k.c'\n"
-              "k.c: 4: warning: declaration of function `f' not converted: what follows `f' "
+              "k.c:4: warning: declaration of function `f' not converted: what follows `f' "
               "there is not its parameter list as the compiler saw it (a call, or a type made "
               "by a macro)\n"
-              "k.c: 4: warning: `f' left as it is: its declaration here was not converted\n"
+              "k.c:4: warning: `f' left as it is: its declaration here was not converted\n"
               "knrify: 0 files converted: 0 definitions, 0 declarations, 0 inserted; 1 refused\n");
     // The refused record holds back the function's other declaration too.
     EXPECT_EQ(sandbox.read("k.c"), before);
@@ -195,8 +195,8 @@ TEST(Knrify, RealCompilerResultStillBuildsAndRuns) {
     EXPECT_EQ(result.errors,
               "knrify: compiling `prog.c'\n"
               "knrify: converting file `prog.c'\n"
-              "prog.c: 7: warning: declaration of stdarg not converted\n"
-              "prog.c: 25: warning: definition of stdarg not converted\n"
+              "prog.c:7: warning: declaration of stdarg not converted\n"
+              "prog.c:25: warning: definition of stdarg not converted\n"
               "knrify: 1 file converted: 4 definitions, 3 declarations, 0 inserted; 1 refused\n");
     EXPECT_EQ(sandbox.read("prog.c"), after);
     EXPECT_EQ(sandbox.read("prog.sav"), before);
@@ -251,13 +251,13 @@ TEST(Knrify, RealCompilerRefusalsKeepTheProgramWorking) {
               // The listing places the macro-named definition at its header,
               // not at its brace, and the scan for hidden definitions takes
               // it for one.
-              "prog.c: 21: warning: `widen' keeps its prototype: this call passes an argument "
+              "prog.c:21: warning: `widen' keeps its prototype: this call passes an argument "
               "its prototype converts\n"
-              "prog.c: 10: warning: definition of function `triple' not converted: found `NAME' "
+              "prog.c:10: warning: definition of function `triple' not converted: found `NAME' "
               "where its name should stand\n"
-              "prog.c: 16: warning: declaration of function `triple' not converted: `triple' "
+              "prog.c:16: warning: declaration of function `triple' not converted: `triple' "
               "followed by a list does not stand exactly once on its line\n"
-              "prog.c: 18: warning: declaration of function `triple' not converted: `triple' "
+              "prog.c:18: warning: declaration of function `triple' not converted: `triple' "
               "followed by a list does not stand exactly once on its line\n"
               "knrify: 1 file converted: 3 definitions, 0 declarations, 0 inserted; 3 refused\n");
     EXPECT_EQ(sandbox.read("prog.c"), after);
@@ -301,10 +301,10 @@ TEST(Knrify, RealCompilerKeepsCallArgumentsAndListComments) {
              {"int main(void)", "int main()"},
          },
          // The refused declaration holds back the definition of f.
-         converting + "prog.c: 5: warning: declaration of function `f' not converted: what "
+         converting + "prog.c:5: warning: declaration of function `f' not converted: what "
                       "follows `f' there is not its parameter list as the compiler saw it (a "
                       "call, or a type made by a macro)\n"
-                      "prog.c: 5: warning: `f' left as it is: its declaration here was not "
+                      "prog.c:5: warning: `f' left as it is: its declaration here was not "
                       "converted\n"
                       "knrify: 1 file converted: 2 definitions, 0 declarations, 0 inserted; 1 "
                       "refused\n",
@@ -362,7 +362,7 @@ TEST(Knrify, RealCompilerKeepsCallArgumentsAndListComments) {
               "     volatile int v;\n"},
              {"int main(void)", "int main()"},
          },
-         converting + "prog.c: 7: warning: definition of function `g' not converted: `const' "
+         converting + "prog.c:7: warning: definition of function `g' not converted: `const' "
                       "would be added\n"
                       "knrify: 1 file converted: 2 definitions, 0 declarations, 0 inserted; 1 "
                       "refused\n",
@@ -433,9 +433,9 @@ TEST(Knrify, RealCompilerKeepsCallArgumentsAndListComments) {
              {"int other(int *p)\n", "int other(p)\n     int *p;\n"},
              {"int main(void)", "int main()"},
          },
-         converting + "prog.c: 2: warning: declaration of function `first' not converted: "
+         converting + "prog.c:2: warning: declaration of function `first' not converted: "
                       "`__attribute__' may need the prototype\n"
-                      "prog.c: 4: warning: definition of function `first' not converted: "
+                      "prog.c:4: warning: definition of function `first' not converted: "
                       "`__attribute__' may need the prototype\n"
                       "knrify: 1 file converted: 2 definitions, 1 declaration, 0 inserted; 2 "
                       "refused\n",
@@ -599,9 +599,9 @@ TEST(Knrify, RealCompilerKeepsThePrototypesCallsRelyOn) {
             {"int main(void)", "int main()"},
         },
         "knrify: compiling `prog.c'\nknrify: converting file `prog.c'\n"
-        "prog.c: 30: warning: `set_number" + relies + "prog.c: 31: warning: `narrow" + relies +
-            "prog.c: 31: warning: `unused" + relies +
-            "prog.c: 24: warning: `never_called' keeps its prototype: without it, its parameter "
+        "prog.c:30: warning: `set_number" + relies + "prog.c:31: warning: `narrow" + relies +
+            "prog.c:31: warning: `unused" + relies +
+            "prog.c:24: warning: `never_called' keeps its prototype: without it, its parameter "
             "`float x' would receive its argument promoted\n"
             "knrify: 1 file converted: 2 definitions, 0 declarations, 0 inserted; 0 refused\n",
         "25 6 3 4\n");

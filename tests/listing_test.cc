@@ -238,7 +238,7 @@ TEST(Listings, ABrokenListingEndsTheRunBeforeAnythingIsEdited) {
           {"a.c.listing", std::string(header) + "/* h.h:3:NC */ extern int g (int);\n", 0},
           {"b.c.listing", std::string(header) + "/* h.h:3:NC */ extern int g (long);\n", 0}},
          "knrify -q -p fakecdrv -j1 a.c b.c", 33,
-         "{dir}/h.h:3: declaration of function `g' takes different forms\n",
+         "{dir}/h.h:3: error: declaration of function `g' takes different forms\n",
          compile_a + "-aux-info b.cX -S -o /dev/null b.c\n", {}, {"a.cX", "b.cX"}},
         {"the same declaration from two sources",
          {a, b, h,

@@ -151,25 +151,41 @@ TEST(Cdrv, ASourceThatCannotBeReadWhileMendingLeavesNoListing) {
     EXPECT_FALSE(sandbox.exists("a.cX"));
 }
 
-TEST(Cdrv, ACompilerThatCannotWriteListingsIsNamed) {
+TEST(Cdrv, ACompilerThatCannotWriteListingsIsNamedInItsOwnWords) {
+    const std::string driver_failed = "ansify: " + built_program_dir() + "/cdrv exited with status 1\n";
+    const std::string ignores =
+        "' cannot write aux-info listings (it has no -aux-info option); set "
+        "CDRV_CC to a compiler that has, such as gcc\n";
+    const std::string fails =
+        "' fails even on an empty source when asked for an aux-info listing; it says:\n";
+    // A compiler whose own parts are missing, as a broken installation leaves it.
+    const char broken[] =
+        "#!/bin/sh\n"
+        "echo \"cc: fatal error: cannot execute 'cc1': execvp: No such file or directory\" >&2\n"
+        "echo 'compilation terminated.' >&2\n"
+        "exit 1\n";
     struct Case {
         const char* compiler;
         const char* needs;  // a program the case needs, or null
+        std::string errors;  // after "cdrv: the compiler `COMPILER"
     } cases[] = {
-        {"clang", "clang"},  // takes the listing's name for a source and fails
-        {"true", nullptr},   // succeeds without writing anything
+        // Takes the listing's name for a source and fails.
+        {"clang", "clang", fails + "clang: error: no such file or directory: 'a.cX'\n"},
+        {"true", nullptr, ignores},  // succeeds without writing anything
+        {"./broken", nullptr,
+         fails + "cc: fatal error: cannot execute 'cc1': execvp: No such file or directory\n"
+                 "compilation terminated.\n"},
     };
     for (const Case& c : cases) {
         Sandbox sandbox;
         if (c.needs && sandbox.run(std::string("command -v ") + c.needs).status != 0) continue;
+        sandbox.write("broken", broken);
+        sandbox.run("chmod +x broken");
         sandbox.write("a.c", "int f(a) int a; { return a; }\n");
         RunResult result = sandbox.run(std::string("CDRV_CC=") + c.compiler + " ansify -q a.c");
         EXPECT_EQ(result.status, 33) << c.compiler;
         EXPECT_EQ(result.errors,
-                  std::string("cdrv: the compiler `") + c.compiler +
-                      "' cannot write aux-info listings (it has no -aux-info option); set "
-                      "CDRV_CC to a compiler that has, such as gcc\n"
-                      "ansify: " + built_program_dir() + "/cdrv exited with status 1\n")
+                  std::string("cdrv: the compiler `") + c.compiler + c.errors + driver_failed)
             << c.compiler;
         EXPECT_EQ(sandbox.read("a.c"), "int f(a) int a; { return a; }\n");
         EXPECT_FALSE(sandbox.exists("a.cX"));
@@ -187,6 +203,105 @@ TEST(CompilerOptions, AreSplitWithTheShellsQuotingRules) {
     // Nothing is run or expanded: the text is only split.
     sandbox.run("ansify -q -N -c '-DTWO=$(touch run) -DMSG=0' a.c");
     EXPECT_FALSE(sandbox.exists("run"));
+}
+
+// --check, as a CI job runs it: each conversion that would be made, at its
+// place, and status 1 while there is one; nothing is changed or left.
+TEST(Check, NamesWhatIsLeftToConvertAndFailsUntilNothingIs) {
+    Sandbox sandbox;
+    const char source[] =
+        "#include <stdio.h>\n"
+        "int twice();\n"
+        "int\n"
+        "twice(n)\n"
+        "    int n;\n"
+        "{\n"
+        "    return 2 * n;\n"
+        "}\n"
+        "int main() { puts(\"x\"); return twice(strlen(\"ab\")); }\n";
+    sandbox.write("a.c", source);
+    RunResult result = sandbox.run("ansify --check -q -g a.c");
+    EXPECT_EQ(result.status, 1) << result.errors;
+    EXPECT_EQ(result.errors,
+              "ansify: would convert file `a.c'\n"
+              "a.c:2: warning: declaration of function `twice' would be converted\n"
+              "a.c:4: warning: definition of function `twice' would be converted\n"
+              "a.c:9: warning: definition of function `main' would be converted\n"
+              "a.c:9: warning: implicit declaration of function `strlen' would be converted\n");
+    EXPECT_EQ(sandbox.read("a.c"), source);
+    EXPECT_EQ(sandbox.run("ls").output, "a.c\n");
+
+    // Without -g no declaration would be inserted: the call is not named.
+    result = sandbox.run("ansify --check -q a.c");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors.find("strlen"), std::string::npos) << result.errors;
+
+    result = sandbox.run("ansify -q -N -g a.c");
+    ASSERT_EQ(result.status, 0) << result.errors;
+    result = sandbox.run("ansify --check -g a.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.errors, "ansify: compiling `a.c'\n");
+
+    // knrify's check names the prototypes it would take away.
+    std::string converted = sandbox.read("a.c");
+    result = sandbox.run("knrify --check -q a.c");
+    EXPECT_EQ(result.status, 1) << result.errors;
+    EXPECT_NE(result.errors.find(": warning: definition of function `main' would be converted\n"),
+              std::string::npos)
+        << result.errors;
+    EXPECT_EQ(sandbox.read("a.c"), converted);
+
+    // An error is louder than anything left to convert.
+    sandbox.write("b.c", "#include \"missing.h\"\nint f(a) int a; { return a; }\n");
+    result = sandbox.run("ansify --check -q a.c b.c");
+    EXPECT_EQ(result.status, 33) << result.errors;
+}
+
+// Definitions whose parameter lists a header's macros make (to nothing,
+// or to a parameter of their own) are refused once each, at their line,
+// naming the macro, and nothing further away is taken for them.
+TEST(MacroMadeParameters, AreRefusedAtTheDefinitionNamingTheMacro) {
+    const struct {
+        const char* title;
+        const char* header;
+    } cases[] = {
+        {"macros that expand to nothing", "#define __G__\n#define __GDEF\n"},
+        {"macros that make a parameter",
+         "typedef struct { int x; } Uz_Globs;\n"
+         "#define __G__ pG,\n#define __GDEF Uz_Globs *pG;\n"},
+    };
+    const char source[] =
+        "#include \"z.h\"\n"
+        "int usage(__G__ error)\n"
+        "    __GDEF\n"
+        "    int error;\n"
+        "{\n"
+        "    return error;\n"
+        "}\n"
+        "int testp(__G__ p)\n"
+        "    __GDEF\n"
+        "    char *p;\n"
+        "{\n"
+        "    if (p)\n"
+        "        return 1;\n"
+        "    return 0;\n"
+        "}\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Sandbox sandbox;
+        sandbox.write("z.h", c.header);
+        sandbox.write("a.c", source);
+        RunResult result = sandbox.run("ansify -N a.c");
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(result.errors,
+                  "ansify: compiling `a.c'\n"
+                  "ansify: converting file `a.c'\n"
+                  "a.c:2: warning: `__G__' in the parameter list of `usage' is a macro\n"
+                  "a.c:8: warning: `__G__' in the parameter list of `testp' is a macro\n"
+                  "ansify: 0 files converted: 0 definitions, 0 declarations, 0 inserted; "
+                  "2 refused\n");
+        EXPECT_EQ(sandbox.read("a.c"), source);
+    }
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST(Verify, AFunctionRefusedInOneFileStaysUnconvertedInAll) {
     EXPECT_EQ(sandbox.read("a.c"),
               "extern int first(int *p) __attribute__((nonnull));\n\n"
               "int g(y)\n     int *y;\n{\n    return first(y);\n}\n");
-    EXPECT_NE(result.errors.find("a.c: 1: warning: `first' left as it is: its declaration here "
+    EXPECT_NE(result.errors.find("a.c:1: warning: `first' left as it is: its declaration here "
                                  "was not converted\n"),
               std::string::npos)
         << result.errors;

@@ -137,9 +137,9 @@ TEST(CompileCommands, KnrifysChecksCompileWithTheFilesOwnCommand) {
     RunResult result = sandbox.run("cd src && " + cdrv_prefix +
                                    "knrify -N --compile-commands=../build a.c 2>&1 | grep keeps");
     EXPECT_EQ(result.output,
-              "a.c: 3: warning: `take' keeps its prototype: without it, its parameter `word w' "
+              "a.c:3: warning: `take' keeps its prototype: without it, its parameter `word w' "
               "would receive its argument promoted\n"
-              "a.c: 12: warning: `scale' keeps its prototype: this call passes an argument its "
+              "a.c:12: warning: `scale' keeps its prototype: this call passes an argument its "
               "prototype converts\n");
     std::string expected = source;
     expected.replace(expected.find("use(void)"), 9, "use()");

@@ -128,7 +128,7 @@ def styles(directory):
 def own_messages(log):
     """The lines of a run's output that the tool wrote, not the compiler."""
     return [line for line in log.splitlines()
-            if re.match(r'(ansify|knrify): |\S+: \d+: ', line)]
+            if re.match(r'(ansify|knrify): |[^\s:]+:\d+: (warning|error|note): ', line)]
 
 
 def narrow_check(tool, narrow, before, after, log):
