@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ansify/declaration_conversion.h"
+#include "ansify/definition_conversion.h"
 #include "ansify/declared_type.h"
 #include "ansify/definition_header.h"
 #include "ansify/void_probe.h"
@@ -110,6 +111,10 @@ bool scan_definition(ScannedFile& scanned, const DeclRecord* record, const char*
     HeaderLists header = locate_header_lists(file, close, record->formals_count);
     if (header.name != record->func->key || !lacks_return_type(file, header)) return false;
     if (returns_value(file, find_body_open(file, close))) return false;
+    // A definition whose conversion would be refused holds the function
+    // back: its declarations must keep their int then.
+    std::string parameters;
+    if (!own_parameter_text(file, record, line_start, &parameters)) return false;
     scanned.edits[file.offset_of(header.name.data())] = {0, "void ", {record->func->key}};
     return true;
 }
