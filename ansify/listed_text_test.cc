@@ -19,4 +19,18 @@ TEST(ListedText, VarargsMarkerStandsAlone) {
     for (const auto& c : cases) EXPECT_EQ(has_varargs_marker(c.text), c.marked) << c.text;
 }
 
+TEST(ListedText, UnknownListsAreWrittenEmpty) {
+    const struct {
+        const char* listed;
+        const char* written;
+    } cases[] = {
+        {"/* ??? */", ""},
+        {"int (*cmp) (/* ??? */), long int n", "int (*cmp) (), long int n"},
+        {"int (*a) (/* ??? */), int (*b) (/* ??? */)", "int (*a) (), int (*b) ()"},
+        {"char *s", "char *s"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(writable_list_text(c.listed), c.written) << c.listed;
+}
+
 }  // namespace

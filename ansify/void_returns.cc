@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ansify/declaration_conversion.h"
+#include "ansify/definition_conversion.h"
 #include "ansify/declared_type.h"
 #include "ansify/definition_header.h"
 #include "ansify/void_probe.h"
@@ -111,6 +112,10 @@ bool scan_definition(ScannedFile& scanned, const DeclRecord* record, const char*
     HeaderLists header = locate_header_lists(file, close, record->formals_count);
     if (header.name != record->func->key || !lacks_return_type(file, header)) return false;
     if (returns_value(file, find_body_open(file, close))) return false;
+    // A definition whose conversion would be refused holds the function
+    // back: its declarations must keep their int then.
+    std::string parameters;
+    if (!own_parameter_text(file, record, line_start, &parameters)) return false;
     scanned.edits[file.offset_of(header.name.data())] = {0, "void ", {record->func->key}};
     return true;
 }
@@ -229,18 +234,28 @@ std::string probe_text(const char* path, const ScannedFile& source,
     return text;
 }
 
-// Keeps int each candidate that a header declares for a source that
-// declares or defines it too: the compiler's check of the source reads the
-// header as it was.
-void keep_header_declared(std::map<std::string, ScannedFile>& scanned, Candidates& candidates) {
-    std::map<std::string, const ScannedFile*> headers;  // by real name
+// The headers of scanned for which wanted holds, by their real names, as
+// the lines that include them name them.
+template <typename Wanted>
+std::map<std::string, const ScannedFile*> headers_by_real_name(
+    const std::map<std::string, ScannedFile>& scanned, Wanted&& wanted) {
+    std::map<std::string, const ScannedFile*> headers;
     for (const auto& [path, file] : scanned) {
-        if (!std::string_view(path).ends_with(".h") || file.declared.empty()) continue;
+        if (!std::string_view(path).ends_with(".h") || !wanted(file)) continue;
         char* real = realpath(path.c_str(), nullptr);
         if (!real) continue;
         headers[real] = &file;
         free(real);
     }
+    return headers;
+}
+
+// Keeps int each candidate that a header declares for a source that
+// declares or defines it too: the compiler's check of the source reads the
+// header as it was.
+void keep_header_declared(std::map<std::string, ScannedFile>& scanned, Candidates& candidates) {
+    auto headers = headers_by_real_name(
+        scanned, [](const ScannedFile& file) { return !file.declared.empty(); });
     for (auto& [path, source] : scanned) {
         if (!source.file || source.declared.empty() || !std::string_view(path).ends_with(".c"))
             continue;
@@ -262,14 +277,8 @@ void keep_header_declared(std::map<std::string, ScannedFile>& scanned, Candidate
 // whose value it uses.
 void probe_sources(std::map<std::string, ScannedFile>& scanned, Candidates& candidates,
                    const CompileCommand& compile, const OwnCommands& own_commands) {
-    std::map<std::string, const ScannedFile*> headers;  // by real name
-    for (const auto& [path, file] : scanned) {
-        if (!file.file || !std::string_view(path).ends_with(".h") || file.edits.empty()) continue;
-        char* real = realpath(path.c_str(), nullptr);
-        if (!real) continue;
-        headers[real] = &file;
-        free(real);
-    }
+    auto headers = headers_by_real_name(
+        scanned, [](const ScannedFile& file) { return file.file && !file.edits.empty(); });
     for (auto& [path, source] : scanned) {
         if (!source.file || !std::string_view(path).ends_with(".c")) continue;
         std::set<std::string> names = source.names;

@@ -15,8 +15,8 @@ struct Options;
 using VoidReturns = std::unordered_set<std::string>;
 
 // The functions of the run that become void: each has one definition, old
-// style, without a return type, that is not main and has no "return" with
-// a value; every declaration of it stands in a file the run may edit, alone
+// style, without a return type, that is not main, has no "return" with a
+// value and converts with the parameters its source declares; every declaration of it stands in a file the run may edit, alone
 // or with functions that become void too, and in no header that a source
 // declaring or defining it includes (the check of the source would read
 // the header's old text); and the compiler, given each file

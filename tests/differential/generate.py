@@ -113,7 +113,7 @@ class Function:
         return 'static ' if self.static else ''
 
 
-def make_model(rng):
+def make_model(rng, extra):
     count = rng.randint(3, 8)
     functions = []
     for i in range(count):
@@ -130,11 +130,11 @@ def make_model(rng):
             f.params.insert(rng.randint(0, len(f.params)), (name, rng.choice(NARROW_TYPES)))
             f.narrow = True
     for f in functions:
-        f.implicit = f.ret[1] is None and rng.random() < 0.5
+        f.implicit = f.ret[1] is None and extra.random() < 0.5
         body = ['long acc = %d;' % rng.randint(0, 99)]
-        if rng.random() < 0.2:
-            body += ['register IMPLICIT_INT k = %d;' % rng.randint(1, 9), 'acc += k;']
-        if rng.random() < 0.2:
+        if extra.random() < 0.2:
+            body += ['register IMPLICIT_INT k = %d;' % extra.randint(1, 9), 'acc += k;']
+        if extra.random() < 0.2:
             body.append('g_cnt += acc & 1;')
         if f.ret[0] == 'struct S1 {}':
             body.append('struct S1 r;')
@@ -151,7 +151,7 @@ def make_model(rng):
             body.append('while (acc > 1000)\n        acc /= 3;')
         if f.ret[1]:
             body.append(f.ret[1])
-        elif rng.random() < 0.3:
+        elif extra.random() < 0.3:
             body.append('return;')
         f.body = body
     return functions
@@ -162,7 +162,7 @@ def knr_declaration(rng, f):
     if f.params and rng.random() < 0.2:
         inside = '/* ' + ', '.join(t[0].format(n) for n, t in f.params) + ' */'
     if f.implicit:
-        return (f.storage() or rng.choice(['extern ', ''])) + f.name + '(' + inside + ');'
+        return (f.storage() or ('extern ' if len(f.name) % 2 else '')) + f.name + '(' + inside + ');'
     return f.storage() + f.declarator(inside) + ';'
 
 
@@ -214,7 +214,9 @@ def proto_declaration(f):
 
 def render(seed, proto=False):
     rng = random.Random(seed)
-    functions = make_model(rng)
+    # The patterns of today's compilers (void and implicit int) draw from a
+    # stream of their own, so the rest of each seed's program stays as it was.
+    functions = make_model(rng, random.Random(seed * 104729 + 3))
     with_header = rng.random() < 0.4
     crlf = rng.random() < 0.15
     layout = random.Random(seed * 7919 + 1)   # text layout only, not meaning
@@ -260,7 +262,7 @@ def render(seed, proto=False):
     files['prog.c'] = '\n'.join(c) + '\n'
     if crlf:
         files = {k: v.replace('\n', '\r\n') for k, v in files.items()}
-    return files, [f.name for f in functions if f.narrow]
+    return files, [f.name for f in functions if f.narrow], [f.name for f in functions if f.implicit]
 
 
 VSUM = '''\
@@ -288,12 +290,14 @@ CALLBACK_TEXT = {
 
 def generate(seed, directory, proto=False):
     """Writes the program of this seed into directory; returns the names of
-    its files and of its functions with a narrow parameter."""
-    files, narrow = render(seed, proto)
+    its files, of its functions with a narrow parameter and of its functions
+    that return nothing and were written without a return type (void in the
+    twin)."""
+    files, narrow, implicit = render(seed, proto)
     for name, text in files.items():
         with open(os.path.join(directory, name), 'w', newline='') as out:
             out.write(text)
-    return sorted(files), narrow
+    return sorted(files), narrow, implicit
 
 
 def main():
@@ -303,7 +307,7 @@ def main():
     parser.add_argument('--proto', action='store_true', help='write the prototype-style twin')
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
-    names, narrow = generate(args.seed, args.out, args.proto)
+    names, narrow, _ = generate(args.seed, args.out, args.proto)
     print(' '.join(names) + ('  (narrow parameters: %s)' % ', '.join(narrow) if narrow else ''))
 
 

@@ -5,7 +5,8 @@
 
 For every program (seeds S .. S+N-1, written by generate.py):
   * the original and its prototype twin compile to the same assembly (when
-    no function has a narrow parameter);
+    no function has a narrow parameter, nor returns nothing without a return
+    type: void in the twin, which ansify's output may match instead);
   * ansify -N -g converts it, and the result compiles to the same assembly
     and passes what GCC 14 makes errors of (implicit declarations and int,
     incompatible pointers, integer-pointer conversions);
@@ -166,7 +167,9 @@ def convert(tool, directory, env, narrow, expected, step, options=()):
     if narrow and narrow_check(os.path.basename(tool), narrow, before,
                                styles(directory), log):
         return None
-    if expected is not None and asm != expected:
+    # A tuple holds the assemblies each of which is right.
+    accepted = expected if isinstance(expected, tuple) else (expected,)
+    if expected is not None and asm not in accepted:
         raise Failure('%s changed the code' % step)
     return asm
 
@@ -175,16 +178,20 @@ def check_program(seed, work, tools, env):
     knr, twin = os.path.join(work, 'original'), os.path.join(work, 'twin')
     for directory in (knr, twin):
         os.makedirs(directory)
-    _, narrow = generate.generate(seed, knr)
+    _, narrow, implicit = generate.generate(seed, knr)
     generate.generate(seed, twin, proto=True)
     original = assembly(knr, 'original')
     prototyped = assembly(twin, 'twin')
-    if not narrow and prototyped != original:
+    # A function without a return type that returns nothing is int in the
+    # original and void in the twin: ansify makes it void, or keeps it int
+    # where its declarations must stay so.
+    if not narrow and not implicit and prototyped != original:
         raise Failure('harness: twin and original differ')
 
     ansi = os.path.join(work, 'ansify')
     shutil.copytree(knr, ansi)
-    first = convert(tools['ansify'], ansi, env, narrow, original, 'ansify output', ['-g'])
+    first = convert(tools['ansify'], ansi, env, narrow,
+                    (original, prototyped) if implicit else original, 'ansify output', ['-g'])
     passes_strict(ansi)
     back = os.path.join(work, 'knrify')
     shutil.copytree(ansi, back)
@@ -199,8 +206,10 @@ def check_program(seed, work, tools, env):
                         'knrify output of twin')
     twin_again = os.path.join(work, 'twin-round-trip')
     shutil.copytree(twin_back, twin_again)
-    convert(tools['ansify'], twin_again, env, narrow, old_style and prototyped,
-            'twin round trip')
+    # Pointers to functions that ansify gave their types compile as in its
+    # first output, not as the twin's.
+    convert(tools['ansify'], twin_again, env, narrow,
+            old_style and ((prototyped, first) if first else prototyped), 'twin round trip')
 
 
 def main():
