@@ -28,7 +28,7 @@ static const char* promoted_by_keywords(std::string_view parameter) {
     const char* p = parameter.data();
     const char* end = p + parameter.size();
     const char* promoted = nullptr;
-    std::string_view previous;  // a word that is not the last, the name
+    std::string_view previous;  // the word before this one, so never the name
     for (std::string_view word = next_token(&p, end); !word.empty(); word = next_token(&p, end)) {
         if (!is_ident_char(word[0])) return nullptr;  // pointers, arrays and functions stay
         if (!promoted && previous == "float") promoted = "double";

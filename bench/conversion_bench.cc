@@ -192,8 +192,10 @@ void BM_CheckedRun(benchmark::State& state) {
 
 BENCHMARK(BM_BareCompile)->Arg(5000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConversionAlone)
-    ->RangeMultiplier(2)
-    ->Range(2500, 20000)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);

@@ -62,7 +62,7 @@ bool needs_promotion_probe(std::string_view parameter) {
     const char* end = p + parameter.size();
     bool unknown = false;
     size_t count = 0;
-    std::string_view previous;  // a word that is not the last
+    std::string_view previous;  // the word before this one, so never the last
     for (std::string_view word = next_token(&p, end); !word.empty(); word = next_token(&p, end)) {
         if (count++ > 0) {
             if (!is_ident_char(previous[0]) || previous == "struct" || previous == "union" ||

@@ -55,14 +55,8 @@ std::vector<std::string_view> elements_of(const char* open, const char* close) {
 // The names of the listing's identifier list "a, b, c".
 std::vector<std::string_view> names_of(const char* names) {
     std::vector<std::string_view> result;
-    const char* p = names;
-    while (*p) {
-        const char* end = p;
-        while (*end && *end != ',') end++;
-        result.emplace_back(p, end - p);
-        p = *end ? end + 1 : end;
-        while (*p == ' ') p++;
-    }
+    for_each_element(names, names + strlen(names), Braces::plain,
+                     [&](const char* from, const char* to) { result.emplace_back(from, to - from); });
     return result;
 }
 
