@@ -159,6 +159,7 @@ bool apply_common_option(Options& options, int letter, const char* argument) {
             return true;
         case std_code:
             options.check_standard = argument;
+            return true;
         case check_code:
             options.check = true;
             return true;

@@ -235,11 +235,11 @@ TEST(Insertion, ARefusalNamesTheMissingTypeAndThePlace) {
         std::string message;
     } cases[] = {
         {"-g",
-         "a.c: 2: warning: declaration of `deeper' needs type `CONTEXT', which is not declared "
+         "a.c:2: warning: declaration of `deeper' needs type `CONTEXT', which is not declared "
          "before the first definition\nansify: global declaration for function `deeper' not "
          "inserted\n"},
         {"-l",
-         "a.c: 3: warning: declaration of `deeper' needs type `CONTEXT', which is not declared "
+         "a.c:3: warning: declaration of `deeper' needs type `CONTEXT', which is not declared "
          "at the start of `main'\nansify: local declaration for function `deeper' not "
          "inserted\n"},
     };

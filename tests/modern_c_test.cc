@@ -170,7 +170,7 @@ const ModernCase implicit_int = {
       "    return 0;\n"
       "}\n"}},
     "-g",
-    {{"count.c", "extern int tally(char *s, register int step);\n"},
+    {{"count.c", "extern int tally(char *s, int step);\n"},
      {"count.c", "static int count;\n"},
      {"count.c", "static const int limit = 5;\n"},
      {"count.c", "int tally(char *s, register int step)\n"},
@@ -255,7 +255,7 @@ TEST(ModernC, PointerToDisagreeingFunctionsKeepsItsList) {
                   "int main() { pick = first; pick = abs; return pick(0); }\n");
     RunResult result = sandbox.run(cdrv_prefix + "ansify -N a.c 2>&1 | grep keeps");
     EXPECT_EQ(result.output,
-              "a.c: 3: `pick' keeps its empty parameter list: `first' and `abs' disagree\n");
+              "a.c:3: note: `pick' keeps its empty parameter list: `first' and `abs' disagree\n");
     EXPECT_NE(sandbox.read("a.c").find("int (*pick)();\n"), std::string::npos) << sandbox.read("a.c");
 }
 
@@ -282,7 +282,7 @@ TEST(ModernC, UsedValueKeepsInt) {
                   "bump(n) int n; { total += n; }\n"
                   "main() { if (bump(2) == 99) return 1; return total - 2; }\n");
     RunResult result = sandbox.run(cdrv_prefix + "ansify -N a.c 2>&1 | grep keeps");
-    EXPECT_EQ(result.output, "a.c: 3: `bump' keeps its int return type: its value is used here\n");
+    EXPECT_EQ(result.output, "a.c:3: note: `bump' keeps its int return type: its value is used here\n");
     EXPECT_NE(sandbox.read("a.c").find("int bump(int n)"), std::string::npos) << sandbox.read("a.c");
 }
 

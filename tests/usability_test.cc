@@ -3,6 +3,7 @@
 // cannot write listings, and compiler options with quotes.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "tests/sandbox.h"
@@ -184,8 +185,10 @@ TEST(Cdrv, ACompilerThatCannotWriteListingsIsNamedInItsOwnWords) {
         sandbox.write("a.c", "int f(a) int a; { return a; }\n");
         RunResult result = sandbox.run(std::string("CDRV_CC=") + c.compiler + " ansify -q a.c");
         EXPECT_EQ(result.status, 33) << c.compiler;
-        EXPECT_EQ(result.errors,
-                  std::string("cdrv: the compiler `") + c.compiler + c.errors + driver_failed)
+        // The driver has the compiler write into a private directory of its own.
+        std::string errors = std::regex_replace(result.errors,
+                                                std::regex("\\.a\\.cX\\.cdrv-[^/]*/"), "");
+        EXPECT_EQ(errors, std::string("cdrv: the compiler `") + c.compiler + c.errors + driver_failed)
             << c.compiler;
         EXPECT_EQ(sandbox.read("a.c"), "int f(a) int a; { return a; }\n");
         EXPECT_FALSE(sandbox.exists("a.cX"));
