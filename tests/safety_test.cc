@@ -186,4 +186,44 @@ TEST(Safety, CompilesStillRunningAreStoppedWithTheRun) {
     }
 }
 
+// A listing is used only for the source it was made from: a source changed
+// within the second after its listing, or while it was compiled, is
+// noticed, and a listing a broken-off run left cut short is made anew.
+TEST(Safety, ListingsOfAnotherTextAreNotUsed) {
+    struct Case {
+        const char* what;
+        std::string command;
+        int status;
+        const char* errors;
+    };
+    const std::string listing = "printf '/* compiled from: . */\\n/* a.c:1:NF */ extern int f (int a); "
+                          "/* (a) int a; */\\n' >";
+    const Case cases[] = {
+        {"changed half a second after its listing",
+         listing + "a.cX && touch -d @1600000000.2 a.cX && "
+                    "touch -d @1600000000.7 a.c && knrify -p fakecdrv a.c",
+         0, "knrify: compiling `a.c'\n"},
+        {"changed while it was compiled",
+         "printf '#!/bin/sh\\necho >>a.c\\nexec fakecdrv \"$@\"\\n' >edit && chmod +x edit && "
+         "knrify -p ./edit a.c",
+         33,
+         "knrify: compiling `a.c'\n"
+         "knrify: source file `a.c' changed while it was compiled; not converted\n"},
+        {"a listing cut short",
+         "printf '/* compiled from: . */\\n/* a.c:1:NF */ ext' >a.cX && touch -d '+1 hour' a.cX && "
+         "knrify -p fakecdrv a.c",
+         0, "knrify: listing `a.cX' was cut short; it is made anew\nknrify: compiling `a.c'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox sandbox;
+        sandbox.write("a.c", prototyped);
+        sandbox.write("a.c.listing", "/* compiled from: . */\n");
+        RunResult result = sandbox.run(c.command);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.errors, c.errors);
+        EXPECT_FALSE(sandbox.exists("a.cX"));
+    }
+}
+
 }  // namespace
