@@ -129,8 +129,11 @@ void remove_private_directory(const std::string& directory, const std::string& l
 // name, while the rename that puts the listing in place replaces the name
 // itself. Empty after reporting a failure.
 std::string private_directory_for(const std::string& name) {
-    size_t base = name.rfind('/') + 1;  // 0 when there is no slash
-    std::string prefix = name.substr(0, base) + "." + name.substr(base) + ".cdrv-";
+    // Named as every temporary file beside a file, so that a later run
+    // removes one a killed run left.
+    remove_abandoned_temporaries(name.c_str());
+    std::string prefix = temporary_name_for(name.c_str(), getpid());
+    prefix.resize(prefix.size() - strlen("XXXXXX"));
     std::string directory = make_temporary_directory(prefix);
     if (directory.empty())
         error("can't make a temporary directory for `%s': %s\n", name.c_str(), error_text(errno));

@@ -226,4 +226,30 @@ TEST(Safety, ListingsOfAnotherTextAreNotUsed) {
     }
 }
 
+// The write phase is all or nothing: when the last of three files cannot be
+// replaced (here it changes while the run checks its new text), the two
+// renamed before it get their old text back, and none counts as converted.
+TEST(Safety, AWritePhaseFailureLeavesEveryFileOld) {
+    Sandbox sandbox;
+    const std::string names[] = {"a", "b", "c"};
+    for (const std::string& name : names)
+        sandbox.write(name + ".c", "int " + name + "(x) int x; { return x; }\n");
+    sandbox.write("touchy",
+                  "#!/bin/sh\ncase \"$*\" in *.c.c.verify.*) touch -d '+1 hour' c.c;; esac\n"
+                  "exec cdrv \"$@\"\n");
+    RunResult result = sandbox.run("chmod +x touchy && ansify -p ./touchy -q a.c b.c c.c");
+    EXPECT_EQ(result.status, 33);
+    EXPECT_EQ(result.errors,
+              "ansify: converting file `a.c'\nansify: converting file `b.c'\n"
+              "ansify: converting file `c.c'\n"
+              "ansify: file `c.c' was changed by another program while it was converted; it is "
+              "left as it is\n"
+              "ansify: file `a.c' has its old text again\n"
+              "ansify: file `b.c' has its old text again\n");
+    for (const std::string& name : names)
+        EXPECT_EQ(sandbox.read(name + ".c"), "int " + name + "(x) int x; { return x; }\n");
+    RunResult left = sandbox.run("ls -A | grep -v '^[.]std'");
+    EXPECT_EQ(left.output, "a.c\na.sav\nb.c\nb.sav\nc.c\nc.sav\ntouchy\n");
+}
+
 }  // namespace
