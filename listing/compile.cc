@@ -285,7 +285,7 @@ static bool report_compile_failure(const ListingCompile& compile) {
         return false;
     }
     if (int signal = (compile.status >> 8) & 0x3FF) {
-        error("subprocess got fatal signal %d\n", signal);
+        error("subprocess got fatal signal %d compiling `%s'\n", signal, compile.shown.c_str());
         return false;
     }
     if (int code = compile.status & 0xFF) {

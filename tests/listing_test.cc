@@ -156,7 +156,7 @@ TEST(Listings, FailuresAreReportedAndCounted) {
         {"driver exits with 1", {source}, "FAKECDRV_EXIT=1 knrify -p fakecdrv a.c", 33,
          compiling + "knrify: fakecdrv exited with status 1\n", compile_a, {}, {"a.cX"}},
         {"driver killed", {source}, "FAKECDRV_SIGNAL=KILL knrify -p fakecdrv a.c", 33,
-         compiling + "knrify: subprocess got fatal signal 9\n", compile_a, {}, {"a.cX"}},
+         compiling + "knrify: subprocess got fatal signal 9 compiling `a.c'\n", compile_a, {}, {"a.cX"}},
         {"-q keeps the failure", {source}, "FAKECDRV_EXIT=2 knrify -q -p fakecdrv a.c", 33,
          "knrify: fakecdrv exited with status 2\n", compile_a, {}, {}},
         {"driver leaves no listing", {source}, "FAKECDRV_NO_LISTING=1 knrify -p fakecdrv a.c", 33,

@@ -252,4 +252,25 @@ TEST(Safety, AWritePhaseFailureLeavesEveryFileOld) {
     EXPECT_EQ(left.output, "a.c\na.sav\nb.c\nb.sav\nc.c\nc.sav\ntouchy\n");
 }
 
+// -x wins over -C: the excluded file keeps its name; a file name with a
+// line feed, which no listing can name, is refused with a clear message.
+TEST(Safety, ExcludedFilesKeepTheirNameAndLineFeedsInNamesAreRefused) {
+    Sandbox sandbox;
+    sandbox.write("a.c", old_style);
+    sandbox.write("b.c", old_style);
+    sandbox.write("x\ny.c", old_style);
+    RunResult result = sandbox.run("ansify -q -C -x b.c a.c b.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(sandbox.read("a.cc"), prototyped);
+    EXPECT_EQ(sandbox.read("b.c"), old_style);
+    EXPECT_FALSE(sandbox.exists("b.cc"));
+
+    result = sandbox.run("ansify -q \"$(printf 'x\\ny.c')\"");
+    EXPECT_EQ(result.status, 33);
+    EXPECT_EQ(result.errors,
+              "ansify: file name `x\ny.c' holds a line feed, which a listing cannot name; not "
+              "converted\n");
+    EXPECT_EQ(sandbox.read("x\ny.c"), old_style);
+}
+
 }  // namespace
