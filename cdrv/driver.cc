@@ -118,10 +118,15 @@ void remove_listing(const std::string& name) {
 }
 
 // Removes the private directory made for a listing, with the listing in it.
-void remove_private_directory(const std::string& directory, const std::string& listing) {
-    for (const std::string& path : {listing, directory})
-        if (!remove_temporary_path(path))
-            error("can't remove `%s': %s\n", path.c_str(), error_text(errno));
+// False after reporting a failure.
+bool remove_private_directory(const std::string& directory, const std::string& listing) {
+    bool removed = true;
+    for (const std::string& path : {listing, directory}) {
+        if (remove_temporary_path(path)) continue;
+        error("can't remove `%s': %s\n", path.c_str(), error_text(errno));
+        removed = false;
+    }
+    return removed;
 }
 
 // A fresh private directory beside the listing named name, in which the
@@ -237,7 +242,7 @@ bool compiler_writes_listings(const char* compiler) {
                                          "/dev/null"},
                               &ignored);
     bool written = access(listing.c_str(), F_OK) == 0;
-    remove_private_directory(directory, listing);
+    (void)remove_private_directory(directory, listing);
     return status == 0 && written;
 }
 
@@ -372,7 +377,8 @@ static int make_listing(const char* compiler, const std::vector<std::string>& ar
     register_temporary(listing);
     int status = make_listing_privately(compiler, arguments, shape, listing);
     if (status != 0) remove_listing(shape.aux_info);
-    remove_private_directory(directory, listing);
+    // What is left behind is reported, and fails the run like any error.
+    if (!remove_private_directory(directory, listing) && status == 0) return 1;
     return status;
 }
 
