@@ -106,7 +106,8 @@ void AnsifyProgram::after_editing(Run& run) {
         syscalls_path_ ? absolutize_name(nullptr, syscalls_path_) : nullptr;
     visit_entries(run.declarations.files,
                   [&](NameEntry* entry) {
-                      rename_to_cplusplus(*entry->file, run.options.directories, library_source);
+                      rename_to_cplusplus(*entry->file, run.options.directories,
+                                          run.options.excludes, library_source);
                   });
 }
 

@@ -17,12 +17,13 @@
 static const char cplusplus_suffix[] = "cc";
 
 void rename_to_cplusplus(const SourceFile& file, const std::vector<const char*>& directories,
-                         const char* library_source) {
+                         const std::vector<const char*>& excludes, const char* library_source) {
     const char* name = file.entry->key;
     // A file whose rewrite failed may still hold its old text, and one
     // outside the listed directories (included from elsewhere) is not the
-    // run's to rename.
-    if (file.edit_failed || !in_listed_directory(directories, name)) return;
+    // run's to rename; nor is one the user excluded.
+    if (file.edit_failed || !in_listed_directory(directories, name) || is_excluded(excludes, name))
+        return;
     size_t length = strlen(name);
     if (length < 2 || name[length - 2] != '.' || name[length - 1] != 'c') return;
     if (library_source && strcasecmp(name, library_source) == 0) return;

@@ -6,9 +6,10 @@
 struct SourceFile;
 
 // Renames the file of the listings from name.c to name.cc when it lies in
-// one of directories (absolute names) and its editing reported no error;
+// one of directories (absolute names), is not excluded by excludes (-x
+// wins over -C) and its editing reported no error;
 // other names and library_source (the library-prototype source as an
 // absolute name, or null) are left alone. A failed rename is reported as an
 // error.
 void rename_to_cplusplus(const SourceFile& file, const std::vector<const char*>& directories,
-                         const char* library_source);
+                         const std::vector<const char*>& excludes, const char* library_source);

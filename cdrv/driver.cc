@@ -121,10 +121,15 @@ void remove_listing(const std::string& name) {
 }
 
 // Removes the private directory made for a listing, with the listing in it.
-void remove_private_directory(const std::string& directory, const std::string& listing) {
-    for (const std::string& path : {listing, directory})
-        if (!remove_temporary_path(path))
-            error("can't remove `%s': %s\n", path.c_str(), error_text(errno));
+// False after reporting a failure.
+bool remove_private_directory(const std::string& directory, const std::string& listing) {
+    bool removed = true;
+    for (const std::string& path : {listing, directory}) {
+        if (remove_temporary_path(path)) continue;
+        error("can't remove `%s': %s\n", path.c_str(), error_text(errno));
+        removed = false;
+    }
+    return removed;
 }
 
 // A fresh private directory beside the listing named name, in which the
@@ -132,8 +137,11 @@ void remove_private_directory(const std::string& directory, const std::string& l
 // name, while the rename that puts the listing in place replaces the name
 // itself. Empty after reporting a failure.
 std::string private_directory_for(const std::string& name) {
-    size_t base = name.rfind('/') + 1;  // 0 when there is no slash
-    std::string prefix = name.substr(0, base) + "." + name.substr(base) + ".cdrv-";
+    // Named as every temporary file beside a file, so that a later run
+    // removes one a killed run left.
+    remove_abandoned_temporaries(name.c_str());
+    std::string prefix = temporary_name_for(name.c_str(), getpid());
+    prefix.resize(prefix.size() - strlen("XXXXXX"));
     std::string directory = make_temporary_directory(prefix);
     if (directory.empty())
         error("can't make a temporary directory for `%s': %s\n", name.c_str(), error_text(errno));
@@ -239,7 +247,7 @@ Probe probe_listings(const char* compiler) {
                                          "/dev/null"},
                               &ignored);
     bool written = access(listing.c_str(), F_OK) == 0;
-    remove_private_directory(directory, listing);
+    (void)remove_private_directory(directory, listing);
     if (status != 0) return Probe::fails;
     return written ? Probe::writes : Probe::ignores;
 }
@@ -400,7 +408,8 @@ static int make_listing(const char* compiler, const std::vector<std::string>& ar
     register_temporary(listing);
     int status = make_listing_privately(compiler, arguments, shape, listing);
     if (status != 0) remove_listing(shape.aux_info);
-    remove_private_directory(directory, listing);
+    // What is left behind is reported, and fails the run like any error.
+    if (!remove_private_directory(directory, listing) && status == 0) return 1;
     return status;
 }
 

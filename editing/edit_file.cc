@@ -18,6 +18,7 @@
 #include "editing/edited_file.h"
 #include "editing/file_selection.h"
 #include "editing/safe_rewrite.h"
+#include "editing/write_phase.h"
 #include "editing/unified_diff.h"
 #include "editing/unseen_definitions.h"
 #include "listing/records.h"
@@ -141,27 +142,36 @@ void tally_file(const EditedFile& file, EditTally& tally) {
     if (changed) tally.files++;
 }
 
-// Writes the file's new text, or under --diff prints how it changes, or
-// under --check names each change.
-void finish_file(const FileEdit& edit, const EditSettings& settings) {
+// The file's new text to write, or nothing: under -n, under --diff (which
+// prints how it changes instead), under --check (which names each change
+// instead), or when nothing changed.
+std::optional<PendingWrite> finish_file(const FileEdit& edit, const EditSettings& settings) {
     EditedFile& file = *edit.check.file;
     if (settings.check) {
         report_conversions(file);
-        return;
+        return std::nullopt;
     }
-    if (settings.nochange) return;
+    if (settings.nochange) return std::nullopt;
     std::string new_text = file.new_text();
     if (settings.diff) {
         std::string diff = unified_diff(file.shown_name, edit.check.old_text(), new_text);
         if (fwrite(diff.data(), 1, diff.size(), stdout) != diff.size() || fflush(stdout) != 0)
             error("can't write the differences of `%s': %s\n", file.shown_name, error_text(errno));
-        return;
+        return std::nullopt;
     }
     // A file every conversion of which gave up keeps its inode, its time
     // and its owner, and gets no save copy: make has nothing to rebuild.
-    if (new_text == edit.check.old_text()) return;
-    if (!settings.nosave && !make_save_copy(file.path, edit.contents.c_str())) return;
-    replace_file(edit.contents.c_str(), new_text, edit.status);
+    if (new_text == edit.check.old_text()) return std::nullopt;
+    return PendingWrite{file.path, edit.contents, edit.status, edit.check.old_text(),
+                        std::move(new_text)};
+}
+
+// Adds the counts of one file to the run's.
+void add_tally(EditTally& total, const EditTally& file) {
+    total.files += file.files;
+    total.definitions += file.definitions;
+    total.declarations += file.declarations;
+    total.inserted += file.inserted;
 }
 
 }  // namespace
@@ -189,11 +199,30 @@ EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSet
         tally.refused += check_edits(
             checked, {settings.verify_with, settings.own_commands, settings.jobs}, held);
     clear_progress();
+    // The counts of a file that is to be rewritten stand only once it is.
+    std::vector<PendingWrite> writes;
+    std::vector<EditTally> write_tallies;
+    std::vector<FileEdit*> written_edits;
     for (auto& edit : edits) {
-        tally_file(*edit->check.file, tally);
+        EditTally one;
+        tally_file(*edit->check.file, one);
         int errors_before = error_count();
-        finish_file(*edit, settings);
+        std::optional<PendingWrite> write = finish_file(*edit, settings);
         if (error_count() > errors_before) edit->check.file->records->edit_failed = true;
+        if (!write) {
+            add_tally(tally, one);
+            continue;
+        }
+        writes.push_back(std::move(*write));
+        write_tallies.push_back(one);
+        written_edits.push_back(edit.get());
+    }
+    std::vector<bool> written = write_all_or_nothing(writes, settings.nosave);
+    for (size_t i = 0; i < writes.size(); i++) {
+        if (written[i])
+            add_tally(tally, write_tallies[i]);
+        else
+            written_edits[i]->check.file->records->edit_failed = true;
     }
     return tally;
 }

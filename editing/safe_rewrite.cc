@@ -140,8 +140,7 @@ bool make_save_copy(const char* path, const char* contents_path) {
     return false;
 }
 
-// The message for a failed step of replacing the contents of path.
-static void report_replace_failure(const char* path, const ReplaceFailure& failure) {
+void report_replace_failure(const char* path, const ReplaceFailure& failure) {
     const char* shown = shorten_name(path);
     const char* reason = error_text(failure.error);
     switch (failure.step) {
@@ -167,11 +166,4 @@ static void report_replace_failure(const char* path, const ReplaceFailure& failu
     if (failure.cleanup_error)
         error("can't delete file `%s': %s\n", shorten_name(failure.temporary.c_str()),
               error_text(failure.cleanup_error));
-}
-
-bool replace_file(const char* path, const std::string& text, const struct stat& read_status) {
-    std::optional<ReplaceFailure> failure =
-        replace_file_atomically(path, text, read_status.st_mode, &read_status);
-    if (failure) report_replace_failure(path, *failure);
-    return !failure;
 }

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <string>
 
+#include "support/atomic_file.h"
+
 // The suffix of save copies.
 inline constexpr char save_suffix[] = "sav";
 
@@ -32,7 +34,5 @@ bool make_save_copy(const char* path, const char* contents_path);
 // cannot be removed).
 int copy_to_new_file(const char* from, const char* to);
 
-// Replaces the contents of path with text, when path is still the file whose
-// status read_status gave (its mode is kept). On any failure path keeps its
-// old contents; returns false after reporting it.
-bool replace_file(const char* path, const std::string& text, const struct stat& read_status);
+// Reports the failed step of replacing the contents of path.
+void report_replace_failure(const char* path, const ReplaceFailure& failure);

@@ -187,7 +187,11 @@ Outcome load_listing(Declarations& declarations, const char* source_name, const 
             if (made) dispose_of_made_listing(aux, false);
             return Outcome::failed;
         }
-        stale = !made && static_cast<uint32_t>(source_status.st_mtime) > aux_time;
+        // To the nanosecond: a source changed within the second after its
+        // listing was written is newer.
+        stale = !made && (source_status.st_mtim.tv_sec != aux_status.st_mtim.tv_sec
+                              ? source_status.st_mtim.tv_sec > aux_status.st_mtim.tv_sec
+                              : source_status.st_mtim.tv_nsec > aux_status.st_mtim.tv_nsec);
     }
     if (stale) {
         (void)close(fd);
@@ -196,12 +200,18 @@ Outcome load_listing(Declarations& declarations, const char* source_name, const 
 
     std::string text;
     bool read = read_listing(fd, aux, &text);
+    // The compiler writes whole lines: a listing found without its last line
+    // feed is what a run broken off during the compile left.
+    if (read && compile && !made && !text.empty() && text.back() != '\n') {
+        note("listing `%s' was cut short; it is made anew\n", shorten_name(aux));
+        return Outcome::remake;
+    }
     bool cut = read && made && made_listing_is_cut(text, source_name);
     if (made) dispose_of_made_listing(aux, keep && read && !cut);
     if (!read || cut) return Outcome::failed;
     if (text.empty()) return Outcome::loaded;
 
-    ListingReader reader{declarations, aux, compile == nullptr, {}, 0, {}, nullptr, {}};
+    ListingReader reader{declarations, aux, compile == nullptr, {}, 0, {}, nullptr, {}, made};
     const char* end = text.data() + text.size();
     const char* first_line = read_header(reader, text.data(), end, source_name);
     if (compile && !made && names_newer_file(reader, first_line, end, aux_time)) {

@@ -363,13 +363,25 @@ TEST_F(AuxInfoTest, CorruptedListingsEndTheRunAtTheirLine) {
         {"/* compiled from: . */\n/* a.c:2:NC */ extern int f (in\0t);\n"s, 2},
         {"/* compiled from: .\0 */\n/* a.c:2:NC */ extern int ok (int);\n"s, 1},
     };
+    // A listing found corrupted is removed, so that the next run makes it
+    // anew; one cut short (no last line feed) is made anew at once.
+    const std::string removed =
+        "knrify: it was not made by this run and is removed; run again to have it made anew\n";
     for (const CorruptCase& c : cases) {
         SCOPED_TRACE(c.listing);
         write_fresh_listing("");
         write("a.cX", c.listing, listing_time);
+        if (!c.listing.ends_with('\n')) {
+            testing::internal::CaptureStderr();
+            read("a.c");
+            EXPECT_TRUE(testing::internal::GetCapturedStderr().starts_with(
+                "knrify: listing `a.cX' was cut short; it is made anew\n"));
+            continue;
+        }
         EXPECT_EXIT(read("a.c"), testing::ExitedWithCode(33),
                     testing::Eq("\nknrify: fatal error: aux info file `a.cX' corrupted at line " +
-                                std::to_string(c.line) + "\n"));
+                                std::to_string(c.line) + "\n" + removed));
+        EXPECT_FALSE(fs::exists(path("a.cX")));
     }
 
     // knrify reads the comment after a definition; ansify ignores it.
@@ -389,7 +401,8 @@ TEST_F(AuxInfoTest, CorruptedListingsEndTheRunAtTheirLine) {
         write_fresh_listing("");
         write("a.cX", listing, listing_time);
         EXPECT_EXIT(read("a.c"), testing::ExitedWithCode(33),
-                    testing::Eq("\nknrify: fatal error: aux info file `a.cX' corrupted at line 3\n"));
+                    testing::Eq("\nknrify: fatal error: aux info file `a.cX' corrupted at line 3\n" +
+                                removed));
     }
     declarations_.fill_tail = fill_ansify_tail;
     write_fresh_listing(good + def + "\n");

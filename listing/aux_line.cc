@@ -1,5 +1,7 @@
 #include "listing/aux_line.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -117,8 +119,15 @@ bool filed_before(const DeclRecord& candidate, const char* prototype, size_t tex
 }  // namespace
 
 void ListingReader::corrupted() const {
-    fatal("\nfatal error: aux info file `%s' corrupted at line %d\n", shorten_name(listing_name),
+    error("\nfatal error: aux info file `%s' corrupted at line %d\n", shorten_name(listing_name),
           line_number);
+    if (made)
+        fatal("the compiler driver wrote it just now; please report this\n");
+    // Found lying about, it is likely what a run broken off left: removed,
+    // it is made anew by the next run instead of stopping every one.
+    if (!is_syscalls && unlink(listing_name) == 0)
+        fatal("it was not made by this run and is removed; run again to have it made anew\n");
+    exit(33);
 }
 
 char* restore_typedef_names(const char* line) {

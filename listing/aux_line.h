@@ -32,8 +32,12 @@ struct ListingReader {
     std::string last_field;
     SourceFile* last_file = nullptr;
     std::vector<ParamList> lists;  // scratch for each line
+    // The listing was made by this run (a fault of the driver), rather than
+    // found (perhaps cut short by an earlier run, and then removed).
+    bool made = false;
 
-    // Prints "aux info file `NAME' corrupted at line N" and ends the program with 33.
+    // Prints "aux info file `NAME' corrupted at line N", and what becomes of
+    // the listing, and ends the program with 33.
     [[noreturn]] void corrupted() const;
     void expect(bool condition) const {
         if (!condition) corrupted();

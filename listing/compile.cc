@@ -212,6 +212,12 @@ ListingCompile start_listing_compile(const CompileCommand& command, const char* 
         return compile;
     }
     if (!make_fresh_listing(compile)) return compile;
+    struct stat source_status;
+    if (stat(source_name, &source_status) == 0) {
+        compile.source_known = true;
+        compile.source_size = source_status.st_size;
+        compile.source_time = source_status.st_mtim;
+    }
     std::vector<std::string> arguments = compile_arguments(command, compile.source.c_str());
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -260,8 +266,20 @@ static bool listing_untouched(const ListingCompile& compile) {
            status.st_mtim.tv_nsec == compile.placeholder_time.tv_nsec;
 }
 
+// True when the source of compile is no longer as it was when the driver
+// started, so that the listing may not describe it.
+static bool source_changed(const ListingCompile& compile) {
+    if (!compile.source_known) return false;
+    std::string source = compile.listing.substr(0, compile.listing.size() - strlen(aux_suffix));
+    struct stat status;
+    return stat(source.c_str(), &status) != 0 || status.st_size != compile.source_size ||
+           status.st_mtim.tv_sec != compile.source_time.tv_sec ||
+           status.st_mtim.tv_nsec != compile.source_time.tv_nsec;
+}
+
 // True when the run of compile succeeded; otherwise false, after saying why.
 static bool compile_succeeded(const ListingCompile& compile) {
+
     if (compile.pid < 0) {
         std::string format = std::string(compile.error_format) + ": %s\n";
         error(format.c_str(), compile.error_argument.c_str(), error_text(compile.start_error));
@@ -272,7 +290,7 @@ static bool compile_succeeded(const ListingCompile& compile) {
         return false;
     }
     if (int signal = (compile.status >> 8) & 0x3FF) {
-        error("subprocess got fatal signal %d\n", signal);
+        error("subprocess got fatal signal %d compiling `%s'\n", signal, compile.shown.c_str());
         return false;
     }
     if (int code = compile.status & 0xFF) {
@@ -281,6 +299,11 @@ static bool compile_succeeded(const ListingCompile& compile) {
     }
     if (listing_untouched(compile)) {
         error("%s wrote no aux info file for `%s'\n", compile.driver.c_str(),
+              compile.shown.c_str());
+        return false;
+    }
+    if (source_changed(compile)) {
+        error("source file `%s' changed while it was compiled; not converted\n",
               compile.shown.c_str());
         return false;
     }

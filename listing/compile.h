@@ -62,6 +62,11 @@ struct ListingCompile {
     int start_error = 0;
     const char* error_format = nullptr;
     bool listing_made = false;  // this run made the listing (empty) for the driver
+    // The source's size and time when the driver started: a source changed
+    // before the listing is read does not match it.
+    bool source_known = false;
+    off_t source_size = 0;
+    struct timespec source_time = {};
     // The listing as made empty for the driver: had it not been written, it
     // would still be this file.
     dev_t placeholder_device = 0;
@@ -86,7 +91,8 @@ ListingCompile start_listing_compile(const CompileCommand& command, const char* 
 // Reports an ended (or never started) run of the driver in its place among
 // the messages: for a captured run the "compiling" line and then the
 // driver's output. True when the driver exited with status 0 and wrote the
-// listing; otherwise false, after saying why and removing the listing.
+// listing of the source as it still is; otherwise false, after saying why
+// and removing the listing.
 bool finish_listing_compile(ListingCompile& compile);
 
 // Runs the driver on one source file (an absolute name) so that it writes

@@ -170,9 +170,16 @@ void read_input_listings(Run& run, const CompilationDatabase* database) {
 
 // Refuses, before anything is compiled, the inputs whose listing name holds
 // something other than a regular file (a link, a FIFO, a directory): the
-// compiler would write through it, or the reading would block on it.
+// compiler would write through it, or the reading would block on it. A name
+// with a line feed is refused too.
 void refuse_irregular_listings(Options& options) {
     std::erase_if(options.input_files, [](const char* name) {
+        // The listing names each file on a line of its own.
+        if (strchr(name, '\n')) {
+            error("file name `%s' holds a line feed, which a listing cannot name; not converted\n",
+                  shorten_name(name));
+            return true;
+        }
         std::string aux = std::string(name) + aux_suffix;
         struct stat status;
         if (lstat(aux.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return false;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "support/file_io.h"
+#include "support/temporary_files.h"
 #include "support/text.h"
 
 // The suffix after the writer's process id, before mkstemp's six letters.
@@ -47,6 +48,18 @@ std::optional<pid_t> temporary_writer(std::string_view entry, std::string_view b
     return pid;
 }
 
+// Removes a private directory a writer left (the files in it, then the
+// directory itself).
+static void remove_private_directory(const std::string& directory) {
+    DIR* listing = opendir(directory.c_str());
+    if (!listing) return;
+    while (const struct dirent* entry = readdir(listing))
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+            (void)unlink((directory + "/" + entry->d_name).c_str());
+    (void)closedir(listing);
+    (void)rmdir(directory.c_str());
+}
+
 void remove_abandoned_temporaries(const char* path) {
     std::string directory = directory_part(path);
     std::string_view base(path + directory.size());
@@ -58,14 +71,15 @@ void remove_abandoned_temporaries(const char* path) {
         std::optional<pid_t> writer = temporary_writer(entry->d_name, base);
         if (!writer || *writer == getpid()) continue;
         if (kill(*writer, 0) == 0 || errno != ESRCH) continue;
-        (void)unlink((directory + entry->d_name).c_str());
+        std::string leftover = directory + entry->d_name;
+        if (unlink(leftover.c_str()) != 0 && errno == EISDIR) remove_private_directory(leftover);
     }
     (void)closedir(listing);
 }
 
 // The failure of step with error, after the temporary file is removed.
 static ReplaceFailure failed(ReplaceStep step, int error, const std::string& temporary) {
-    int cleanup_error = unlink(temporary.c_str()) == 0 ? 0 : errno;
+    int cleanup_error = remove_temporary_path(temporary) ? 0 : errno;
     return {step, error, cleanup_error, temporary};
 }
 
@@ -78,14 +92,23 @@ static bool is_unchanged(const char* path, const struct stat& expected) {
            now.st_mtim.tv_nsec == expected.st_mtim.tv_nsec;
 }
 
-std::optional<ReplaceFailure> replace_file_atomically(const char* path, std::string_view content,
-                                                      mode_t mode, const struct stat* expected) {
+std::optional<ReplaceFailure> prepare_replacement(const char* path, std::string_view content,
+                                                  mode_t mode, const struct stat* owner,
+                                                  PreparedReplacement* prepared) {
     remove_abandoned_temporaries(path);
-    std::string temporary = temporary_name_for(path, getpid());
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) return ReplaceFailure{ReplaceStep::create, errno, 0, temporary};
+    std::string temporary;
+    int fd = make_temporary_file(temporary_name_for(path, getpid()), 0, &temporary);
+    if (fd < 0)
+        return ReplaceFailure{ReplaceStep::create, errno, 0,
+                              temporary_name_for(path, getpid())};
     ReplaceStep step = ReplaceStep::write;
     int error = write_fully(fd, content.data(), content.size());
+    // The file keeps its owner and group where this user may give them;
+    // elsewhere it becomes this user's, as any file this user writes.
+    if (!error && owner && fchown(fd, owner->st_uid, owner->st_gid) != 0 && errno != EPERM) {
+        step = ReplaceStep::mode;
+        error = errno;
+    }
     if (!error) {
         step = ReplaceStep::mode;
         if (fchmod(fd, mode & 07777) != 0) error = errno;
@@ -102,10 +125,31 @@ std::optional<ReplaceFailure> replace_file_atomically(const char* path, std::str
         error = errno;
     }
     if (error) return failed(step, error, temporary);
+    prepared->temporary = std::move(temporary);
+    return std::nullopt;
+}
+
+std::optional<ReplaceFailure> commit_replacement(const char* path,
+                                                 const PreparedReplacement& prepared,
+                                                 const struct stat* expected) {
     // Another process may have written the file since it was read: its
     // change would be lost under the new text.
     if (expected && !is_unchanged(path, *expected))
-        return failed(ReplaceStep::changed, 0, temporary);
-    if (rename(temporary.c_str(), path) != 0) return failed(ReplaceStep::rename, errno, temporary);
+        return failed(ReplaceStep::changed, 0, prepared.temporary);
+    if (rename(prepared.temporary.c_str(), path) != 0)
+        return failed(ReplaceStep::rename, errno, prepared.temporary);
+    forget_temporary(prepared.temporary);
     return std::nullopt;
+}
+
+int discard_replacement(const PreparedReplacement& prepared) {
+    return remove_temporary_path(prepared.temporary) ? 0 : errno;
+}
+
+std::optional<ReplaceFailure> replace_file_atomically(const char* path, std::string_view content,
+                                                      mode_t mode, const struct stat* expected) {
+    PreparedReplacement prepared;
+    if (auto failure = prepare_replacement(path, content, mode, expected, &prepared))
+        return failure;
+    return commit_replacement(path, prepared, expected);
 }

@@ -28,9 +28,32 @@ std::string temporary_name_for(const char* path, pid_t writer);
 // temporary file for the file named base, or nothing for any other entry.
 std::optional<pid_t> temporary_writer(std::string_view entry, std::string_view base);
 
-// Removes the temporary files for path left in its directory by writers
-// that no longer run (killed before they could clean up).
+// Removes the temporary files (and private directories) for path left in
+// its directory by writers that no longer run (killed before they could
+// clean up).
 void remove_abandoned_temporaries(const char* path);
+
+// A new version of a file, written and synced to its temporary file, not
+// yet renamed into place.
+struct PreparedReplacement {
+    std::string temporary;  // the temporary file's name; registered until renamed
+};
+
+// Writes content to a fresh temporary file beside path, with the permission
+// bits of mode and (where permitted) the owner and group of owner, and syncs
+// it. On failure the temporary file is removed and the failed step returned.
+std::optional<ReplaceFailure> prepare_replacement(const char* path, std::string_view content,
+                                                  mode_t mode, const struct stat* owner,
+                                                  PreparedReplacement* prepared);
+
+// Renames the prepared version into place; with expected, only while path
+// is still that file. On failure the temporary file is removed.
+std::optional<ReplaceFailure> commit_replacement(const char* path,
+                                                 const PreparedReplacement& prepared,
+                                                 const struct stat* expected);
+
+// Removes a prepared version that is not to be renamed; 0 or the errno.
+int discard_replacement(const PreparedReplacement& prepared);
 
 // Replaces the contents of path with content, the file getting the
 // permission bits of mode. With expected, path must still be that file

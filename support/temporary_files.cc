@@ -21,11 +21,14 @@ std::vector<char*>& registered() {
     return *paths;
 }
 
-// Removes path, a file or an empty directory; true when it is gone.
+// Removes path, a file or an empty directory; true when it is gone, else
+// false with errno set.
 bool remove_path(const char* path) {
     if (unlink(path) == 0 || errno == ENOENT) return true;
-    if (errno != EISDIR && errno != EPERM) return false;
-    return rmdir(path) == 0 || errno == ENOENT;
+    int unlink_error = errno;
+    if (rmdir(path) == 0 || errno == ENOENT) return true;
+    if (errno == ENOTDIR) errno = unlink_error;
+    return false;
 }
 
 }  // namespace

@@ -195,7 +195,7 @@ TEST(Cdrv, RunsTheNamedCompilerAndReportsItsEnd) {
     // The listing is written where the compiler is told ($4): in a private
     // directory beside a.cX, whose random part the record leaves out.
     sandbox.write("args",
-                  "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" | sed 's/cdrv-....../cdrv-XXXXXX/' > seen\n"
+                  "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" | sed 's/[0-9]*[.]tmp-....../PID.tmp-XXXXXX/' > seen\n"
                   ": > \"$4\"\n");
     sandbox.write("killed", "#!/bin/sh\nkill -TERM $$\n");
     RunResult args = sandbox.run(
@@ -203,7 +203,7 @@ TEST(Cdrv, RunsTheNamedCompilerAndReportsItsEnd) {
         "-S -o /dev/null a.c");
     EXPECT_EQ(args.status, 0) << args.errors;
     EXPECT_EQ(sandbox.read("seen"),
-              "./args\n-fno-builtin\n-DX\n-aux-info\n.a.cX.cdrv-XXXXXX/a.cX\n-fsyntax-only\na.c\n");
+              "./args\n-fno-builtin\n-DX\n-aux-info\n.a.cX.PID.tmp-XXXXXX/a.cX\n-fsyntax-only\na.c\n");
     EXPECT_EQ(sandbox.read("a.cX"), "/* compiled from: . */\n");
 
     RunResult killed = sandbox.run("CDRV_CC=./killed cdrv -S a.c");

@@ -156,7 +156,7 @@ TEST(Listings, FailuresAreReportedAndCounted) {
         {"driver exits with 1", {source}, "FAKECDRV_EXIT=1 knrify -p fakecdrv a.c", 33,
          compiling + "knrify: fakecdrv exited with status 1\n", compile_a, {}, {"a.cX"}},
         {"driver killed", {source}, "FAKECDRV_SIGNAL=KILL knrify -p fakecdrv a.c", 33,
-         compiling + "knrify: subprocess got fatal signal 9\n", compile_a, {}, {"a.cX"}},
+         compiling + "knrify: subprocess got fatal signal 9 compiling `a.c'\n", compile_a, {}, {"a.cX"}},
         {"-q keeps the failure", {source}, "FAKECDRV_EXIT=2 knrify -q -p fakecdrv a.c", 33,
          "knrify: fakecdrv exited with status 2\n", compile_a, {}, {}},
         {"driver leaves no listing", {source}, "FAKECDRV_NO_LISTING=1 knrify -p fakecdrv a.c", 33,
@@ -231,8 +231,14 @@ TEST(Listings, ABrokenListingEndsTheRunBeforeAnythingIsEdited) {
           {"b.cX", std::string(header) + "/* b.c:1:NC */ extern int g (int)\n", new_time}},
          "knrify -p fakecdrv a.c b.c", 33,
          "knrify: using existing listing `a.cX'\n"
-         "\nknrify: fatal error: aux info file `b.cX' corrupted at line 2\n", "",
-         {"a.cX", "b.cX"}, {"a.sav"}},
+         "\nknrify: fatal error: aux info file `b.cX' corrupted at line 2\n"
+         "knrify: it was not made by this run and is removed; run again to have it made anew\n",
+         "", {"a.cX"}, {"a.sav", "b.cX"}},
+        {"a corrupted listing just made", {a, {"a.c.listing", std::string(header) + "bad\n", 0}},
+         "knrify -q -p fakecdrv -k a.c", 33,
+         "\nknrify: fatal error: aux info file `a.cX' corrupted at line 2\n"
+         "knrify: the compiler driver wrote it just now; please report this\n",
+         compile_a, {"a.cX"}, {"a.sav"}},
         {"one declaration, two texts",
          {a, b, h,
           {"a.c.listing", std::string(header) + "/* h.h:3:NC */ extern int g (int);\n", 0},

@@ -186,4 +186,91 @@ TEST(Safety, CompilesStillRunningAreStoppedWithTheRun) {
     }
 }
 
+// A listing is used only for the source it was made from: a source changed
+// within the second after its listing, or while it was compiled, is
+// noticed, and a listing a broken-off run left cut short is made anew.
+TEST(Safety, ListingsOfAnotherTextAreNotUsed) {
+    struct Case {
+        const char* what;
+        std::string command;
+        int status;
+        const char* errors;
+    };
+    const std::string listing = "printf '/* compiled from: . */\\n/* a.c:1:NF */ extern int f (int a); "
+                          "/* (a) int a; */\\n' >";
+    const Case cases[] = {
+        {"changed half a second after its listing",
+         listing + "a.cX && touch -d @1600000000.2 a.cX && "
+                    "touch -d @1600000000.7 a.c && knrify -p fakecdrv a.c",
+         0, "knrify: compiling `a.c'\n"},
+        {"changed while it was compiled",
+         "printf '#!/bin/sh\\necho >>a.c\\nexec fakecdrv \"$@\"\\n' >edit && chmod +x edit && "
+         "knrify -p ./edit a.c",
+         33,
+         "knrify: compiling `a.c'\n"
+         "knrify: source file `a.c' changed while it was compiled; not converted\n"},
+        {"a listing cut short",
+         "printf '/* compiled from: . */\\n/* a.c:1:NF */ ext' >a.cX && touch -d '+1 hour' a.cX && "
+         "knrify -p fakecdrv a.c",
+         0, "knrify: listing `a.cX' was cut short; it is made anew\nknrify: compiling `a.c'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox sandbox;
+        sandbox.write("a.c", prototyped);
+        sandbox.write("a.c.listing", "/* compiled from: . */\n");
+        RunResult result = sandbox.run(c.command);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.errors, c.errors);
+        EXPECT_FALSE(sandbox.exists("a.cX"));
+    }
+}
+
+// The write phase is all or nothing: when the last of three files cannot be
+// replaced (here it changes while the run checks its new text), the two
+// renamed before it get their old text back, and none counts as converted.
+TEST(Safety, AWritePhaseFailureLeavesEveryFileOld) {
+    Sandbox sandbox;
+    const std::string names[] = {"a", "b", "c"};
+    for (const std::string& name : names)
+        sandbox.write(name + ".c", "int " + name + "(x) int x; { return x; }\n");
+    sandbox.write("touchy",
+                  "#!/bin/sh\ncase \"$*\" in *.c.c.verify.*) touch -d '+1 hour' c.c;; esac\n"
+                  "exec cdrv \"$@\"\n");
+    RunResult result = sandbox.run("chmod +x touchy && ansify -p ./touchy -q a.c b.c c.c");
+    EXPECT_EQ(result.status, 33);
+    EXPECT_EQ(result.errors,
+              "ansify: converting file `a.c'\nansify: converting file `b.c'\n"
+              "ansify: converting file `c.c'\n"
+              "ansify: file `c.c' was changed by another program while it was converted; it is "
+              "left as it is\n"
+              "ansify: file `a.c' has its old text again\n"
+              "ansify: file `b.c' has its old text again\n");
+    for (const std::string& name : names)
+        EXPECT_EQ(sandbox.read(name + ".c"), "int " + name + "(x) int x; { return x; }\n");
+    RunResult left = sandbox.run("ls -A | grep -v '^[.]std'");
+    EXPECT_EQ(left.output, "a.c\na.sav\nb.c\nb.sav\nc.c\nc.sav\ntouchy\n");
+}
+
+// -x wins over -C: the excluded file keeps its name; a file name with a
+// line feed, which no listing can name, is refused with a clear message.
+TEST(Safety, ExcludedFilesKeepTheirNameAndLineFeedsInNamesAreRefused) {
+    Sandbox sandbox;
+    sandbox.write("a.c", old_style);
+    sandbox.write("b.c", old_style);
+    sandbox.write("x\ny.c", old_style);
+    RunResult result = sandbox.run("ansify -q -C -x b.c a.c b.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(sandbox.read("a.cc"), prototyped);
+    EXPECT_EQ(sandbox.read("b.c"), old_style);
+    EXPECT_FALSE(sandbox.exists("b.cc"));
+
+    result = sandbox.run("ansify -q \"$(printf 'x\\ny.c')\"");
+    EXPECT_EQ(result.status, 33);
+    EXPECT_EQ(result.errors,
+              "ansify: file name `x\ny.c' holds a line feed, which a listing cannot name; not "
+              "converted\n");
+    EXPECT_EQ(sandbox.read("x\ny.c"), old_style);
+}
+
 }  // namespace

@@ -135,7 +135,9 @@ def run(case, directory, env):
     shutil.copyfile(case.fixture, directory / case.source)
     done = subprocess.run(case.argv, cwd=directory, env=env, stdin=subprocess.DEVNULL,
                           capture_output=True, text=True, errors="replace", timeout=120)
-    files = {p.name: p.read_bytes() for p in directory.iterdir()}
+    # A directory (cdrv's private one for the listing) counts by its name.
+    files = {p.name: b"<directory>" if p.is_dir() else p.read_bytes()
+             for p in directory.iterdir()}
     return Outcome(done.returncode, error_lines(done.stderr), files)
 
 
