@@ -9,7 +9,8 @@ this file is built into a temporary directory with cc.
 
 For each case (ansify and knrify, each with and without -N, ansify -C, and
 cdrv mending its listing) a clean run first counts the calls of each kind
-the program makes. Then, for every kind and every N up to that count, the
+the program makes (file calls, and access, realpath, lseek, the spawning of
+a child and the wait for it). Then, for every kind and every N up to that count, the
 program runs with its N-th call of that kind broken (FAULTS below), and
 once more killed (SIGKILL) just before that call. The checks:
 

@@ -24,24 +24,30 @@
  * A failed call does nothing, except close, which (as on Linux after EIO or
  * EINTR) still releases the descriptor. The mkstemp family is broken at its
  * own entry: glibc opens the file through an internal call that no
- * preloaded open can see. */
+ * preloaded open can see. posix_spawn and posix_spawnp count as "spawn" and
+ * fail by returning the error number, as they do; realpath fails with a
+ * null result. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 enum kind { WRITE, READ, OPEN, OPENAT, CLOSE, FSYNC, FCHMOD, LINK, UNLINK, RENAME, RENAMEAT2,
-            MKSTEMP, STAT, FSTAT, KIND_COUNT };
+            MKSTEMP, STAT, FSTAT, ACCESS, REALPATH, LSEEK, SPAWN, WAITPID, KIND_COUNT };
 static const char* const kinds[KIND_COUNT] = {
-    "write", "read",   "open",   "openat",    "close",   "fsync", "fchmod",
-    "link",  "unlink", "rename", "renameat2", "mkstemp", "stat",  "fstat"};
+    "write",  "read",   "open",   "openat",    "close",   "fsync",    "fchmod",
+    "link",   "unlink", "rename", "renameat2", "mkstemp", "stat",     "fstat",
+    "access", "realpath", "lseek", "spawn",    "waitpid"};
 
 static int active;            /* this process counts calls */
 static int broken = -1;       /* the kind to break, or -1 */
@@ -251,4 +257,45 @@ int mkostemps(char* template, int suffix_length, int flags) {
     REAL(mkostemps);
     FAIL_IF(MKSTEMP);
     return real_mkostemps(template, suffix_length, flags);
+}
+
+int access(const char* path, int mode) {
+    REAL(access);
+    FAIL_IF(ACCESS);
+    return real_access(path, mode);
+}
+
+char* realpath(const char* path, char* resolved) {
+    REAL(realpath);
+    if (should_fail(REALPATH)) {
+        errno = fault_errno;
+        return NULL;
+    }
+    return real_realpath(path, resolved);
+}
+
+off_t lseek(int fd, off_t offset, int whence) {
+    REAL(lseek);
+    FAIL_IF(LSEEK);
+    return real_lseek(fd, offset, whence);
+}
+
+int posix_spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
+                const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]) {
+    REAL(posix_spawn);
+    if (should_fail(SPAWN)) return fault_errno;
+    return real_posix_spawn(pid, path, actions, attributes, argv, envp);
+}
+
+int posix_spawnp(pid_t* pid, const char* file, const posix_spawn_file_actions_t* actions,
+                 const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]) {
+    REAL(posix_spawnp);
+    if (should_fail(SPAWN)) return fault_errno;
+    return real_posix_spawnp(pid, file, actions, attributes, argv, envp);
+}
+
+pid_t waitpid(pid_t pid, int* status, int options) {
+    REAL(waitpid);
+    FAIL_IF(WAITPID);
+    return real_waitpid(pid, status, options);
 }
