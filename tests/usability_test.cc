@@ -187,7 +187,7 @@ TEST(Cdrv, ACompilerThatCannotWriteListingsIsNamedInItsOwnWords) {
         EXPECT_EQ(result.status, 33) << c.compiler;
         // The driver has the compiler write into a private directory of its own.
         std::string errors = std::regex_replace(result.errors,
-                                                std::regex("\\.a\\.cX\\.cdrv-[^/]*/"), "");
+                                                std::regex("\\.a\\.cX\\.[^/]*/"), "");
         EXPECT_EQ(errors, std::string("cdrv: the compiler `") + c.compiler + c.errors + driver_failed)
             << c.compiler;
         EXPECT_EQ(sandbox.read("a.c"), "int f(a) int a; { return a; }\n");

@@ -255,8 +255,11 @@ def test_case(case, base_env, work, pool):
                                                 FAULT_NTH=str(n), FAULT_ERRNO=errno))
         except subprocess.TimeoutExpired:
             return [("-", "timed out")], []
-        killed = action == "kill"
-        if killed and outcome.status != -9:
+        # How many reads a run makes depends on how the pipes from its
+        # compiles deliver their output: a run that ended before its nth call
+        # must then be the clean run.
+        killed = action == "kill" and outcome.status == -9
+        if action == "kill" and not killed and outcome.status != 0:
             return [("-", f"expected a kill, got status {outcome.status}")], []
         left = sorted(set(outcome.files) - set(clean.files) - {case.source}) if killed else []
         found = checker.failures(outcome, killed)
