@@ -120,9 +120,21 @@ bool finish_driver(CheckCompile& run, std::string* messages) {
     return !run.failed && run.pid >= 0 && status == 0;
 }
 
-// The types of the listing of run.source, by file; false after an error.
+// True when the declaration record gives its function no prototype: its
+// own parameter list is "(/* ??? */)".
+bool lacks_prototype(const DeclRecord* record) {
+    std::string_view text = record->text;
+    const char* key = record->func->key;
+    size_t at = text.find(std::string(key) + " (");
+    return at != std::string_view::npos &&
+           text.substr(at + strlen(key) + 1).starts_with("(/* ??? */)");
+}
+
+// The types of the listing of run.source, by file, and the uses of
+// functions without their prototypes; false after an error.
 bool read_listing_types(const CheckCompile& run, const std::string& listing,
-                        std::map<std::string, TextTypes>* types) {
+                        CheckOutcome* outcome) {
+    std::map<std::string, TextTypes>* types = &outcome->types;
     if (access(listing.c_str(), R_OK) != 0) {
         error("the compiler left no readable listing `%s' while checking `%s': %s\n",
               shorten_name(listing.c_str()), shorten_name(run.path.c_str()), error_text(errno));
@@ -144,6 +156,9 @@ bool read_listing_types(const CheckCompile& run, const std::string& listing,
             // Text before the first "#line" is the compiled file's own.
             std::string key = entry->key == run.source ? run.path : std::string(entry->key);
             add_types((*types)[key], types_of(entry->file));
+            for (const DeclRecord* r = entry->file->decls; r; r = r->next_in_file)
+                if (r->is_implicit || (!r->is_definition && lacks_prototype(r)))
+                    outcome->unprototyped.push_back({r->func->key, key, r->line, r->is_implicit});
         });
     }
     arena_release(mark);
@@ -189,7 +204,7 @@ CheckOutcome finish_check_compile(CheckCompile& run) {
     bool compiled = finish_driver(run, &messages);
     outcome.diagnostics = read_diagnostics(messages);
     place_diagnostics(outcome.diagnostics, run.directory);
-    if (compiled && !read_listing_types(run, listing, &outcome.types)) run.failed = true;
+    if (compiled && !read_listing_types(run, listing, &outcome)) run.failed = true;
     outcome.compiled = compiled && !run.failed;
     outcome.failed = run.failed;
     remove_temporary(listing);

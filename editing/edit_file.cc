@@ -173,8 +173,11 @@ EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSet
     tally.refused = hold_refused(checked, held);
     if (settings.verify_with)
         tally.refused += check_edits(
-            checked, {settings.verify_with, settings.own_commands, settings.jobs}, held);
+            checked, {settings.verify_with, settings.own_commands, settings.jobs, &files}, held);
     for (auto& edit : edits) {
+        for (const auto& w : edit->check.file->conversion_warnings)
+            if (!held.count(w.function))
+                warning_at(edit->check.file->shown_name, w.line, "%s", w.text.c_str());
         tally_file(*edit->check.file, tally);
         int errors_before = error_count();
         finish_file(*edit, settings);
