@@ -329,9 +329,14 @@ void visit_included(std::string_view source_text, const char* source_path, Visit
     }
 }
 
-// A "#line" directive naming line of path.
+// A "#line" directive naming line of path, written as a C string.
 std::string line_directive(int line, const std::string& path) {
-    return "#line " + std::to_string(line) + " \"" + path + "\"\n";
+    std::string quoted;
+    for (char c : path) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return "#line " + std::to_string(line) + " \"" + quoted + "\"\n";
 }
 
 // Appends text of path to out as check_text describes; depth bounds the
