@@ -165,6 +165,22 @@ TEST(CompilerCheck, NoChangePredictsTheRun) {
               "ansify: 5 files converted: 4 definitions, 3 declarations, 0 inserted; 1 refused\n");
 }
 
+// A function whose definition is refused loses only its own inserted
+// declaration in the files that call it.
+TEST(CompilerCheck, AnotherFunctionsRefusalKeepsTheFilesOtherInsertions) {
+    Sandbox sandbox;
+    sandbox.write("d.c", "#define CTX_ARG\nint f(CTX_ARG error)\n    int error;\n{\n    return error;\n}\n"
+                         "\nint g(n)\n    int n;\n{\n    return n;\n}\n");
+    sandbox.write("c.c", "int main()\n{\n    return f(1) + g(2) + atoi(\"3\");\n}\n");
+    RunResult result = sandbox.run(prefix + "ansify -N -g c.c d.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    std::string c = sandbox.read("c.c");
+    EXPECT_EQ(c.find("extern int f"), std::string::npos) << c;
+    EXPECT_NE(c.find("extern int g (int n);\n"), std::string::npos) << c;
+    EXPECT_NE(c.find("extern int atoi (const char *);\n"), std::string::npos) << c;
+    EXPECT_NE(sandbox.read("d.c").find("int g(int n)\n"), std::string::npos);
+}
+
 // A float parameter (through a header's typedef) that a caller passes
 // promoted, with no declaration in scope: the function stays old-style.
 TEST(CompilerCheck, ANarrowParameterWaitsForEveryCallToSeeThePrototype) {
