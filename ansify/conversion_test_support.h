@@ -59,6 +59,9 @@ template <typename Convert>
 Converted run_on(const LoadedText& loaded, Convert&& convert) {
     testing::internal::CaptureStderr();
     convert();
+    // The edit pass says the warnings of the conversions that stand.
+    for (const auto& w : loaded.file.conversion_warnings)
+        warning_at(loaded.file.shown_name, w.line, "%s", w.text.c_str());
     std::string errors = testing::internal::GetCapturedStderr();
     return {loaded.output(), errors};
 }

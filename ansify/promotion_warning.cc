@@ -110,9 +110,10 @@ void warn_of_promoted_parameters(EditedFile& file, const DeclRecord* record,
         while (!type.empty() && is_white_space(type.back())) type.pop_back();
         // How the parameter is stored is no part of its type.
         if (type.starts_with("register ")) type.erase(0, 9);
-        warning_at(file.shown_name, line,
-                   "parameter `%s' of `%s' is received as `%s' now: callers compiled "
-                   "without the prototype still pass `%s'\n",
-                   std::string(name).c_str(), record->func->key, type.c_str(), promoted);
+        file.conversion_warnings.push_back(
+            {record->func->key, line,
+             "parameter `" + std::string(name) + "' of `" + record->func->key +
+                 "' is received as `" + type +
+                 "' now: callers compiled without the prototype still pass `" + promoted + "'\n"});
     });
 }

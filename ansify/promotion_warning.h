@@ -27,8 +27,9 @@ using ProbedPromotions = std::unordered_map<const DeclRecord*, std::vector<std::
 ProbedPromotions probe_promotions(Declarations& declarations, const Options& options,
                                   const CompileCommand& compile, const OwnCommands& own_commands);
 
-// Warns (unless -q) once for each parameter of record's definition whose
-// type the default argument promotions change, by its keywords or, for a
-// type name, by what the compiler said in probed, when it is given.
+// Keeps a warning, said (unless -q) when the conversion stands, for each
+// parameter of record's definition whose type the default argument
+// promotions change, by its keywords or, for a type name, by what the
+// compiler said in probed, when it is given.
 void warn_of_promoted_parameters(EditedFile& file, const DeclRecord* record,
                                  const ProbedPromotions* probed);

@@ -48,13 +48,18 @@ int anonymous_file() {
 // Starts the driver on run.source with flags, its output thrown away and
 // its standard error kept. A failure of the system is reported.
 void start_driver(const CompileCommand& compile, const std::vector<std::string>& flags,
-                  CheckCompile& run) {
+                  CheckCompile& run, bool syntax_only = false) {
     // In a database entry's directory the driver gets the absolute name, as
     // it did for the listing.
     run.compile = &compile;
     run.given = compile.directory.empty() ? shorten_name(run.source.c_str()) : run.source;
     run.directory = compile.directory;
     std::vector<std::string> arguments = compile_arguments(compile, run.given.c_str());
+    if (syntax_only) {
+        arguments = compile.words;
+        arguments.push_back("-fsyntax-only");
+        arguments.push_back(run.given);
+    }
     arguments.insert(arguments.begin() + compile.words.size(), flags.begin(), flags.end());
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -120,9 +125,21 @@ bool finish_driver(CheckCompile& run, std::string* messages) {
     return !run.failed && run.pid >= 0 && status == 0;
 }
 
-// The types of the listing of run.source, by file; false after an error.
+// True when the declaration record gives its function no prototype: its
+// own parameter list is "(/* ??? */)".
+bool lacks_prototype(const DeclRecord* record) {
+    std::string_view text = record->text;
+    const char* key = record->func->key;
+    size_t at = text.find(std::string(key) + " (");
+    return at != std::string_view::npos &&
+           text.substr(at + strlen(key) + 1).starts_with("(/* ??? */)");
+}
+
+// The types of the listing of run.source, by file, and the uses of
+// functions without their prototypes; false after an error.
 bool read_listing_types(const CheckCompile& run, const std::string& listing,
-                        std::map<std::string, TextTypes>* types) {
+                        CheckOutcome* outcome) {
+    std::map<std::string, TextTypes>* types = &outcome->types;
     if (access(listing.c_str(), R_OK) != 0) {
         error("the compiler left no readable listing `%s' while checking `%s': %s\n",
               shorten_name(listing.c_str()), shorten_name(run.path.c_str()), error_text(errno));
@@ -144,6 +161,9 @@ bool read_listing_types(const CheckCompile& run, const std::string& listing,
             // Text before the first "#line" is the compiled file's own.
             std::string key = entry->key == run.source ? run.path : std::string(entry->key);
             add_types((*types)[key], types_of(entry->file));
+            for (const DeclRecord* r = entry->file->decls; r; r = r->next_in_file)
+                if (r->is_implicit || (!r->is_definition && lacks_prototype(r)))
+                    outcome->unprototyped.push_back({r->func->key, key, r->line, r->is_implicit});
         });
     }
     arena_release(mark);
@@ -189,7 +209,7 @@ CheckOutcome finish_check_compile(CheckCompile& run) {
     bool compiled = finish_driver(run, &messages);
     outcome.diagnostics = read_diagnostics(messages);
     place_diagnostics(outcome.diagnostics, run.directory);
-    if (compiled && !read_listing_types(run, listing, &outcome.types)) run.failed = true;
+    if (compiled && !read_listing_types(run, listing, &outcome)) run.failed = true;
     outcome.compiled = compiled && !run.failed;
     outcome.failed = run.failed;
     remove_temporary(listing);
@@ -200,26 +220,26 @@ CheckOutcome finish_check_compile(CheckCompile& run) {
 namespace {
 
 // Runs the driver of compile, syntax only with flags, on a copy of text
-// written beside path, and keeps its messages. A failure of the system, or
-// a compiler killed, is reported and sets *failed.
-CapturedRun syntax_run(const CompileCommand& compile, const char* path, std::string_view text,
+// written beside path, and gives what it wrote to standard error (kept in
+// a file, so that reading it takes the same calls each time). A failure of
+// the system, or a compiler killed, is reported and sets *failed.
+std::string syntax_run(const CompileCommand& compile, const char* path, std::string_view text,
                        const std::vector<std::string>& flags, bool* failed) {
-    *failed = false;
-    std::string copy = write_temporary_source(path, text, "verify");
-    if (copy.empty()) {
+    CheckCompile run;
+    run.path = path;
+    run.source = write_temporary_source(path, text, "verify");
+    std::string messages;
+    if (run.source.empty()) {
         error("can't make a temporary copy of `%s' to check: %s\n", shorten_name(path),
               error_text(errno));
         *failed = true;
-        return {};
+        return messages;
     }
-    CapturedRun run = run_syntax_check(compile, flags, copy.c_str());
-    remove_temporary(copy);
-    if (!run.started || run.exit_code < 0 || run.exit_code > 128) {
-        error("the compiler could not check `%s'%s\n", shorten_name(path),
-              run.started ? ": it was killed" : "");
-        *failed = true;
-    }
-    return run;
+    start_driver(compile, flags, run, true);
+    finish_driver(run, &messages);
+    remove_temporary(run.source);
+    *failed = run.failed;
+    return messages;
 }
 
 }  // namespace
@@ -229,7 +249,7 @@ std::vector<std::string> known_error_classes(const CompileCommand& compile, cons
     for (size_t i = 0; i < error_by_default_count; i++)
         flags.push_back(std::string("-Werror=") + error_by_default_classes[i]);
     bool failed = false;
-    CapturedRun run = syntax_run(compile, path, "", flags, &failed);
+    std::string messages = syntax_run(compile, path, "", flags, &failed);
     if (failed) return {};
     // The compiler names an option it does not know: "'-Werror=X': no
     // option '-WX'", quoted or not.
@@ -239,8 +259,8 @@ std::vector<std::string> known_error_classes(const CompileCommand& compile, cons
         bool unknown = false;
         for (const char* quote : {"", "'", "\xE2\x80\x98"})
             for (const char* after : {"'", "\xE2\x80\x99", "\n", ";", " "})
-                unknown = unknown || run.errors.find(std::string("no option ") + quote + name +
-                                                     after) != std::string::npos;
+                unknown = unknown || messages.find(std::string("no option ") + quote + name +
+                                                   after) != std::string::npos;
         if (!unknown) known.push_back(error_by_default_classes[i]);
     }
     return known;
@@ -249,9 +269,9 @@ std::vector<std::string> known_error_classes(const CompileCommand& compile, cons
 std::vector<Diagnostic> syntax_diagnostics(const CompileCommand& compile, const char* path,
                                            std::string_view text,
                                            const std::vector<std::string>& flags, bool* failed) {
-    CapturedRun run = syntax_run(compile, path, text, flags, failed);
+    std::string messages = syntax_run(compile, path, text, flags, failed);
     if (*failed) return {};
-    std::vector<Diagnostic> diagnostics = read_diagnostics(run.errors);
+    std::vector<Diagnostic> diagnostics = read_diagnostics(messages);
     place_diagnostics(diagnostics, compile.directory);
     return diagnostics;
 }
@@ -303,9 +323,14 @@ void visit_included(std::string_view source_text, const char* source_path, Visit
     }, LineFeed::kept);
 }
 
-// A "#line" directive naming line of path.
+// A "#line" directive naming line of path, written as a C string.
 std::string line_directive(int line, const std::string& path) {
-    return "#line " + std::to_string(line) + " \"" + path + "\"\n";
+    std::string quoted;
+    for (char c : path) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return "#line " + std::to_string(line) + " \"" + quoted + "\"\n";
 }
 
 // Appends text of path to out as check_text describes; depth bounds the

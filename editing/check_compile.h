@@ -29,6 +29,14 @@ struct CheckCompile {
     bool failed = false;  // an error of the system was reported
 };
 
+// A place where a function is used or declared without its prototype.
+struct UnprototypedUse {
+    std::string function;
+    std::string file;  // absolute name
+    int line = 0;
+    bool called = false;  // a call with no declaration in scope
+};
+
 // What a compile of the check found.
 struct CheckOutcome {
     bool failed = false;    // it could not be run or read: an error was reported
@@ -37,6 +45,9 @@ struct CheckOutcome {
     // The types the listing gives, by the absolute name of the file that
     // declares them (the compiled file's own under its path).
     std::map<std::string, TextTypes> types;
+    // The places where a function is called with no declaration in scope,
+    // or declared without a prototype: calls there do not see one.
+    std::vector<UnprototypedUse> unprototyped;
 };
 
 // Starts the driver of compile, with the further options flags, on a copy

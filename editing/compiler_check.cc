@@ -185,6 +185,8 @@ struct CheckUnit {
     std::set<std::tuple<std::string, int, std::string>> baseline;
     bool old_types_made = false;
     std::optional<TextTypes> old_types;  // a header alone's, from its old text
+    // Where the text that last passed uses functions without a prototype.
+    std::vector<UnprototypedUse> unprototyped;
 };
 
 // What is held back: functions in every file, insertions of declarations
@@ -545,6 +547,7 @@ bool check_round(Check& check, std::vector<CheckUnit>& units, bool last) {
             judge(check, units[i], outcome, compiles[i].text, compiles[i].inlined);
         if (holds.empty()) {
             units[i].passed = compiles[i].text;
+            units[i].unprototyped = std::move(outcome.unprototyped);
             continue;
         }
         passed = false;
@@ -566,6 +569,54 @@ bool check_round(Check& check, std::vector<CheckUnit>& units, bool last) {
     return passed;
 }
 
+// The places where the run's files, as they will be, use a function
+// without its prototype: a changed file's from its last passing compile,
+// any other file's from the run's records of it.
+std::vector<UnprototypedUse> unprototyped_uses(const Check& check,
+                                               const std::vector<CheckUnit>& units) {
+    std::set<std::string> changed;
+    for (CheckedFile* file : check.files)
+        if (file->file->new_text() != file->old_text()) changed.insert(file->file->path);
+    std::vector<UnprototypedUse> uses;
+    for (const CheckUnit& unit : units)
+        for (const UnprototypedUse& use : unit.unprototyped)
+            if (changed.count(use.file)) uses.push_back(use);
+    for (const SourceFile* source : *check.settings.all_files) {
+        if (changed.count(source->entry->key)) continue;
+        for (const DeclRecord* r = source->decls; r; r = r->next_in_file)
+            if (r->is_implicit ||
+                (!r->is_definition && !r->is_prototyped && r->func))
+                uses.push_back({r->func->key, source->entry->key, r->line, r->is_implicit});
+    }
+    return uses;
+}
+
+// Holds back each function whose parameters the promotions change that a
+// call of the run will reach without its prototype, naming such a place;
+// true when it held one back.
+bool hold_unprototyped_calls(Check& check, const std::vector<CheckUnit>& units) {
+    std::set<std::string> promoted;
+    for (CheckedFile* file : check.files)
+        for (const auto& w : file->file->conversion_warnings)
+            if (!check.held.functions.count(w.function)) promoted.insert(w.function);
+    if (promoted.empty()) return false;
+    bool held_one = false;
+    for (const UnprototypedUse& use : unprototyped_uses(check, units)) {
+        if (!promoted.count(use.function) || check.held.functions.count(use.function)) continue;
+        int line = use.line;
+        auto found = check.by_path.find(use.file);
+        if (found != check.by_path.end()) line = old_line_of(*found->second->file, line);
+        std::string reason = std::string(shorten_name(use.file.c_str())) + ":" +
+                             std::to_string(line) +
+                             (use.called ? ": called without a declaration"
+                                         : ": declared without its prototype") +
+                             ", so its callers there pass its parameters promoted";
+        held_one = apply(check, {use.function, nullptr, reason}) || held_one;
+    }
+    if (held_one) drop_all_held(check);
+    return held_one;
+}
+
 }  // namespace
 
 int check_edits(std::vector<CheckedFile*>& files, const CheckSettings& settings,
@@ -579,7 +630,8 @@ int check_edits(std::vector<CheckedFile*>& files, const CheckSettings& settings,
     // A few rounds settle what breaks; more would only repeat the compiles.
     const int rounds = 6;
     for (int round = 1; round <= rounds; round++)
-        if (check_round(check, units, round == rounds)) break;
+        if (check_round(check, units, round == rounds) && !hold_unprototyped_calls(check, units))
+            break;
     held = check.held.functions;
     return check.count;
 }

@@ -17,7 +17,10 @@
 // file, an insertion in its file only, and an error laid to nothing holds
 // its file back whole. A unit that compiles must declare every function
 // with the type its old text gave, a parameter list without a prototype
-// matching any. The round's holds are said once each, with the
+// matching any. Once every unit passes, a function whose parameters the
+// default promotions change is held back when a file of the run, as it
+// will be, calls it without a declaration or declares it without its
+// prototype, and the rounds go on. The round's holds are said once each, with the
 // compiler's first diagnostic, and their edits dropped; after a few rounds,
 // or when holding back no longer changes a failing unit, its files go
 // back whole.
@@ -48,6 +51,9 @@ struct CheckSettings {
     // The commands of the sources whose listing was made with their own.
     const OwnCommands* own_commands = nullptr;
     int jobs = 1;  // compiles at once
+    // Every file of the run's listings: those the check does not compile
+    // are taken as their records give them.
+    const std::vector<SourceFile*>* all_files = nullptr;
 };
 
 // True when the edit r of file changes its text.

@@ -197,13 +197,16 @@ EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSet
     tally.refused = hold_refused(checked, held);
     if (settings.verify_with)
         tally.refused += check_edits(
-            checked, {settings.verify_with, settings.own_commands, settings.jobs}, held);
+            checked, {settings.verify_with, settings.own_commands, settings.jobs, &files}, held);
     clear_progress();
     // The counts of a file that is to be rewritten stand only once it is.
     std::vector<PendingWrite> writes;
     std::vector<EditTally> write_tallies;
     std::vector<FileEdit*> written_edits;
     for (auto& edit : edits) {
+        for (const auto& w : edit->check.file->conversion_warnings)
+            if (!held.count(w.function))
+                warning_at(edit->check.file->shown_name, w.line, "%s", w.text.c_str());
         EditTally one;
         tally_file(*edit->check.file, one);
         int errors_before = error_count();

@@ -76,6 +76,15 @@ struct EditedFile {
     int conversions = 0;
     // The conversions of this file that were refused or declined.
     std::vector<Refusal> refusals;
+    // Warnings about the conversions of this file: of parameters whose
+    // type the promotions change. Each is said only when its function's
+    // conversion stands.
+    struct ConversionWarning {
+        const char* function;
+        int line;
+        std::string text;
+    };
+    std::vector<ConversionWarning> conversion_warnings;
 
     // Starts a conversion: no edits pending, tagged with the function and
     // kind of the record being converted.

@@ -113,9 +113,42 @@ bool KeptPrototypes::keeps(const char* name) {
     return true;
 }
 
+// The definition of path's records that the line lies in: the last one
+// that starts at or before it; null when there is none.
+static const DeclRecord* enclosing_definition(Declarations& declarations, const char* path,
+                                              int line) {
+    SourceFile* file = lookup_or_add(declarations.files, path)->file;
+    const DeclRecord* found = nullptr;
+    for (const DeclRecord* r = file ? file->decls : nullptr; r; r = r->next_in_file)
+        if (r->is_definition && r->line <= line && (!found || r->line >= found->line)) found = r;
+    return found;
+}
+
+// The function whose prototype a call relies on, as the compiler names
+// what it calls: a function; a function's result ("getf(1)"), whose
+// declarator holds the prototype; or anything else (a parameter or a
+// variable "fp"), whose prototype the definition around the call declares.
+// Empty when none of these is known.
+static std::string relied_on(Declarations& declarations,
+                             const std::unordered_set<std::string>& functions,
+                             const ReliedCall& call, const char* path, bool* through_pointer) {
+    *through_pointer = false;
+    if (functions.count(call.function)) return call.function;
+    size_t end = 0;
+    while (end < call.function.size() && is_ident_char(call.function[end])) end++;
+    std::string leading = call.function.substr(0, end);
+    if (end < call.function.size() && call.function[end] == '(' && functions.count(leading))
+        return leading;
+    *through_pointer = true;
+    const DeclRecord* definition = enclosing_definition(declarations, path, call.line);
+    return definition ? definition->func->key : "";
+}
+
 // Keeps the functions that the calls in source rely on, as the compiler
 // run by command reports them.
 static void find_relied_calls(const CompileCommand& command, const char* source,
+                              Declarations& declarations,
+                              const std::unordered_set<std::string>& functions,
                               KeptPrototypes* kept) {
     CapturedRun run = run_syntax_check(command, {"-Wtraditional-conversion"}, source);
     if (!run.started) return;
@@ -123,8 +156,14 @@ static void find_relied_calls(const CompileCommand& command, const char* source,
         ReliedCall call;
         if (!parse_relied_call(line, &call)) return;
         char* path = absolutize_name(nullptr, call.path.c_str());
-        kept->keep(call.function, {shorten_name(path), call.line,
-                                   "this call passes an argument its prototype converts"});
+        bool through_pointer = false;
+        std::string function = relied_on(declarations, functions, call, path, &through_pointer);
+        if (!function.empty())
+            kept->keep(function, {shorten_name(path), call.line,
+                                  through_pointer
+                                      ? "this call through `" + call.function +
+                                            "' passes an argument the prototype converts"
+                                      : "this call passes an argument its prototype converts"});
         free(path);
     });
 }
@@ -182,8 +221,12 @@ static void find_promoted_parameters(const CompileCommand& command, SourceFile* 
 
 void KeptPrototypes::find(const CompileCommand& command, const OwnCommands& own_commands,
                           const Options& options, Declarations& declarations) {
+    std::unordered_set<std::string> functions;
+    visit_entries(declarations.functions,
+                  [&](NameEntry* entry) { functions.insert(entry->key); });
     for (const char* source : options.input_files)
-        find_relied_calls(command_for(source, command, &own_commands), source, this);
+        find_relied_calls(command_for(source, command, &own_commands), source, declarations,
+                          functions, this);
     visit_entries(declarations.files, [&](NameEntry* entry) {
         if (may_be_edited(options.directories, options.excludes, entry->key))
             find_promoted_parameters(command_for(entry->key, command, &own_commands),

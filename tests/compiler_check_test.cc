@@ -165,4 +165,66 @@ TEST(CompilerCheck, NoChangePredictsTheRun) {
               "ansify: 5 files converted: 4 definitions, 3 declarations, 0 inserted; 1 refused\n");
 }
 
+// A function whose definition is refused loses only its own inserted
+// declaration in the files that call it.
+TEST(CompilerCheck, AnotherFunctionsRefusalKeepsTheFilesOtherInsertions) {
+    Sandbox sandbox;
+    sandbox.write("d.c", "#define CTX_ARG\nint f(CTX_ARG error)\n    int error;\n{\n    return error;\n}\n"
+                         "\nint g(n)\n    int n;\n{\n    return n;\n}\n");
+    sandbox.write("c.c", "int main()\n{\n    return f(1) + g(2) + atoi(\"3\");\n}\n");
+    RunResult result = sandbox.run(prefix + "ansify -N -g c.c d.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    std::string c = sandbox.read("c.c");
+    EXPECT_EQ(c.find("extern int f"), std::string::npos) << c;
+    EXPECT_NE(c.find("extern int g (int n);\n"), std::string::npos) << c;
+    EXPECT_NE(c.find("extern int atoi (const char *);\n"), std::string::npos) << c;
+    EXPECT_NE(sandbox.read("d.c").find("int g(int n)\n"), std::string::npos);
+}
+
+// A float parameter (through a header's typedef) that a caller passes
+// promoted, with no declaration in scope: the function stays old-style.
+TEST(CompilerCheck, ANarrowParameterWaitsForEveryCallToSeeThePrototype) {
+    Sandbox sandbox;
+    sandbox.write("num.h", "typedef float real_t;\n");
+    sandbox.write("num.c",
+                  "#include \"num.h\"\n\nint half(x)\n    real_t x;\n{\n    return (int)(x * 2);\n}\n\n"
+                  "int inc(n)\n    int n;\n{\n    return n + 1;\n}\n");
+    sandbox.write("main.c",
+                  "#include <stdio.h>\n\nint main()\n{\n"
+                  "    printf(\"%d %d\\n\", half(36.5), inc(1));\n    return 0;\n}\n");
+    RunResult result = sandbox.run(prefix + "ansify -N num.c main.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    std::string num = sandbox.read("num.c");
+    EXPECT_NE(num.find("int half(x)\n    real_t x;\n"), std::string::npos) << num;
+    EXPECT_NE(num.find("int inc(int n)\n"), std::string::npos) << num;
+    EXPECT_NE(result.errors.find("ansify: `half' left as it is: main.c:"), std::string::npos)
+        << result.errors;
+    EXPECT_EQ(result.errors.find("is received as"), std::string::npos) << result.errors;
+    EXPECT_EQ(sandbox.run("cc -w -o prog num.c main.c && ./prog").output, "73 2\n");
+}
+
+// knrify keeps the prototype of a function-pointer parameter, and of a
+// returned function pointer, that a call through it converts an argument
+// for.
+TEST(CompilerCheck, KnrifyKeepsPrototypesCallsThroughPointersNeed) {
+    Sandbox sandbox;
+    const std::string source =
+        "#include <stdio.h>\nstatic double sq(double x) { return x * x; }\n"
+        "static double ap(double (*fp)(double), int v) { return fp(v); }\n"
+        "static double (*getf(int k))(double) { return k ? sq : 0; }\n"
+        "int main(void) { printf(\"%g %g\\n\", ap(sq, 3), getf(1)(3)); return 0; }\n";
+    sandbox.write("a.c", source);
+    RunResult result = sandbox.run(prefix + "knrify -N a.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    std::string a = sandbox.read("a.c");
+    EXPECT_NE(a.find("static double ap(double (*fp)(double), int v)"), std::string::npos) << a;
+    EXPECT_NE(a.find("static double (*getf(int k))(double)"), std::string::npos) << a;
+    EXPECT_NE(a.find("static double sq(x)\n"), std::string::npos) << a;
+    EXPECT_NE(result.errors.find("a.c: 3: warning: `ap' keeps its prototype: this call through "
+                                 "`fp' passes an argument the prototype converts\n"),
+              std::string::npos)
+        << result.errors;
+    EXPECT_EQ(sandbox.run("cc -w -o prog a.c && ./prog").output, "9 9\n");
+}
+
 }  // namespace

@@ -46,6 +46,9 @@ PARAM_TYPES = [
     ('int (*{})()', ['cb_int', '(int (*)())0'], '({0} ? {0}(3) : 0)'),
     ('double (*{})()', ['cb_dbl'], '(long){}(1.5)'),
     ('handler_t {}', ['cb_int'], '{}(4)'),
+    # A prototype in a pointer declarator converts the argument of a call
+    # through it: knrify must keep it.
+    ('double (*{})(double)', ['cb_dbl'], '(long){}(3)'),
 ]
 
 # Narrow types: an old-style definition receives them promoted, a prototype
@@ -78,6 +81,7 @@ RETURN_TYPES = [
     ('enum E1 {}', 'return (enum E1)(acc & 1);', '{}'),
     ('int (*{})()', 'return acc ? cb_int : 0;', '({} != 0)'),
     ('double (*{})()', 'return cb_dbl;', '(long){}(2.0)'),
+    ('double (*{})(double)', 'return cb_dbl;', '(long){}(5)'),
 ]
 
 TYPES = '''\
