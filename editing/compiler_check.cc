@@ -180,9 +180,9 @@ struct CheckUnit {
     CheckedFile* file = nullptr;
     std::string passed;  // the text that last passed; empty: none yet
     bool baseline_made = false;
-    // The places and classes of the old text's diagnostics that GCC 14
-    // makes errors: (absolute file name, old line, class).
-    std::set<std::tuple<std::string, int, std::string>> baseline;
+    // The old text's diagnostics of the classes GCC 14 makes errors:
+    // (absolute file name, class, message) and the old lines they stand on.
+    std::map<std::tuple<std::string, std::string, std::string>, std::vector<int>> baseline;
     bool old_types_made = false;
     std::optional<TextTypes> old_types;  // a header alone's, from its old text
     // Where the text that last passed uses functions without a prototype.
@@ -244,7 +244,7 @@ void make_baseline(Check& check, CheckUnit& unit) {
                            unit_text(check, unit, true, nullptr), flags, &failed);
     for (const Diagnostic& d : diagnostics)
         if (!d.warning_class.empty())
-            unit.baseline.insert({d.place.file, d.place.line, d.warning_class});
+            unit.baseline[{d.place.file, d.warning_class, d.message}].push_back(d.place.line);
 }
 
 // Compiles a text of unit (its new one with inlined headers, or its old
@@ -262,6 +262,10 @@ bool is_error_by_default(const std::string& warning_class) {
     return false;
 }
 
+// How many lines from its old place the same diagnostic still counts as
+// the old text's.
+constexpr int baseline_slack = 2;
+
 // True when d fails the check: an error, or a warning of a class GCC 14
 // makes an error that the old text did not have at its place.
 bool fails(Check& check, CheckUnit& unit, const Diagnostic& d) {
@@ -271,7 +275,12 @@ bool fails(Check& check, CheckUnit& unit, const Diagnostic& d) {
     int line = d.place.line;
     auto found = check.by_path.find(d.place.file);
     if (found != check.by_path.end()) line = old_line_of(*found->second->file, line);
-    return !unit.baseline.count({d.place.file, line, d.warning_class});
+    auto old = unit.baseline.find({d.place.file, d.warning_class, d.message});
+    if (old == unit.baseline.end()) return true;
+    // The compiler places some diagnostics (an undeclared parameter's type)
+    // at whatever token it read last, which edits nearby can move by a line.
+    return std::none_of(old->second.begin(), old->second.end(),
+                        [&](int at) { return std::abs(at - line) <= baseline_slack; });
 }
 
 // The shown place and text of d: "util.c:40: too few arguments to
