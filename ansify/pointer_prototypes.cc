@@ -77,10 +77,21 @@ TypedFunctions typed_functions(Declarations& declarations) {
     return typed;
 }
 
-// The functions of typed named on code, not called there, other than skip,
-// with their listed parameters stripped of names.
+// True when the listed text of function's record declares it to return
+// returns (blanks aside).
+bool returns_type(const DeclRecord* function, const std::string& name, std::string_view returns) {
+    std::string_view text(function->text);
+    for (std::string_view storage : {"extern ", "static "})
+        if (text.starts_with(storage)) text.remove_prefix(storage.size());
+    size_t at = text.find(name + " (");
+    return at != std::string_view::npos && squeezed(text.substr(0, at)) == squeezed(returns);
+}
+
+// The functions of typed that return returns, named on code, not called
+// there, other than skip, with their listed parameters stripped of names.
 std::vector<StoredFunction> named_functions(const TypedFunctions& typed, std::string_view code,
-                                            const std::string& skip, int line) {
+                                            const std::string& skip, std::string_view returns,
+                                            int line) {
     std::vector<StoredFunction> found;
     const char* end = code.data() + code.size();
     for (const char* p = code.data(); p < end; p++) {
@@ -93,7 +104,7 @@ std::vector<StoredFunction> named_functions(const TypedFunctions& typed, std::st
         p = word_end - 1;
         if (word == skip || (after < end && *after == '(')) continue;
         auto function = typed.find(word);
-        if (function != typed.end())
+        if (function != typed.end() && returns_type(function->second, word, returns))
             found.push_back({without_names(function->second->formals->text), word, line});
     }
     return found;
@@ -131,14 +142,15 @@ std::string with_lists(const EditedFile& file, const std::vector<EmptyPointerLis
 
 // What the driver says of text, compiled syntax only beside path; empty
 // (after an error) when the copy cannot be made.
-std::string probe_messages(const CompileCommand& compile, const char* path, const std::string& text) {
+std::string probe_messages(const CompileCommand& compile, const char* path, const std::string& text,
+                           const std::vector<std::string>& flags = {}) {
     std::string source = write_temporary_source(path, text, "probe");
     if (source.empty()) {
         error("can't make a temporary copy of `%s' to check: %s\n", shorten_name(path),
               error_text(errno));
         return "";
     }
-    CapturedRun run = run_syntax_check(compile, {}, source.c_str());
+    CapturedRun run = run_syntax_check(compile, flags, source.c_str());
     remove_temporary(source);
     return run.errors;
 }
@@ -178,8 +190,11 @@ std::vector<std::vector<StoredFunction>> stored_functions(
             stored[index].push_back({parameters, "`" + std::string(type) + "'", last_line});
             return;
         }
+        // Only a function of the stored type's return type can be the one
+        // stored: a pointer cast beside another function names that one.
         std::vector<StoredFunction> named =
-            named_functions(typed, line_of_text(text, last_line), lists[index].name, last_line);
+            named_functions(typed, line_of_text(text, last_line), lists[index].name,
+                            type.substr(0, type.find("(*)")), last_line);
         // A function the line does not name: its parameters stay unknown.
         if (named.empty()) named.push_back({"", "", last_line});
         for (StoredFunction& f : named) {
@@ -208,7 +223,7 @@ std::string agreed_list(const EditedFile& file, const EmptyPointerList& list,
 
 // The messages of a compile that say a call or a store does not fit.
 bool says_mismatch(std::string_view message) {
-    static const std::string_view kinds[] = {"incompatible", "too many arguments",
+    static const std::string_view kinds[] = {"incompatible", "too many arguments", "due to prototype",
                                              "too few arguments", "makes pointer from integer",
                                              "makes integer from pointer"};
     for (std::string_view kind : kinds)
@@ -220,8 +235,10 @@ bool says_mismatch(std::string_view message) {
 // lists in place, the compiler finds a call or a store that does not fit.
 void drop_mismatched(const EditedFile& file, const std::vector<EmptyPointerList>& lists,
                      std::vector<std::string>& texts, const CompileCommand& compile) {
-    std::string messages =
-        probe_messages(compile, file.path, with_lists(file, lists, texts, file.path));
+    // An argument the new list would convert changes what the call passes.
+    std::string messages = probe_messages(compile, file.path,
+                                          with_lists(file, lists, texts, file.path),
+                                          {"-Wtraditional-conversion"});
     const std::string path = file.path;
     std::string_view text(file.text);
     for_each_line(messages, [&](std::string_view message) {
@@ -272,6 +289,15 @@ void prototype_pointers(const TypedFunctions& typed, EditedFile& file,
                 {lists[i].line, lists[i].open + 1, lists[i].close - lists[i].open - 1, texts[i]});
 }
 
+// True when the declaration around p, in the clean copy from begin, is a
+// typedef: calls go through variables of its name, which the probes cannot
+// tell are calls through it, so its list is left as it stands.
+bool in_typedef(const char* begin, const char* p) {
+    const char* start = p;
+    while (start > begin && start[-1] != ';' && start[-1] != '{' && start[-1] != '}') start--;
+    return find_identifier(start, p, "typedef") != nullptr;
+}
+
 }  // namespace
 
 std::vector<EmptyPointerList> empty_pointer_lists(
@@ -292,7 +318,7 @@ std::vector<EmptyPointerList> empty_pointer_lists(
         const char* open = skip_white_space(close + 1, end);
         if (open == end || *open != '(') continue;
         const char* list_close = skip_white_space(open + 1, end);
-        if (list_close == end || *list_close != ')') continue;
+        if (list_close == end || *list_close != ')' || in_typedef(begin, p)) continue;
         size_t offset = open - begin;
         bool inside = false;
         for (const auto& [from, to] : skipped) inside = inside || (offset > from && offset < to);

@@ -220,7 +220,7 @@ TEST(CompilerCheck, KnrifyKeepsPrototypesCallsThroughPointersNeed) {
     EXPECT_NE(a.find("static double ap(double (*fp)(double), int v)"), std::string::npos) << a;
     EXPECT_NE(a.find("static double (*getf(int k))(double)"), std::string::npos) << a;
     EXPECT_NE(a.find("static double sq(x)\n"), std::string::npos) << a;
-    EXPECT_NE(result.errors.find("a.c: 3: warning: `ap' keeps its prototype: this call through "
+    EXPECT_NE(result.errors.find("a.c:3: warning: `ap' keeps its prototype: this call through "
                                  "`fp' passes an argument the prototype converts\n"),
               std::string::npos)
         << result.errors;

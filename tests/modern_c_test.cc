@@ -214,7 +214,6 @@ const ModernCase function_pointers = {
       "int cmp(a, b) char *a, *b; { return *a - *b; }\n"
       "\n"
       "static double (*fun)();\n"
-      "typedef int (*compare_t)();\n"
       "\n"
       "double apply(double (*f)(), double x) { return f(x); }\n"
       "\n"
@@ -223,19 +222,17 @@ const ModernCase function_pointers = {
       "int main()\n"
       "{\n"
       "    int (*c)() = cmp;\n"
-      "    compare_t d = cmp;\n"
       "    int i;\n"
       "    fun = twice;\n"
       "    printf(\"%g %g\\n\", fun(3.0), apply(half, 5.0));\n"
       "    for (i = 0; i < 2; i++)\n"
       "        printf(\"%s %g\\n\", ops[i].name, ops[i].fn(16.0));\n"
-      "    printf(\"%d %d\\n\", c(\"b\", \"a\"), d(\"a\", \"c\"));\n"
+      "    printf(\"%d %d\\n\", c(\"b\", \"a\"), c(\"a\", \"c\"));\n"
       "    return 0;\n"
       "}\n"}},
     "-g",
     {{"fp.c", "struct op { const char *name; double (*fn)(double); };\n"},
      {"fp.c", "static double (*fun)(double);\n"},
-     {"fp.c", "typedef int (*compare_t)(char *, char *);\n"},
      {"fp.c", "double apply(double (*f)(double), double x)"},
      {"fp.c", "    int (*c)(char *, char *) = cmp;\n"}},
 };

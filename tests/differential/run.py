@@ -174,6 +174,21 @@ def convert(tool, directory, env, narrow, expected, step, options=()):
     return asm
 
 
+def write_void_returns(directory, functions):
+    """Writes void in front of the definitions and declarations of functions
+    (each written at the start of a line) in the files of directory: the
+    original as ansify makes it when it keeps every other type."""
+    for name in os.listdir(directory):
+        path = os.path.join(directory, name)
+        with open(path) as source:
+            text = source.read()
+        for function in functions:
+            text = re.sub(r'^((?:static |extern )?)%s\(' % re.escape(function),
+                          r'\1void %s(' % function, text, flags=re.M)
+        with open(path, 'w', newline='') as out:
+            out.write(text)
+
+
 def check_program(seed, work, tools, env):
     knr, twin = os.path.join(work, 'original'), os.path.join(work, 'twin')
     for directory in (knr, twin):
@@ -190,8 +205,13 @@ def check_program(seed, work, tools, env):
 
     ansi = os.path.join(work, 'ansify')
     shutil.copytree(knr, ansi)
-    first = convert(tools['ansify'], ansi, env, narrow,
-                    (original, prototyped) if implicit else original, 'ansify output', ['-g'])
+    expected = original
+    if implicit:
+        voided = os.path.join(work, 'voided')
+        shutil.copytree(knr, voided)
+        write_void_returns(voided, implicit)
+        expected = (original, prototyped, assembly(voided, 'voided original'))
+    first = convert(tools['ansify'], ansi, env, narrow, expected, 'ansify output', ['-g'])
     passes_strict(ansi)
     back = os.path.join(work, 'knrify')
     shutil.copytree(ansi, back)
