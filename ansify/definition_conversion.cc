@@ -67,10 +67,11 @@ static void write_header_lists(EditedFile& file, const HeaderLists& header,
 
 // Writes the parameters into the header, and what stays of their
 // declarations between close and body_open: the listing's list, or the
-// source's own, laid out with their comments.
+// source's own, laid out with their comments (the header's line has gained
+// shift characters in front of the list).
 static void write_parameters(EditedFile& file, const DeclRecord* record, const HeaderLists& header,
                              const char* close, const char* body_open,
-                             const SourceParameters& parameters) {
+                             const SourceParameters& parameters, size_t shift) {
     if (parameters.parameters.empty()) {
         write_header_lists(file, header, record, parameters.text);
         file.replace(close + 1, body_open,
@@ -80,7 +81,7 @@ static void write_parameters(EditedFile& file, const DeclRecord* record, const H
     const ParamList& names = header.lists.front();
     ParameterComments comments =
         gather_parameter_comments(file, names, close, body_open, parameters);
-    LaidOutList list = lay_out_parameters(file, names, parameters, comments);
+    LaidOutList list = lay_out_parameters(file, names, parameters, comments, shift);
     write_header_lists(file, header, record, list.inside, true);
     std::vector<Span> moved = parameters.taken;
     moved.insert(moved.end(), comments.moved.begin(), comments.moved.end());
@@ -179,8 +180,8 @@ void convert_definition(EditedFile& file, const DeclRecord* record, const char* 
         SourceParameters parameters =
             parameters_to_write(file, record, header, body_open, listing_types);
         if (parameters.outcome == SourceParameters::Outcome::refused) return false;
-        add_missing_return_type(file, record, header);
-        write_parameters(file, record, header, close, body_open, parameters);
+        size_t shift = add_missing_return_type(file, record, header);
+        write_parameters(file, record, header, close, body_open, parameters, shift);
         warn_of_promoted_parameters(file, record, probed);
         return true;
     });

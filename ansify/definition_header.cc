@@ -97,9 +97,9 @@ bool lacks_return_type(const EditedFile& file, const HeaderLists& header) {
     }
 }
 
-void add_missing_return_type(EditedFile& file, const DeclRecord* record,
-                             const HeaderLists& header, const char* return_type) {
-    if (!lacks_return_type(file, header)) return;
+size_t add_missing_return_type(EditedFile& file, const DeclRecord* record,
+                               const HeaderLists& header, const char* return_type) {
+    if (!lacks_return_type(file, header)) return 0;
     std::string type = return_type ? return_type : listed_return_type(record->text, record->func->key);
     // Implicit int made explicit changes no type: the edit stands even when
     // the function's others are held back. Any other type is the function's.
@@ -107,4 +107,5 @@ void add_missing_return_type(EditedFile& file, const DeclRecord* record,
         file.insert_untied(header.name.data(), type + " ");
     else
         file.insert(header.name.data(), type + " ");
+    return type.size() + 1;
 }

@@ -38,6 +38,7 @@ bool lacks_return_type(const EditedFile& file, const HeaderLists& header);
 
 // Gives a header written without a return type return_type, or when it is
 // null the one record's listing names, in front of its name. Only a type
-// other than int is an edit of the function's.
-void add_missing_return_type(EditedFile& file, const DeclRecord* record,
+// other than int is an edit of the function's. Returns how many characters
+// the name's line gains in front of it (0 when the type was there).
+size_t add_missing_return_type(EditedFile& file, const DeclRecord* record,
                              const HeaderLists& header, const char* return_type = nullptr);

@@ -133,7 +133,7 @@ ParameterComments gather_parameter_comments(EditedFile& file, const ParamList& n
 
 LaidOutList lay_out_parameters(EditedFile& file, const ParamList& names,
                                const SourceParameters& parameters,
-                               const ParameterComments& comments) {
+                               const ParameterComments& comments, size_t shift) {
     LaidOutList laid_out;
     bool commented = false;
     for (const std::string& own : comments.of) commented = commented || !own.empty();
@@ -141,7 +141,7 @@ LaidOutList lay_out_parameters(EditedFile& file, const ParamList& names,
         laid_out.inside = parameters.text;
         return laid_out;
     }
-    int column = column_of(file, names.open + 1);
+    int column = column_of(file, names.open + 1) + static_cast<int>(shift);
     std::string indent = indents_with_tabs(file, names.open)
                              ? std::string(column / 8, '\t') + std::string(column % 8, ' ')
                              : std::string(column, ' ');

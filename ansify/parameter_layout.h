@@ -39,7 +39,8 @@ struct LaidOutList {
 
 // The list of parameters: on one line when no parameter has a comment,
 // otherwise one parameter to a line, each line after the first indented,
-// with tabs where the file indents with tabs, to the column after the '('.
+// with tabs where the file indents with tabs, to the column after the '('
+// once the line has gained shift characters in front of it.
 LaidOutList lay_out_parameters(EditedFile& file, const ParamList& names,
                                const SourceParameters& parameters,
-                               const ParameterComments& comments);
+                               const ParameterComments& comments, size_t shift);

@@ -64,6 +64,20 @@ TEST(Layout, CommentedParametersOneToALineAlignedInTheFilesStyle) {
            "{\n"
            "\treturn tab->n + count + *name;\n"
            "}\n"}}},
+        {"a return type written in front moves the column",
+         {{"a.c",
+           "twice(n, m)\n"
+           "    int n; /* doubled */\n"
+           "    int m;\n"
+           "{\n"
+           "    return n * 2 + m;\n"
+           "}\n"}},
+         {{"a.c",
+           "int twice(int n, /* doubled */\n"
+           "          int m)\n"
+           "{\n"
+           "    return n * 2 + m;\n"
+           "}\n"}}},
         {"a file indented with blanks; comments above, beside and after",
          {{"a.c",
            "static long\n"
