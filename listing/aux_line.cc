@@ -119,15 +119,20 @@ bool filed_before(const DeclRecord& candidate, const char* prototype, size_t tex
 }  // namespace
 
 void ListingReader::corrupted() const {
-    error("\nfatal error: aux info file `%s' corrupted at line %d\n", shorten_name(listing_name),
-          line_number);
-    if (made)
+    static const char corrupted_line[] = "\nfatal error: aux info file `%s' corrupted at line %d\n";
+    const char* shown = shorten_name(listing_name);
+    // Every way out is through fatal, the one end of a run that cannot go on.
+    if (made) {
+        error(corrupted_line, shown, line_number);
         fatal("the compiler driver wrote it just now; please report this\n");
+    }
     // Found lying about, it is likely what a run broken off left: removed,
     // it is made anew by the next run instead of stopping every one.
-    if (!is_syscalls && unlink(listing_name) == 0)
+    if (!is_syscalls && unlink(listing_name) == 0) {
+        error(corrupted_line, shown, line_number);
         fatal("it was not made by this run and is removed; run again to have it made anew\n");
-    exit(33);
+    }
+    fatal(corrupted_line, shown, line_number);
 }
 
 char* restore_typedef_names(const char* line) {

@@ -9,7 +9,7 @@ const char* match_open_paren(const char* close, const char* limit) {
     // Index i stands for close - i: the walk goes backwards.
     size_t end = close - limit + 1;
     size_t found = group_close(0, end, [&](size_t i) {
-        return i == 0 ? 1 : close[-i] == ')' ? 1 : close[-i] == '(' ? -1 : 0;
+        return i == 0 ? 1 : *(close - i) == ')' ? 1 : *(close - i) == '(' ? -1 : 0;
     });
     return found < end ? close - found : nullptr;
 }
