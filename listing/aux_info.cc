@@ -1,6 +1,5 @@
 #include "listing/aux_info.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,25 +88,15 @@ void load_declarations(ListingReader& reader, const char* first_line, const char
 // be a link). -1 after reporting a failure; else the descriptor, with its
 // status in *status.
 int open_listing(const char* aux, bool may_be_made, struct stat* status) {
-    int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (may_be_made ? O_NOFOLLOW : 0);
-    int fd = open(aux, flags);
-    if (fd < 0 && errno == ELOOP && may_be_made) {
+    int fd;
+    int failure = open_regular_file(aux, may_be_made, &fd, status);
+    if (failure == not_regular_file || failure == EISDIR) {
         error("aux info file `%s' is not a regular file; refused\n", shorten_name(aux));
         return -1;
     }
-    if (fd < 0) {
+    if (failure) {
         error("can't open aux info file `%s' for reading: %s\n", shorten_name(aux),
-              error_text(errno));
-        return -1;
-    }
-    if (fstat(fd, status) != 0) {
-        error("can't get status of aux info file `%s': %s\n", shorten_name(aux), error_text(errno));
-        (void)close(fd);
-        return -1;
-    }
-    if (!S_ISREG(status->st_mode)) {
-        error("aux info file `%s' is not a regular file; refused\n", shorten_name(aux));
-        (void)close(fd);
+              error_text(failure));
         return -1;
     }
     return fd;

@@ -162,7 +162,11 @@ std::vector<std::string> kept_options(const std::vector<std::string>& words) {
 CompilationDatabase read_compilation_database(const char* path) {
     std::string file = database_file(path);
     std::string text;
-    if (int failure = read_whole_file(file.c_str(), &text))
+    // A FIFO or a device would block the read or never end.
+    int failure = read_whole_file(file.c_str(), &text);
+    if (failure == not_regular_file)
+        fatal("compilation database `%s' is not a regular file\n", shorten_name(file.c_str()));
+    if (failure)
         fatal("can't read compilation database `%s': %s\n", shorten_name(file.c_str()),
               error_text(failure));
     nlohmann::json items = nlohmann::json::parse(text, nullptr, false);

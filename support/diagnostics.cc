@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/file_io.h"
 #include "support/progress.h"
 
 namespace {
@@ -146,6 +147,7 @@ int exit_status() { return channel.errors ? 33 : 0; }
 
 const char* error_text(int error_number) {
     static char undocumented[48];
+    if (error_number == not_regular_file) return "not a regular file";
     // strerrordesc_np answers null for numbers the C library has no text for,
     // where strerror would invent one of its own.
     if (const char* text = strerrordesc_np(error_number)) return text;

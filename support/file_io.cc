@@ -56,9 +56,35 @@ int read_to_end(int fd, std::string* content) {
     }
 }
 
+int open_regular_file(const char* path, bool links_refused, int* fd, struct stat* status) {
+    // Without O_NONBLOCK the open itself would wait for a FIFO's writer.
+    int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links_refused ? O_NOFOLLOW : 0);
+    int opened = open(path, flags);
+    if (opened < 0) return links_refused && errno == ELOOP ? not_regular_file : errno;
+    int failure = 0;
+    if (fstat(opened, status) != 0) {
+        failure = errno;
+    } else if (S_ISDIR(status->st_mode)) {
+        failure = EISDIR;
+    } else if (!S_ISREG(status->st_mode)) {
+        failure = not_regular_file;
+    } else if (int status_flags = fcntl(opened, F_GETFL); status_flags < 0 ||
+               fcntl(opened, F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
+        failure = errno;
+    }
+    if (failure) {
+        // Nothing was read: a failing close loses nothing.
+        (void)close(opened);
+        return failure;
+    }
+    *fd = opened;
+    return 0;
+}
+
 int read_whole_file(const char* path, std::string* content) {
-    int fd = open(path, O_RDONLY);
-    if (fd < 0) return errno;
+    int fd;
+    struct stat status;
+    if (int failure = open_regular_file(path, false, &fd, &status)) return failure;
     int error = read_to_end(fd, content);
     if (close(fd) != 0 && error == 0) error = errno;
     return error;

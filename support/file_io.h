@@ -1,8 +1,15 @@
 // Reads and writes that survive interrupted system calls.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <string>
+
+// The error number, beyond the system's, for a file that is read only when it
+// is a regular file and is not: a FIFO or a device, whose reading could block
+// or never end (error_text names it).
+inline constexpr int not_regular_file = 0x10000;
 
 // Reads up to count bytes; returns the number read (less only at end of file)
 // or the negative result of the failing read.
@@ -16,6 +23,12 @@ int write_fully(int fd, const char* buffer, size_t count);
 // Returns 0, or the error number of the step that failed.
 int read_to_end(int fd, std::string* content);
 
-// Reads the file named path, to its end, into *content. Returns 0, or the
-// error number of the step that failed.
+// Opens path for reading, refusing before any read anything but a regular
+// file; with links_refused, a symbolic link at path too. Returns 0 with the
+// descriptor in *fd and its status in *status; else the error number,
+// not_regular_file for a file refused so (EISDIR for a directory).
+int open_regular_file(const char* path, bool links_refused, int* fd, struct stat* status);
+
+// Reads the regular file named path (a link is followed), to its end, into
+// *content. Returns 0, or the error number of the step that failed.
 int read_whole_file(const char* path, std::string* content);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -96,6 +97,45 @@ TEST(ReadWholeFile, ReadsToTheEndWhateverTheStatusSays) {
     EXPECT_EQ(read_whole_file("/proc/self/status", &content), 0);
     EXPECT_EQ(content.compare(0, 5, "Name:"), 0);
     EXPECT_EQ(content.back(), '\n');
+}
+
+// A FIFO without a writer would block the open itself, a device's read
+// might never end: both are refused at once, as a link is when asked.
+TEST(OpenRegularFile, RefusesWhatIsNoRegularFileWithoutWaiting) {
+    char dir[] = "/tmp/file_io_test.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string base = dir;
+    const std::string fifo = base + "/fifo", file = base + "/file", link = base + "/link";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(close(open(file.c_str(), O_WRONLY | O_CREAT, 0600)), 0);
+    ASSERT_EQ(symlink("file", link.c_str()), 0);
+    struct Case {
+        std::string path;
+        bool links_refused;
+        int failure;
+    };
+    const Case cases[] = {
+        {fifo, false, not_regular_file}, {"/dev/zero", false, not_regular_file},
+        {base, false, EISDIR},           {link, true, not_regular_file},
+        {link, false, 0},                {file, true, 0},
+        {base + "/gone", false, ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        int fd = -1;
+        struct stat status;
+        EXPECT_EQ(open_regular_file(c.path.c_str(), c.links_refused, &fd, &status), c.failure);
+        if (c.failure != 0) continue;
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        // The descriptor reads as any other: it no longer refuses to wait.
+        EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+        EXPECT_EQ(close(fd), 0);
+    }
+    std::string content;
+    EXPECT_EQ(read_whole_file(fifo.c_str(), &content), not_regular_file);
+    EXPECT_STREQ(error_text(not_regular_file), "not a regular file");
+    for (const std::string& name : {fifo, file, link}) unlink(name.c_str());
+    rmdir(dir);
 }
 
 }  // namespace

@@ -28,6 +28,57 @@ TEST(Safety, OperandsThatAreNoRegularFileAreRefusedBeforeCompiling) {
     EXPECT_EQ(sandbox.read("fakecdrv.log"), "-aux-info b.cX -S -o /dev/null b.c\n");
 }
 
+// Every file the programs read whole must be a regular file: a FIFO (or a
+// device) is refused before it is opened for reading, which would block.
+// The timeout only keeps a hanging run from stopping the whole suite.
+TEST(Safety, FIFOsAreRefusedWithoutWaiting) {
+    struct Case {
+        const char* what;
+        const char* command;  // run after the FIFO is made
+        const char* fifo;
+        int status;
+        const char* errors;
+        const char* source_kept_in;  // the file that holds a.c's text after the run
+    };
+    const Case cases[] = {
+        {"compilation database", "ansify -p fakecdrv --compile-commands db.json a.c", "db.json",
+         33, "ansify: compilation database `db.json' is not a regular file\n", "a.c"},
+        {"compilation database in a directory", "knrify -p fakecdrv --compile-commands=build",
+         "build/compile_commands.json", 33,
+         "knrify: compilation database `build/compile_commands.json' is not a regular file\n", "a.c"},
+        {"header whose definition a declaration takes", "ansify -q -p fakecdrv a.c", "h.h", 33,
+         "ansify: error reading input file `h.h': not a regular file\n", "a.c"},
+        {"header to convert", "knrify -q -p fakecdrv a.c", "h.h", 33,
+         "knrify: converting file `a.c'\nknrify: converting file `h.h'\n"
+         "knrify: `h.h' is not a regular file; not converted\n",
+         "a.sav"},
+        {"save name", "ansify -q -p fakecdrv a.c", "a.sav", 0,
+         "ansify: converting file `a.c'\nansify: converting file `h.h'\n"
+         "ansify: warning: file `a.c' already saved in `a.sav'; its text before this run is "
+         "kept in `a.sav.~1~'\n",
+         "a.sav.~1~"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox sandbox;
+        const std::string source = "#include \"h.h\"\nextern int h();\nint f(int a) { return h(a); }\n";
+        sandbox.write("a.c", source);
+        sandbox.write("a.c.listing",
+                      "/* compiled from: . */\n"
+                      "/* a.c:2:OC */ extern int h (int);\n"
+                      "/* h.h:1:OF */ extern int h (int b); /* (b) int b; */\n"
+                      "/* h.h:2:NF */ extern int k (int c); /* (c) int c; */\n"
+                      "/* a.c:3:NF */ extern int f (int a); /* (a) int a; */\n");
+        sandbox.write("h.h", "int h(b) int b; { return b; }\nint k(int c) { return c; }\n");
+        sandbox.write("build/x", "");
+        RunResult result = sandbox.run(std::string("rm -f ") + c.fifo + " && mkfifo " + c.fifo +
+                                       " && timeout 60 " + c.command);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.errors, c.errors);
+        EXPECT_EQ(sandbox.read(c.source_kept_in), source);
+    }
+}
+
 TEST(Safety, AMissingOperandIsLeftToTheCompile) {
     Sandbox sandbox;
     RunResult result = sandbox.run("knrify -p fakecdrv -q gone.c");
