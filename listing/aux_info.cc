@@ -61,7 +61,7 @@ const char* read_header(ListingReader& reader, const char* text, const char* end
 
 // True when a file some line names was modified after aux_time.
 bool names_newer_file(ListingReader& reader, const char* first_line, const char* end,
-                      uint32_t aux_time) {
+                      const struct timespec& aux_time) {
     reader.line_number = 2;
     for (const char* line = first_line; line < end; reader.line_number++) {
         const char* line_end = end_of_listing_line(reader, line, end);
@@ -166,7 +166,6 @@ Outcome load_listing(Declarations& declarations, const char* source_name, const 
         // the remains of a compile that failed: it is made anew.
         stale = aux_status.st_size == 0 || !trusted_owner(aux_status);
     }
-    uint32_t aux_time = static_cast<uint32_t>(aux_status.st_mtime);
     if (compile && !stale) {
         struct stat source_status;
         if (stat(source_name, &source_status) != 0) {
@@ -176,11 +175,7 @@ Outcome load_listing(Declarations& declarations, const char* source_name, const 
             if (made) dispose_of_made_listing(aux, false);
             return Outcome::failed;
         }
-        // To the nanosecond: a source changed within the second after its
-        // listing was written is newer.
-        stale = !made && (source_status.st_mtim.tv_sec != aux_status.st_mtim.tv_sec
-                              ? source_status.st_mtim.tv_sec > aux_status.st_mtim.tv_sec
-                              : source_status.st_mtim.tv_nsec > aux_status.st_mtim.tv_nsec);
+        stale = !made && is_later(source_status.st_mtim, aux_status.st_mtim);
     }
     if (stale) {
         (void)close(fd);
@@ -203,7 +198,7 @@ Outcome load_listing(Declarations& declarations, const char* source_name, const 
     ListingReader reader{declarations, aux, compile == nullptr, {}, 0, {}, nullptr, {}, made};
     const char* end = text.data() + text.size();
     const char* first_line = read_header(reader, text.data(), end, source_name);
-    if (compile && !made && names_newer_file(reader, first_line, end, aux_time)) {
+    if (compile && !made && names_newer_file(reader, first_line, end, aux_status.st_mtim)) {
         if (keep && unlink(aux) != 0) {
             error("can't delete file `%s': %s\n", shorten_name(aux), error_text(errno));
             return Outcome::failed;

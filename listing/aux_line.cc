@@ -167,14 +167,16 @@ char* restore_typedef_names(const char* line) {
     return copy;
 }
 
-bool line_file_is_newer(ListingReader& reader, const char* line, uint32_t aux_time) {
+bool line_file_is_newer(ListingReader& reader, const char* line, const struct timespec& aux_time) {
     // Only the file field matters here; the whole line is checked when it is
     // loaded.
     std::string_view text(line, line_end_of(line) - line);
     size_t file_end = find_field_colon(text, 3);
     reader.expect(text.starts_with("/* ") && file_end != std::string_view::npos && file_end > 3);
     SourceFile* file = named_file(reader, text.substr(3, file_end - 3));
-    return static_cast<uint32_t>(file->mtime) > aux_time;
+    uint32_t seconds = static_cast<uint32_t>(file->mtime);
+    uint32_t aux_seconds = static_cast<uint32_t>(aux_time.tv_sec);
+    return seconds != aux_seconds ? seconds > aux_seconds : file->mtime_nsec > aux_time.tv_nsec;
 }
 
 void parse_aux_line(ListingReader& reader, const char* line) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -49,9 +50,10 @@ struct ListingReader {
 // name ("FILE"); null when the line holds none.
 char* restore_typedef_names(const char* line);
 
-// True when the file a declaration line names was modified after aux_time
-// (compared unsigned; a file whose status cannot be read counts as newer).
-bool line_file_is_newer(ListingReader& reader, const char* line, uint32_t aux_time);
+// True when the file a declaration line names was modified after aux_time,
+// to the nanosecond (the seconds compared unsigned; a file whose status
+// cannot be read counts as newer).
+bool line_file_is_newer(ListingReader& reader, const char* line, const struct timespec& aux_time);
 
 // Files one DeclRecord for a declaration line, or passes over it: a line
 // that is no function declaration, a duplicate, or a record the running

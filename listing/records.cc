@@ -20,11 +20,12 @@ static uint64_t place_hash(const DeclRecord* record) {
 SourceFile* find_source_file(Declarations& declarations, const char* name, bool skip_status) {
     NameEntry* entry = lookup_or_add(declarations.files, name);
     if (entry->file) return entry->file;
-    SourceFile* file = new SourceFile{entry, nullptr, 0, {}};
+    SourceFile* file = new SourceFile{entry, nullptr, 0, 0, {}};
     if (!skip_status) {
         struct stat status;
         if (stat(name, &status) == 0) {
             file->mtime = static_cast<int32_t>(status.st_mtime);
+            file->mtime_nsec = static_cast<int32_t>(status.st_mtim.tv_nsec);
         } else {
             // A file that is gone only makes the listings that name it stale.
             if (errno == ENOENT)

@@ -15,6 +15,7 @@ struct SourceFile {
     NameEntry* entry;   // entry->key is the file's absolute name
     DeclRecord* decls;  // the file's records, linked by next_in_file
     int32_t mtime;      // 0: not looked up; -1: status unreadable; compared unsigned
+    int32_t mtime_nsec;  // the nanoseconds of the modification time
     // The file's records by function and line, for find_filed_decl. One index
     // per file stays small and close at hand while the file's lines are read.
     HashIndex<DeclRecord> filed;

@@ -22,6 +22,7 @@
 #include "run/program.h"
 #include "run/run.h"
 #include "support/diagnostics.h"
+#include "support/file_io.h"
 #include "support/paths.h"
 #include "support/progress.h"
 #include "support/subprocess.h"
@@ -64,8 +65,7 @@ bool listing_is_due(const char* source) {
     if (stat(aux.c_str(), &aux_status) != 0) return errno == ENOENT;
     if (aux_status.st_size == 0) return true;
     if (stat(source, &source_status) != 0) return false;
-    return static_cast<uint32_t>(source_status.st_mtime) >
-           static_cast<uint32_t>(aux_status.st_mtime);
+    return is_later(source_status.st_mtim, aux_status.st_mtim);
 }
 
 // Starts the compiles the limits allow, from the input after the one being

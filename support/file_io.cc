@@ -56,6 +56,10 @@ int read_to_end(int fd, std::string* content) {
     }
 }
 
+bool is_later(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
 int open_regular_file(const char* path, bool links_refused, int* fd, struct stat* status) {
     // Without O_NONBLOCK the open itself would wait for a FIFO's writer.
     int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links_refused ? O_NOFOLLOW : 0);

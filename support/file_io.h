@@ -29,6 +29,10 @@ int read_to_end(int fd, std::string* content);
 // not_regular_file for a file refused so (EISDIR for a directory).
 int open_regular_file(const char* path, bool links_refused, int* fd, struct stat* status);
 
+// True when the time a is later than the time b, to the nanosecond: a file
+// changed within the second after another is newer.
+bool is_later(const struct timespec& a, const struct timespec& b);
+
 // Reads the regular file named path (a link is followed), to its end, into
 // *content. Returns 0, or the error number of the step that failed.
 int read_whole_file(const char* path, std::string* content);

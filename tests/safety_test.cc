@@ -237,9 +237,9 @@ TEST(Safety, CompilesStillRunningAreStoppedWithTheRun) {
     }
 }
 
-// A listing is used only for the source it was made from: a source changed
-// within the second after its listing, or while it was compiled, is
-// noticed, and a listing a broken-off run left cut short is made anew.
+// A listing is used only for the source it was made from: a source or a
+// header changed within the second after its listing, or a source changed
+// while it was compiled, is noticed, and a listing a broken-off run left cut short is made anew.
 TEST(Safety, ListingsOfAnotherTextAreNotUsed) {
     struct Case {
         const char* what;
@@ -253,6 +253,11 @@ TEST(Safety, ListingsOfAnotherTextAreNotUsed) {
         {"changed half a second after its listing",
          listing + "a.cX && touch -d @1600000000.2 a.cX && "
                     "touch -d @1600000000.7 a.c && knrify -p fakecdrv a.c",
+         0, "knrify: compiling `a.c'\n"},
+        {"a header it names changed half a second after it",
+         "printf '/* compiled from: . */\\n/* h.h:1:NC */ extern int g (int);\\n' >a.cX && "
+         "touch -d @1600000000 a.c && touch -d @1600000000.2 a.cX && "
+         "touch -d @1600000000.7 h.h && knrify -p fakecdrv a.c",
          0, "knrify: compiling `a.c'\n"},
         {"changed while it was compiled",
          "printf '#!/bin/sh\\necho >>a.c\\nexec fakecdrv \"$@\"\\n' >edit && chmod +x edit && "
@@ -270,6 +275,7 @@ TEST(Safety, ListingsOfAnotherTextAreNotUsed) {
         Sandbox sandbox;
         sandbox.write("a.c", prototyped);
         sandbox.write("a.c.listing", "/* compiled from: . */\n");
+        sandbox.write("h.h", "int g(int);\n");
         RunResult result = sandbox.run(c.command);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.errors, c.errors);
