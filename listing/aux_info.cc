@@ -7,13 +7,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "listing/aux_line.h"
 #include "listing/listing_line.h"
 #include "support/diagnostics.h"
 #include "support/file_io.h"
 #include "support/paths.h"
+#include "support/record_arena.h"
 #include "support/temporary_files.h"
 #include "support/text.h"
 
@@ -75,9 +78,9 @@ void load_declarations(ListingReader& reader, const char* first_line, const char
     reader.line_number = 2;
     for (const char* line = first_line; line < end; reader.line_number++) {
         const char* line_end = end_of_listing_line(reader, line, end);
-        char* restored = restore_typedef_names(line);
-        parse_aux_line(reader, restored ? restored : line);
-        free(restored);
+        // Freed also when the line turns out corrupted.
+        std::unique_ptr<char, decltype(&free)> restored(restore_typedef_names(line), free);
+        parse_aux_line(reader, restored ? restored.get() : line);
         line = line_end + 1;
     }
 }
@@ -196,16 +199,30 @@ Outcome load_listing(Declarations& declarations, const char* source_name, const 
     if (text.empty()) return Outcome::loaded;
 
     ListingReader reader{declarations, aux, compile == nullptr, {}, 0, {}, nullptr, {}, made};
-    const char* end = text.data() + text.size();
-    const char* first_line = read_header(reader, text.data(), end, source_name);
-    if (compile && !made && names_newer_file(reader, first_line, end, aux_status.st_mtim)) {
-        if (keep && unlink(aux) != 0) {
-            error("can't delete file `%s': %s\n", shorten_name(aux), error_text(errno));
-            return Outcome::failed;
+    // What a listing found lying about files is noted, to be taken back
+    // should a later line of it turn out corrupted.
+    std::vector<DeclRecord*> filed;
+    if (compile && !made) reader.filed = &filed;
+    ArenaMark mark = arena_mark();
+    try {
+        const char* end = text.data() + text.size();
+        const char* first_line = read_header(reader, text.data(), end, source_name);
+        if (compile && !made && names_newer_file(reader, first_line, end, aux_status.st_mtim)) {
+            if (keep && unlink(aux) != 0) {
+                error("can't delete file `%s': %s\n", shorten_name(aux), error_text(errno));
+                return Outcome::failed;
+            }
+            return Outcome::remake;
         }
+        load_declarations(reader, first_line, end);
+    } catch (const CorruptedListing& corrupted) {
+        unfile_decls(filed);
+        arena_release(mark);
+        note("aux info file `%s' corrupted at line %d; it was not made by this run and is made "
+             "anew\n",
+             shorten_name(aux), corrupted.line_number);
         return Outcome::remake;
     }
-    load_declarations(reader, first_line, end);
     if (compile && !made) info("using existing listing `%s'\n", shorten_name(aux));
     return Outcome::loaded;
 }

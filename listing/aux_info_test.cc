@@ -320,7 +320,7 @@ struct CorruptCase {
     int line;             // the line the message must name
 };
 
-TEST_F(AuxInfoTest, CorruptedListingsEndTheRunAtTheirLine) {
+TEST_F(AuxInfoTest, CorruptedListingsFoundAreMadeAnewAndTheirRecordsTakenBack) {
     using namespace std::string_literals;
     const std::string good = "/* a.c:2:NC */ extern int ok (int);\n";
     const std::string def = "/* a.c:2:NF */ extern int d (int a);";
@@ -363,27 +363,6 @@ TEST_F(AuxInfoTest, CorruptedListingsEndTheRunAtTheirLine) {
         {"/* compiled from: . */\n/* a.c:2:NC */ extern int f (in\0t);\n"s, 2},
         {"/* compiled from: .\0 */\n/* a.c:2:NC */ extern int ok (int);\n"s, 1},
     };
-    // A listing found corrupted is removed, so that the next run makes it
-    // anew; one cut short (no last line feed) is made anew at once.
-    const std::string removed =
-        "knrify: it was not made by this run and is removed; run again to have it made anew\n";
-    for (const CorruptCase& c : cases) {
-        SCOPED_TRACE(c.listing);
-        write_fresh_listing("");
-        write("a.cX", c.listing, listing_time);
-        if (!c.listing.ends_with('\n')) {
-            testing::internal::CaptureStderr();
-            read("a.c");
-            EXPECT_TRUE(testing::internal::GetCapturedStderr().starts_with(
-                "knrify: listing `a.cX' was cut short; it is made anew\n"));
-            continue;
-        }
-        EXPECT_EXIT(read("a.c"), testing::ExitedWithCode(33),
-                    testing::Eq("\nknrify: fatal error: aux info file `a.cX' corrupted at line " +
-                                std::to_string(c.line) + "\n" + removed));
-        EXPECT_FALSE(fs::exists(path("a.cX")));
-    }
-
     // knrify reads the comment after a definition; ansify ignores it.
     const char* trailers[] = {
         "\n",
@@ -395,15 +374,37 @@ TEST_F(AuxInfoTest, CorruptedListingsEndTheRunAtTheirLine) {
         " /* (a) int a; *\n",
         " /* (a) int a;\n",
     };
-    for (const char* trailer : trailers) {
-        std::string listing = std::string(header) + good + def + trailer;
-        SCOPED_TRACE(listing);
+    std::vector<CorruptCase> all(std::begin(cases), std::end(cases));
+    for (const char* trailer : trailers) all.push_back({std::string(header) + good + def + trailer, 3});
+    // A listing found corrupted, or cut short (no last line feed), is made
+    // anew at once (here by a driver that cannot be run), and what it filed
+    // before its corrupted line is taken back.
+    compile_ = build_compile_command("/nonexistent/cdrv", "");
+    for (const CorruptCase& c : all) {
+        SCOPED_TRACE(c.listing);
         write_fresh_listing("");
-        write("a.cX", listing, listing_time);
-        EXPECT_EXIT(read("a.c"), testing::ExitedWithCode(33),
-                    testing::Eq("\nknrify: fatal error: aux info file `a.cX' corrupted at line 3\n" +
-                                removed));
+        write("a.cX", c.listing, listing_time);
+        testing::internal::CaptureStderr();
+        read("a.c");
+        std::string errors = testing::internal::GetCapturedStderr();
+        if (!c.listing.ends_with('\n')) {
+            EXPECT_TRUE(errors.starts_with("knrify: listing `a.cX' was cut short; it is made anew\n"))
+                << errors;
+        } else {
+            EXPECT_TRUE(errors.starts_with("knrify: aux info file `a.cX' corrupted at line " +
+                                           std::to_string(c.line) +
+                                           "; it was not made by this run and is made anew\n"
+                                           "knrify: compiling `a.c'\n"))
+                << errors;
+        }
+        EXPECT_TRUE(records_of(file("a.c")).empty());
+        EXPECT_EQ(first_decl("ok"), nullptr);
+        EXPECT_FALSE(fs::exists(path("a.cX")));
     }
+    // The library's listing is never made: corrupted, it ends the run.
+    write("a.cX", std::string(header) + "/* a.c:2:NC */ extern int f (int)\n", listing_time);
+    EXPECT_EXIT(read("a.c", true, true), testing::ExitedWithCode(33),
+                testing::Eq("\nknrify: fatal error: aux info file `a.cX' corrupted at line 2\n"));
     declarations_.fill_tail = fill_ansify_tail;
     write_fresh_listing(good + def + "\n");
     read("a.c");

@@ -121,16 +121,12 @@ bool filed_before(const DeclRecord& candidate, const char* prototype, size_t tex
 void ListingReader::corrupted() const {
     static const char corrupted_line[] = "\nfatal error: aux info file `%s' corrupted at line %d\n";
     const char* shown = shorten_name(listing_name);
-    // Every way out is through fatal, the one end of a run that cannot go on.
+    if (!made && !is_syscalls) throw CorruptedListing{line_number};
+    // Every other way out is through fatal, the one end of a run that
+    // cannot go on.
     if (made) {
         error(corrupted_line, shown, line_number);
         fatal("the compiler driver wrote it just now; please report this\n");
-    }
-    // Found lying about, it is likely what a run broken off left: removed,
-    // it is made anew by the next run instead of stopping every one.
-    if (!is_syscalls && unlink(listing_name) == 0) {
-        error(corrupted_line, shown, line_number);
-        fatal("it was not made by this run and is removed; run again to have it made anew\n");
     }
     fatal(corrupted_line, shown, line_number);
 }
@@ -219,4 +215,5 @@ void parse_aux_line(ListingReader& reader, const char* line) {
         return;
     }
     file_decl(record);
+    if (reader.filed) reader.filed->push_back(record);
 }

@@ -21,6 +21,13 @@ struct AuxDeclaration {
     const std::vector<ParamList>* lists;  // the declarator's lists, rightmost first
 };
 
+// Thrown by ListingReader::corrupted for a listing found lying about, which
+// is likely what a broken-off run left: its reader takes back what it filed
+// and has it made anew.
+struct CorruptedListing {
+    int line_number;
+};
+
 // The state of reading one listing.
 struct ListingReader {
     Declarations& declarations;
@@ -36,9 +43,13 @@ struct ListingReader {
     // The listing was made by this run (a fault of the driver), rather than
     // found (perhaps cut short by an earlier run, and then removed).
     bool made = false;
+    // Where the records filed are noted, in order, so that a listing found
+    // corrupted can be taken back; null when none is noted.
+    std::vector<DeclRecord*>* filed = nullptr;
 
-    // Prints "aux info file `NAME' corrupted at line N", and what becomes of
-    // the listing, and ends the program with 33.
+    // For a listing found lying about (not the library's), throws
+    // CorruptedListing. Else prints "aux info file `NAME' corrupted at line
+    // N", and what becomes of the listing, and ends the program with 33.
     [[noreturn]] void corrupted() const;
     void expect(bool condition) const {
         if (!condition) corrupted();

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +66,27 @@ void file_decl(DeclRecord* record) {
     } else {
         record->next_in_file = nullptr;
         at->next_in_file = record;
+    }
+}
+
+void unfile_decls(const std::vector<DeclRecord*>& records) {
+    std::vector<SourceFile*> files;
+    // Latest first: each record is then the head of its function's chain.
+    for (auto latest = records.rbegin(); latest != records.rend(); ++latest) {
+        DeclRecord* record = *latest;
+        record->func->first_decl = record->next_same_func;
+        DeclRecord** link = &record->file->decls;
+        while (*link != record) link = &(*link)->next_in_file;
+        *link = record->next_in_file;
+        files.push_back(record->file);
+    }
+    // The index cannot give up an entry: each file's is built again.
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    for (SourceFile* file : files) {
+        file->filed = HashIndex<DeclRecord>();
+        for (DeclRecord* record = file->decls; record; record = record->next_in_file)
+            file->filed.insert(place_hash(record), record);
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "listing/name_table.h"
 #include "support/hash_index.h"
@@ -78,6 +79,10 @@ SourceFile* find_source_file(Declarations& declarations, const char* name, bool 
 // Links a record whose file and func are set into its function's chain (at
 // the head) and its file's list (kept in descending line order).
 void file_decl(DeclRecord* record);
+
+// Takes back records filed by file_decl, the latest last in records, as if
+// they had never been filed.
+void unfile_decls(const std::vector<DeclRecord*>& records);
 
 // The filed record of the same function, file and line as record, or null.
 DeclRecord* find_filed_decl(const DeclRecord* record);

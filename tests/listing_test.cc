@@ -221,19 +221,25 @@ TEST(Listings, DriverGetsTheFileMeantWhenShortNamesFoldCase) {
     EXPECT_FALSE(sandbox.exists("Work/a.cX"));
 }
 
-TEST(Listings, ABrokenListingEndsTheRunBeforeAnythingIsEdited) {
+TEST(Listings, ABrokenListingIsMadeAnewOrEndsTheRunBeforeAnythingIsEdited) {
     const TimedFile a = {"a.c", "int f(int a) { return a; }\n", middle_time};
     const TimedFile b = {"b.c", "", middle_time};
     const TimedFile h = {"h.h", "", old_time};
     run_cases({
-        {"corrupted second listing",
-         {a, b, {"a.cX", a_listing, new_time},
-          {"b.cX", std::string(header) + "/* b.c:1:NC */ extern int g (int)\n", new_time}},
-         "knrify -p fakecdrv a.c b.c", 33,
+        // Found lying about, it is made anew at once; what its lines before
+        // the corrupted one filed (a definition to convert) is taken back.
+        {"corrupted second listing found",
+         {a, {"b.c", "int g(int a) { return a; }\n", middle_time}, {"a.cX", a_listing, new_time},
+          {"b.cX",
+           std::string(header) + "/* b.c:1:NF */ extern int g (int a); /* (a) int a; */\n" +
+               "/* b.c:1:NC */ extern int g (int)\n",
+           new_time}},
+         "knrify -p fakecdrv a.c b.c", 0,
          "knrify: using existing listing `a.cX'\n"
-         "\nknrify: fatal error: aux info file `b.cX' corrupted at line 2\n"
-         "knrify: it was not made by this run and is removed; run again to have it made anew\n",
-         "", {"a.cX"}, {"a.sav", "b.cX"}},
+         "knrify: aux info file `b.cX' corrupted at line 3; it was not made by this run and is "
+         "made anew\n"
+         "knrify: compiling `b.c'\n",
+         "-aux-info b.cX -S -o /dev/null b.c\n", {"a.cX"}, {"a.sav", "b.sav", "b.cX"}},
         {"a corrupted listing just made", {a, {"a.c.listing", std::string(header) + "bad\n", 0}},
          "knrify -q -p fakecdrv -k a.c", 33,
          "\nknrify: fatal error: aux info file `a.cX' corrupted at line 2\n"
