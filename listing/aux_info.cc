@@ -46,10 +46,7 @@ const char* read_header(ListingReader& reader, const char* text, const char* end
     name += '/';
     if (!is_absolute_name(name.c_str())) {
         // Relative to the directory of the source, where the driver ran.
-        const char* base_end = source_name;
-        for (const char* p = source_name; *p; p++)
-            if (is_separator(*p)) base_end = p + 1;
-        name.insert(0, source_name, base_end - source_name);
+        name.insert(0, source_name, system_directory_length(source_name));
         // The library listing's name is relative when -B was: the files it
         // names must still get absolute names, as every file table key does.
         if (!is_absolute_name(name.c_str())) {
@@ -67,6 +64,7 @@ bool names_newer_file(ListingReader& reader, const char* first_line, const char*
                       const struct timespec& aux_time) {
     reader.line_number = 2;
     for (const char* line = first_line; line < end; reader.line_number++) {
+        reader.line = line;
         const char* line_end = end_of_listing_line(reader, line, end);
         if (line_file_is_newer(reader, line, aux_time)) return true;
         line = line_end + 1;
@@ -77,6 +75,7 @@ bool names_newer_file(ListingReader& reader, const char* first_line, const char*
 void load_declarations(ListingReader& reader, const char* first_line, const char* end) {
     reader.line_number = 2;
     for (const char* line = first_line; line < end; reader.line_number++) {
+        reader.line = line;
         const char* line_end = end_of_listing_line(reader, line, end);
         // Freed also when the line turns out corrupted.
         std::unique_ptr<char, decltype(&free)> restored(restore_typedef_names(line), free);
@@ -199,6 +198,7 @@ Outcome load_listing(Declarations& declarations, const char* source_name, const 
     if (text.empty()) return Outcome::loaded;
 
     ListingReader reader{declarations, aux, compile == nullptr, {}, 0, {}, nullptr, {}, made};
+    reader.text_end = text.data() + text.size();
     // What a listing found lying about files is noted, to be taken back
     // should a later line of it turn out corrupted.
     std::vector<DeclRecord*> filed;

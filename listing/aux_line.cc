@@ -116,11 +116,28 @@ bool filed_before(const DeclRecord& candidate, const char* prototype, size_t tex
              "declaration of function `%s' takes different forms\n", filed->func->key);
 }
 
+// True when the reader's line is no declaration line by itself, but is one
+// together with the next: a file name with a line feed in it.
+bool names_file_with_line_feed(const ListingReader& reader) {
+    if (!reader.line || reader.line >= reader.text_end) return false;
+    const char* end = reader.text_end;
+    const char* first_end = static_cast<const char*>(memchr(reader.line, '\n', end - reader.line));
+    if (!first_end || first_end + 1 >= end) return false;
+    const char* second_end = static_cast<const char*>(memchr(first_end + 1, '\n', end - first_end - 1));
+    if (!second_end) return false;
+    return !parse_listing_line(std::string_view(reader.line, first_end - reader.line)) &&
+           parse_listing_line(std::string_view(reader.line, second_end - reader.line));
+}
+
 }  // namespace
 
 void ListingReader::corrupted() const {
     static const char corrupted_line[] = "\nfatal error: aux info file `%s' corrupted at line %d\n";
     const char* shown = shorten_name(listing_name);
+    if (names_file_with_line_feed(*this))
+        fatal("aux info file `%s' names at line %d a file whose name holds a line feed, which a "
+              "listing cannot name; no file is converted\n",
+              shown, line_number);
     if (!made && !is_syscalls) throw CorruptedListing{line_number};
     // Every other way out is through fatal, the one end of a run that
     // cannot go on.

@@ -46,9 +46,14 @@ struct ListingReader {
     // Where the records filed are noted, in order, so that a listing found
     // corrupted can be taken back; null when none is noted.
     std::vector<DeclRecord*>* filed = nullptr;
+    // The declaration line being examined, and the end of the listing's text.
+    const char* line = nullptr;
+    const char* text_end = nullptr;
 
-    // For a listing found lying about (not the library's), throws
-    // CorruptedListing. Else prints "aux info file `NAME' corrupted at line
+    // For a line that is whole only with the next one (the compiler writes a
+    // file name with a line feed as it is), ends the program with 33 after
+    // saying so. Else, for a listing found lying about (not the library's),
+    // throws CorruptedListing. Else prints "aux info file `NAME' corrupted at line
     // N", and what becomes of the listing, and ends the program with 33.
     [[noreturn]] void corrupted() const;
     void expect(bool condition) const {

@@ -173,6 +173,7 @@ CompilationDatabase read_compilation_database(const char* path) {
     if (items.is_discarded() || !items.is_array())
         fatal("compilation database `%s' is not a JSON array\n", shorten_name(file.c_str()));
     CompilationDatabase database;
+    database.file = file;
     // The file's name is absolute: it has a '/', the root's when none other.
     size_t slash = file.rfind('/');
     database.directory.assign(file.data(), slash == 0 ? 1 : slash);

@@ -19,6 +19,7 @@ struct DatabaseEntry {
 
 // The entries of one database, in its order.
 struct CompilationDatabase {
+    std::string file;       // the database file's absolute name
     std::string directory;  // absolute directory holding the database file
     std::vector<DatabaseEntry> entries;
     std::unordered_map<std::string, size_t> by_file;  // first entry of each file

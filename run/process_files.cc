@@ -193,14 +193,34 @@ bool has_c_suffix(const std::string& name) {
     return name.size() >= 2 && name.ends_with(".c");
 }
 
+// Says why a database gave no input file: the run was asked to convert
+// what it names and converts nothing, which is no success.
+void report_no_database_inputs(const CompilationDatabase& database, size_t c_sources) {
+    const char* shown = shorten_name(database.file.c_str());
+    if (database.entries.empty())
+        error("compilation database `%s' holds no entry with \"directory\", \"file\" and "
+              "\"command\" or \"arguments\"; nothing converted\n",
+              shown);
+    else if (c_sources == 0)
+        error("compilation database `%s' names no C source (a file ending in `.c'); nothing "
+              "converted\n",
+              shown);
+    else
+        error("compilation database `%s' names no C source below its own directory or in a "
+              "-d directory; nothing converted\n",
+              shown);
+}
+
 // With no file operands, the inputs are the C files of the database that
 // lie in the listed directories or below the database's own directory; the
 // directories of the latter may then have their files converted too.
 void select_database_inputs(Options& options, const CompilationDatabase& database) {
     std::string below = database.directory == "/" ? "/" : database.directory + "/";
+    size_t c_sources = 0;
     for (size_t i = 0; i < database.entries.size(); i++) {
         const DatabaseEntry& entry = database.entries[i];
         if (!has_c_suffix(entry.file) || database.by_file.at(entry.file) != i) continue;
+        c_sources++;
         bool listed = in_listed_directory(options.directories, entry.file.c_str());
         if (!listed && !entry.file.starts_with(below)) continue;
         options.input_files.push_back(strdup(entry.file.c_str()));
@@ -209,6 +229,7 @@ void select_database_inputs(Options& options, const CompilationDatabase& databas
         if (!in_listed_directory(options.directories, (directory + "/x").c_str()))
             options.directories.push_back(strdup(directory.c_str()));
     }
+    if (options.input_files.empty()) report_no_database_inputs(database, c_sources);
 }
 
 }  // namespace

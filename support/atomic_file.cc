@@ -10,18 +10,15 @@
 #include <cstring>
 
 #include "support/file_io.h"
+#include "support/paths.h"
 #include "support/temporary_files.h"
-#include "support/text.h"
 
 // The suffix after the writer's process id, before mkstemp's six letters.
 static const char temporary_tag[] = ".tmp-";
 
 // The directory part of path, through its last separator ("" for none).
 static std::string directory_part(const char* path) {
-    const char* base = path;
-    for (const char* p = path; *p; p++)
-        if (is_separator(*p)) base = p + 1;
-    return std::string(path, base - path);
+    return std::string(path, system_directory_length(path));
 }
 
 std::string temporary_name_for(const char* path, pid_t writer) {

@@ -124,6 +124,11 @@ char* absolutize_name(const char* base, const char* name) {
 
 static int fold(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
+size_t system_directory_length(const char* name) {
+    const char* slash = strrchr(name, '/');
+    return slash ? slash + 1 - name : 0;
+}
+
 const char* shorten_name(const char* name) {
     char* abs = absolutize_name(nullptr, name);
     size_t limit = strlen(name);

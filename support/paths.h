@@ -3,6 +3,7 @@
 // and '/' and '\\' are equivalent separators.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The absolute name of the current directory, or null with errno set. The
@@ -21,6 +22,11 @@ bool is_absolute_name(const char* name);
 // working_directory when base is null). Ends the program with status 33 when
 // the name climbs above the root.
 char* absolutize_name(const char* base, const char* name);
+
+// The length of name's directory part as this system opens it: through its
+// last '/'. Here a '\\' is a character of file names (x\\y.c is one file),
+// whatever the names compared with each other treat as a separator.
+size_t system_directory_length(const char* name);
 
 // A name for messages: relative to working_directory when that is shorter
 // than the name as given, else the name as given. Never to be freed.

@@ -72,6 +72,13 @@ TEST(AbsolutizeNameDeathTest, ClimbingAboveTheRootIsFatal) {
             << name;
 }
 
+TEST(SystemDirectoryLength, OnlyASlashEndsADirectory) {
+    EXPECT_EQ(system_directory_length("/src/x\\y.c"), 5u);
+    EXPECT_EQ(system_directory_length("x\\y.c"), 0u);
+    EXPECT_EQ(system_directory_length("/a.c"), 1u);
+    EXPECT_EQ(system_directory_length("a.c"), 0u);
+}
+
 TEST(ShortenName, RelativeWhenShorter) {
     struct Case {
         const char* working;

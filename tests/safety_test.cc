@@ -330,4 +330,88 @@ TEST(Safety, ExcludedFilesKeepTheirNameAndLineFeedsInNamesAreRefused) {
     EXPECT_EQ(sandbox.read("x\ny.c"), old_style);
 }
 
+// On this system a backslash is a character of file names: x\\y.c is one
+// file, converted as any other; where no file has the name as given, the
+// compile says so and the run fails. A file name with a line feed, here
+// given by a line directive, is refused with a message that says so.
+TEST(Safety, FileNamesWithABackslashOrALineFeed) {
+    struct Case {
+        const char* what;
+        const char* file;  // written with the old-style source
+        const char* command;
+        int status;
+        const char* errors;  // null: the compiler's own words, not compared
+        bool converted;      // file then holds the new text
+        const char* left;    // the files in the directory after the run
+    };
+    const Case cases[] = {
+        {"a backslash in an existing file's name", "x\\y.c", "ansify -q 'x\\y.c'", 0,
+         "ansify: converting file `x\\y.c'\n", true, "x\\y.c\nx\\y.sav\n"},
+        {"a backslash for a directory's slash", "sub/p.c", "ansify -q 'sub\\p.c'", 33, nullptr,
+         false, "sub\n"},
+        {"a line feed in a name the listing gives", "t.c",
+         "printf '#line 1 \"a\\\\nb.c\"\\n' | cat - t.c >u.c && ansify -q u.c", 33,
+         "ansify: aux info file `u.cX' names at line 2 a file whose name holds a line feed, "
+         "which a listing cannot name; no file is converted\n",
+         false, "t.c\nu.c\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox sandbox;
+        sandbox.write(c.file, old_style);
+        RunResult result = sandbox.run(c.command);
+        EXPECT_EQ(result.status, c.status);
+        if (c.errors) {
+            EXPECT_EQ(result.errors, c.errors);
+        }
+        EXPECT_EQ(sandbox.read(c.file), c.converted ? prototyped : old_style);
+        EXPECT_EQ(sandbox.run("ls -A | grep -v '^[.]std'").output, c.left);
+    }
+}
+
+// A compilation database that gives no file to convert is an error that
+// names the database and says why, not a quiet success.
+TEST(Safety, ADatabaseThatGivesNoInputIsAnError) {
+    struct Case {
+        const char* what;
+        const char* entries;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"empty", "[]",
+         "holds no entry with \"directory\", \"file\" and \"command\" or \"arguments\""},
+        {"no usable entry", "[{\"file\": \"a.c\"}, 7]",
+         "holds no entry with \"directory\", \"file\" and \"command\" or \"arguments\""},
+        {"no C source", "[{\"directory\": \".\", \"file\": \"a.cpp\", \"command\": \"c++ -c a.cpp\"}]",
+         "names no C source (a file ending in `.c')"},
+        {"C sources elsewhere only",
+         "[{\"directory\": \"/elsewhere\", \"file\": \"a.c\", \"command\": \"cc -c a.c\"}]",
+         "names no C source below its own directory or in a -d directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox sandbox;
+        sandbox.write("build/compile_commands.json", c.entries);
+        sandbox.write("build/a.c", old_style);
+        RunResult result = sandbox.run("knrify -q -p fakecdrv --compile-commands build");
+        EXPECT_EQ(result.status, 33);
+        EXPECT_EQ(result.errors, std::string("knrify: compilation database "
+                                             "`build/compile_commands.json' ") +
+                                     c.why + "; nothing converted\n");
+        EXPECT_FALSE(sandbox.exists("fakecdrv.log"));
+    }
+}
+
+// A rewritten file keeps its owner and group, which only root can give.
+TEST(Safety, ARewrittenFileKeepsItsOwnerAndGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    Sandbox sandbox;
+    sandbox.write("s.c", old_style);
+    RunResult result = sandbox.run("chown 65534:65534 s.c && ansify -q s.c && "
+                                   "stat -c '%u:%g' s.c s.sav");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.output, "65534:65534\n65534:65534\n");
+    EXPECT_EQ(sandbox.read("s.c"), prototyped);
+}
+
 }  // namespace
