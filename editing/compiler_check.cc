@@ -14,8 +14,6 @@
 #include "support/paths.h"
 #include "support/progress.h"
 
-bool changes_text(const EditedFile& file, const Replacement& r) { return r.changes(file.text); }
-
 namespace {
 
 // True when line declares function: its name followed by a parameter list.
@@ -87,10 +85,10 @@ int hold_refused(std::vector<CheckedFile*>& edits, std::set<std::string>& held) 
     for (CheckedFile* edit : edits) {
         for (const Replacement& r : edit->file->edits.entries())
             for (const char* owner : r.owners)
-                if (held.count(owner) && changes_text(*edit->file, r)) dropped.insert(owner);
+                if (held.count(owner) && r.changes(edit->file->text)) dropped.insert(owner);
         drop_held_edits(*edit->file, held);
     }
-    static const char* const kinds[] = {"declaration", "definition", "declaration", ""};
+    static const char* const kinds[] = {"declaration", "definition", "declaration", "", ""};
     for (const auto& [r, shown] : first) {
         if (!dropped.count(r.function)) continue;
         loud_warning_at(shown, r.line, "`%s' left as it is: its %s here was not converted\n",
@@ -147,7 +145,7 @@ void owners_at(const EditedFile& file, int line, std::vector<std::string>* funct
                std::vector<std::string>* insertions) {
     for (const EditLines& span : edit_lines(file)) {
         const Replacement& r = *span.edit;
-        if (line < span.first || line > span.last || !changes_text(file, r)) continue;
+        if (line < span.first || line > span.last || !r.changes(file.text)) continue;
         if (r.kind != EditKind::insertion) {
             functions->insert(functions->end(), r.owners.begin(), r.owners.end());
             continue;
@@ -303,7 +301,7 @@ std::string reason_of(const Check& check, const Diagnostic& d) {
 bool has_own_edits(const Check& check, const std::string& function) {
     for (CheckedFile* file : check.files)
         for (const Replacement& r : file->file->edits.entries())
-            if (r.kind != EditKind::insertion && changes_text(*file->file, r))
+            if (r.kind != EditKind::insertion && r.changes(file->file->text))
                 for (const char* owner : r.owners)
                     if (function == owner) return true;
     return false;
@@ -434,17 +432,46 @@ bool is_held(const Held& held, const Hold& hold) {
     return here != held.insertions.end() && here->second.count(hold.function);
 }
 
+// Holds back what file's edits hold that is not held back yet, naming each
+// function and each inserted declaration once, at the old line of its
+// first edit there; returns how many it named.
+int hold_with_file(Check& check, CheckedFile& file) {
+    EditedFile& edited = *file.file;
+    std::set<std::string>& insertions = check.held.insertions[&file];
+    int named = 0;
+    for (const EditLines& span : edit_lines(edited)) {
+        const Replacement& r = *span.edit;
+        for (const char* owner : r.owners) {
+            if (check.held.functions.count(owner)) continue;
+            if (r.kind != EditKind::insertion) {
+                check.held.functions.insert(owner);
+                // A function whose edits change nothing anywhere loses nothing.
+                if (!has_own_edits(check, owner)) continue;
+                loud_warning_at(edited.shown_name, span.old_line,
+                                "`%s' left as it is with its file\n", owner);
+            } else {
+                if (!r.changes(edited.text) || !declares(r.text, owner) ||
+                    !insertions.insert(owner).second)
+                    continue;
+                loud_warning_at(edited.shown_name, span.old_line,
+                                "declaration of `%s' not inserted with its file\n", owner);
+            }
+            named++;
+        }
+    }
+    return named;
+}
+
 // Applies a hold, saying why the first time; true when it held something
 // new back.
 bool apply(Check& check, const Hold& hold) {
     if (hold.function.empty()) {
         if (!check.held.whole.insert(hold.file).second) return false;
         note("`%s' left as it is: %s\n", hold.file->file->shown_name, hold.reason.c_str());
-        for (const Replacement& r : hold.file->file->edits.entries())
-            for (const char* owner : r.owners)
-                if (r.kind != EditKind::insertion) check.held.functions.insert(owner);
+        int named = hold_with_file(check, *hold.file);
         hold.file->file->edits.clear();
-        check.count++;
+        // The file counts once when nothing of it has a name to count.
+        check.count += std::max(named, 1);
         return true;
     }
     if (hold.file) {

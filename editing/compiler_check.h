@@ -56,9 +56,6 @@ struct CheckSettings {
     const std::vector<SourceFile*>* all_files = nullptr;
 };
 
-// True when the edit r of file changes its text.
-bool changes_text(const EditedFile& file, const Replacement& r);
-
 // Holds back, in every file, every function that a conversion refused, and
 // says so once per function whose other records had changed. Returns the
 // number of refusals.

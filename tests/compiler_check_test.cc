@@ -165,6 +165,76 @@ TEST(CompilerCheck, NoChangePredictsTheRun) {
               "ansify: 5 files converted: 4 definitions, 3 declarations, 0 inserted; 1 refused\n");
 }
 
+// The summary counts what the run writes and what it refuses, the -n
+// prediction the same: a definition refused but given its int, one the
+// check holds back but given its int, an insertion refused for want of a
+// type, and one the check holds back.
+TEST(CompilerCheck, TheSummaryCountsEveryChangeAndRefusal) {
+    Sandbox sandbox;
+    sandbox.write("d.c",
+                  "#define CTX_ARG\ntypedef struct { int a; } rec_t;\n\n"
+                  "f(CTX_ARG error)\n    int error;\n{\n    return error;\n}\n\n"
+                  "h(p)\n    rec_t *p;\n{\n    return p != 0;\n}\n\n"
+                  "die(s, a1)\n    char *s;\n    long a1;\n{\n    return 0;\n}\n");
+    sandbox.write("c.c", "int main()\n{\n    die(\"x\");\n    return f(1) + h(0) + atoi(\"3\");\n}\n");
+    const std::string summary = " 2>&1 >/dev/null | grep ' converted: '";
+    RunResult predicted = sandbox.run(prefix + "ansify -n -g c.c d.c" + summary);
+    RunResult done = sandbox.run(prefix + "ansify -N -g c.c d.c" + summary);
+    // f, h, die and main; atoi; f's definition, h's and die's insertions,
+    // and die.
+    EXPECT_EQ(done.output,
+              "ansify: 2 files converted: 4 definitions, 0 declarations, 1 inserted; 4 refused\n");
+    EXPECT_EQ(predicted.output,
+              "ansify: 2 files would be converted: 4 definitions, 0 declarations, 1 inserted; 4 "
+              "refused\n");
+    std::string d = sandbox.read("d.c");
+    EXPECT_NE(d.find("int f(CTX_ARG error)\n"), std::string::npos) << d;
+    EXPECT_NE(d.find("int die(s, a1)\n"), std::string::npos) << d;
+    EXPECT_NE(d.find("int h(rec_t *p)\n"), std::string::npos) << d;
+    EXPECT_EQ(sandbox.read("c.c"), "extern int atoi (const char *);\n\nint main(void)\n{\n"
+                                   "    die(\"x\");\n    return f(1) + h(0) + atoi(\"3\");\n}\n");
+}
+
+// A diagnostic that names nothing the run changed holds its file back
+// whole: the message quotes it, then names each function and inserted
+// declaration that goes back with the file, once each, where it stands.
+TEST(CompilerCheck, AFileHeldBackWholeNamesWhatGoesWithIt) {
+    // Objects to a c.c with a converted header, at its last line, which
+    // holds no edit (the checked text begins with a "#line").
+    const char objecting_driver[] =
+        "#!/bin/sh\n"
+        "for last; do :; done\n"
+        "name=$(sed -n '1s/^#line 1 \"\\(.*\\)\"$/\\1/p' \"$last\")\n"
+        "line=$(grep -n '^}' \"$last\" | tail -1 | cut -d: -f1)\n"
+        "case \"$name\" in *c.c) if grep -q '(int a)' \"$last\"; then\n"
+        "    echo \"$name:$((line - 1)):1: error: something odd\" >&2; exit 1; fi;; esac\n"
+        "exec cdrv \"$@\"\n";
+    Sandbox sandbox;
+    const std::string c_c = "/* c.c */\nint one(a)\n    int a;\n{\n    return abs(a) + other(a);\n}\n\n"
+                            "int two(a)\n    int a;\n{\n    return a;\n}\n";
+    const std::string d_c = "int other(b)\n    int b;\n{\n    return b + two(b);\n}\n";
+    sandbox.write("c.c", c_c);
+    sandbox.write("d.c", d_c);
+    sandbox.write("objecting", objecting_driver);
+    RunResult result =
+        sandbox.run("chmod +x objecting && " + prefix + "ansify -N -g -p ./objecting c.c d.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(sandbox.read("c.c"), c_c);
+    // two stays old-style in every file: d.c inserts no declaration of it.
+    EXPECT_EQ(sandbox.read("d.c"), "int other(int b)\n{\n    return b + two(b);\n}\n");
+    EXPECT_NE(result.errors.find("ansify: `c.c' left as it is: c.c:12: something odd\n"
+                                 "c.c:1: warning: declaration of `abs' not inserted with its file\n"
+                                 "c.c:1: warning: declaration of `other' not inserted with its file\n"
+                                 "c.c:2: warning: `one' left as it is with its file\n"
+                                 "c.c:8: warning: `two' left as it is with its file\n"),
+              std::string::npos)
+        << result.errors;
+    EXPECT_NE(result.errors.find("1 file converted: 1 definition, 0 declarations, 0 inserted; "
+                                 "4 refused"),
+              std::string::npos)
+        << result.errors;
+}
+
 // A function whose definition is refused loses only its own inserted
 // declaration in the files that call it.
 TEST(CompilerCheck, AnotherFunctionsRefusalKeepsTheFilesOtherInsertions) {
