@@ -8,9 +8,12 @@
 #include <unordered_map>
 
 #include "editing/check_compile.h"
+#include "editing/file_selection.h"
+#include "editing/unknown_lists.h"
 #include "listing/records.h"
 #include "support/declarator.h"
 #include "support/diagnostics.h"
+#include "support/file_io.h"
 #include "support/paths.h"
 #include "support/progress.h"
 
@@ -205,6 +208,9 @@ struct Check {
     Held held;
     std::unordered_map<std::string, CheckedFile*> by_path;  // by absolute name
     std::unordered_map<std::string, CheckedFile*> headers;  // by real name
+    // Whether a header outside the run includes one of the run's, by real
+    // name, and its text when it does.
+    std::unordered_map<std::string, std::optional<std::string>> bridges;
     std::vector<std::string> classes;  // of GCC 14's errors, that the driver knows
     std::vector<std::string> flags;    // that make them errors
     int count = 0;  // functions, insertions and files held back
@@ -214,17 +220,46 @@ const CompileCommand& command_of(const Check& check, const CheckedFile& file) {
     return command_for(file.file->path, *check.settings.compile, check.settings.own_commands);
 }
 
-// The text the check compiles for unit, and the headers it inlines.
-std::string unit_text(const Check& check, const CheckUnit& unit, bool old,
+// The text of the header real, outside the run, when it includes one of
+// the run's headers, directly or through others like it; found as search
+// says.
+const std::optional<std::string>& bridge_text(Check& check, const std::string& real,
+                                              const IncludeSearch& search) {
+    auto known = check.bridges.find(real);
+    if (known != check.bridges.end()) return known->second;
+    // Taken as no bridge while it is read: headers may include each other.
+    std::optional<std::string>& bridge = check.bridges[real];
+    std::string text;
+    if (in_system_include_dir(real.c_str()) || read_whole_file(real.c_str(), &text) != 0)
+        return bridge;
+    for (const std::string& header : included_files(text, real.c_str(), search)) {
+        if (check.headers.count(header) || bridge_text(check, header, search)) {
+            check.bridges[real] = std::move(text);
+            break;
+        }
+    }
+    return check.bridges[real];
+}
+
+// The text the check compiles for unit, and the headers of the run it
+// inlines. A header outside the run that includes one of them is inlined
+// too, so that no old text of the run's headers is read from the disk.
+std::string unit_text(Check& check, const CheckUnit& unit, bool old,
                       std::vector<CheckedFile*>* inlined) {
     const EditedFile& file = *unit.file->file;
-    if (old) return check_text(file.path, unit.file->old_text(), [](const std::string&) {
+    if (old) return check_text(file.path, unit.file->old_text(), {}, [](const std::string&) {
         return std::optional<InlinedHeader>();
     });
-    return check_text(file.path, file.new_text(), [&](const std::string& real) {
+    IncludeSearch search = include_search(command_of(check, *unit.file));
+    return check_text(file.path, file.new_text(), search, [&](const std::string& real) {
         auto found = check.headers.find(real);
-        if (found == check.headers.end()) return std::optional<InlinedHeader>();
-        inlined->push_back(found->second);
+        if (found == check.headers.end()) {
+            const std::optional<std::string>& bridge = bridge_text(check, real, search);
+            if (!bridge) return std::optional<InlinedHeader>();
+            return std::optional<InlinedHeader>(InlinedHeader{real, *bridge});
+        }
+        if (std::find(inlined->begin(), inlined->end(), found->second) == inlined->end())
+            inlined->push_back(found->second);
         return std::optional<InlinedHeader>(
             InlinedHeader{found->second->file->path, found->second->file->new_text()});
     });
@@ -382,7 +417,11 @@ std::vector<Hold> changed_type_holds(Check& check, CheckUnit& unit, CheckOutcome
             }
             before = *unit.old_types;
         }
-        for (const TypeChange& change : changed_types(before, after)) {
+        ListRules old_rules{true, check.settings.empties_prototypes, {}};
+        ListRules new_rules{false, check.settings.empties_prototypes,
+                            written_pointer_lists(*file->file)};
+        for (const TypeChange& change : changed_types(pin_unknown_lists(before, old_rules),
+                                                      pin_unknown_lists(after, new_rules))) {
             std::string reason = "in `" + std::string(file->file->shown_name) + "' it " + change.cause;
             if (has_own_edits(check, change.function)) {
                 holds.push_back({change.function, nullptr, reason});
@@ -515,7 +554,8 @@ std::vector<CheckUnit> make_units(Check& check) {
             }
             continue;
         }
-        for (const std::string& header : quoted_includes(file->old_text(), path))
+        IncludeSearch search = include_search(command_of(check, *file));
+        for (const std::string& header : included_files(file->old_text(), path, search))
             included.insert(header);
     }
     std::vector<CheckUnit> units;

@@ -126,6 +126,51 @@ TEST(CompilerCheck, SourcesAreCheckedWithTheirHeadersAsConverted) {
     EXPECT_EQ(sandbox.run(strict + "-o prog table.c main.c && ./prog").output, "4 100\n");
 }
 
+// A header the run rewrites in a -I directory, included by its name in
+// angle brackets, and through a header outside the run: each source is
+// checked with its new text.
+TEST(CompilerCheck, HeadersFoundThroughIncludeDirectoriesAreCheckedAsConverted) {
+    Sandbox sandbox;
+    sandbox.write("inc/table.h", "#ifndef TABLE_H\n#define TABLE_H\ntypedef float real_t;\n"
+                                 "extern void scale();\nextern double total;\n#endif\n");
+    sandbox.write("inc/all.h", "#include \"table.h\"\n");
+    sandbox.write("table.c",
+                  "#include <table.h>\n\ndouble total;\n\nvoid scale(factor, round_up)\n"
+                  "    real_t factor;\n    int round_up;\n{\n    total = total * factor + round_up;\n}\n");
+    sandbox.write("main.c",
+                  "#include <stdio.h>\n#include <all.h>\n\nint main()\n{\n    total = 2;\n"
+                  "    scale(1.5, 1);\n    printf(\"%g\\n\", total);\n    return 0;\n}\n");
+    RunResult result = sandbox.run(prefix + "ansify -N -c -Iinc -d . -d inc table.c main.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_NE(sandbox.read("inc/table.h").find("extern void scale(real_t factor, int round_up);\n"),
+              std::string::npos);
+    EXPECT_NE(sandbox.read("table.c").find("void scale(real_t factor, int round_up)\n"),
+              std::string::npos);
+    EXPECT_EQ(result.errors.find("left as it is"), std::string::npos) << result.errors;
+    EXPECT_EQ(sandbox.run(strict + "-Iinc -o prog table.c main.c && ./prog").output, "4\n");
+}
+
+// A header that says "#pragma once", included twice, is checked once in
+// its place: its structure is defined once.
+TEST(CompilerCheck, APragmaOnceHeaderIncludedTwiceIsInlinedOnce) {
+    Sandbox sandbox;
+    sandbox.write("rec.h", "#pragma once\nstruct rec { int n; };\nextern int bump();\n");
+    sandbox.write("use.h", "#include \"rec.h\"\nextern int twice();\n");
+    sandbox.write("rec.c",
+                  "#include \"rec.h\"\n#include \"use.h\"\n\nint bump(r)\n    struct rec *r;\n{\n"
+                  "    return ++r->n;\n}\n\nint twice(r)\n    struct rec *r;\n{\n"
+                  "    return bump(r) + bump(r);\n}\n");
+    sandbox.write("main.c",
+                  "#include <stdio.h>\n#include \"use.h\"\n#include \"rec.h\"\n\nint main()\n{\n"
+                  "    struct rec r;\n    r.n = 0;\n    printf(\"%d\\n\", twice(&r));\n    return 0;\n}\n");
+    RunResult result = sandbox.run(prefix + "ansify -N rec.c main.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(sandbox.read("rec.h"), "#pragma once\nstruct rec { int n; };\nextern int bump(struct rec *r);\n");
+    EXPECT_EQ(sandbox.read("use.h"), "#include \"rec.h\"\nextern int twice(struct rec *r);\n");
+    EXPECT_EQ(result.errors.find("left as it is"), std::string::npos) << result.errors;
+    EXPECT_EQ(sandbox.run(strict + "-o prog rec.c main.c && ./prog").output, "3\n");
+}
+
 TEST(CompilerCheck, ANewDiagnosticGcc14RejectsHoldsBackOnlyWhenNew) {
     Sandbox sandbox;
     sandbox.write("say.h", "extern void say();\nextern int count();\n");
