@@ -175,8 +175,7 @@ struct Hold {
 };
 
 // One text the check compiles: a source with the new texts of the headers
-// of the run it includes by quoted names, or a header no source of the run
-// includes, alone.
+// of the run it includes, or a header no source of the run includes, alone.
 struct CheckUnit {
     CheckedFile* file = nullptr;
     std::string passed;  // the text that last passed; empty: none yet
@@ -537,7 +536,7 @@ void drop_all_held(Check& check) {
 }
 
 // The units of the check: every source, and every header no source of the
-// run includes by a quoted name.
+// run includes.
 std::vector<CheckUnit> make_units(Check& check) {
     std::set<std::string> included;
     for (CheckedFile* file : check.files) {

@@ -2,9 +2,10 @@
 // converted in every file of the run or in none.
 //
 // The check compiles units: each source of the run, with the new text of
-// every header of the run it includes by a quoted name put in place of the
-// include between "#line"s (so the compiler names the header's own lines),
-// and each header that no source of the run includes, alone. The
+// every header of the run it includes, found as the driver finds it, put in
+// place of the include between "#line"s (so the compiler names the
+// header's own lines), a header outside the run that includes one of them
+// inlined too, and each header that no source of the run includes, alone. The
 // compiles carry the -Werror= options of the classes GCC 14 makes errors by
 // default that the driver knows, and run up to jobs at once.
 //
