@@ -579,18 +579,9 @@ void insert_local_declarations(EditedFile& file, const DeclRecord* definition,
     }
     LocalPlan plan;
     if (!recovery_point(file, [&] { plan = plan_local(file, definition, line_start); })) {
+        // The calls in the body then lie in no body found: report_uncovered_call
+        // names and counts each.
         note("local declarations in function `%s' not inserted\n", definition->func->key);
-        // Each function called between this definition and the next goes
-        // without the declaration it would have had.
-        std::vector<const NameEntry*> counted;
-        for (const DeclRecord* r = definition->next_in_file; r && !r->is_definition;
-             r = r->next_in_file) {
-            if (!r->is_implicit || !r->definition ||
-                std::find(counted.begin(), counted.end(), r->func) != counted.end())
-                continue;
-            counted.push_back(r->func);
-            file.refusals.push_back({r->func->key, r->line, EditKind::insertion});
-        }
         return;
     }
     if (!plan.open) return;

@@ -211,33 +211,52 @@ TEST(CompilerCheck, NoChangePredictsTheRun) {
 }
 
 // The summary counts what the run writes and what it refuses, the -n
-// prediction the same: a definition refused but given its int, one the
-// check holds back but given its int, an insertion refused for want of a
-// type, and one the check holds back.
+// prediction the same.
 TEST(CompilerCheck, TheSummaryCountsEveryChangeAndRefusal) {
-    Sandbox sandbox;
-    sandbox.write("d.c",
-                  "#define CTX_ARG\ntypedef struct { int a; } rec_t;\n\n"
-                  "f(CTX_ARG error)\n    int error;\n{\n    return error;\n}\n\n"
-                  "h(p)\n    rec_t *p;\n{\n    return p != 0;\n}\n\n"
-                  "die(s, a1)\n    char *s;\n    long a1;\n{\n    return 0;\n}\n");
-    sandbox.write("c.c", "int main()\n{\n    die(\"x\");\n    return f(1) + h(0) + atoi(\"3\");\n}\n");
-    const std::string summary = " 2>&1 >/dev/null | grep ' converted: '";
-    RunResult predicted = sandbox.run(prefix + "ansify -n -g c.c d.c" + summary);
-    RunResult done = sandbox.run(prefix + "ansify -N -g c.c d.c" + summary);
-    // f, h, die and main; atoi; f's definition, h's and die's insertions,
-    // and die.
-    EXPECT_EQ(done.output,
-              "ansify: 2 files converted: 4 definitions, 0 declarations, 1 inserted; 4 refused\n");
-    EXPECT_EQ(predicted.output,
-              "ansify: 2 files would be converted: 4 definitions, 0 declarations, 1 inserted; 4 "
-              "refused\n");
-    std::string d = sandbox.read("d.c");
-    EXPECT_NE(d.find("int f(CTX_ARG error)\n"), std::string::npos) << d;
-    EXPECT_NE(d.find("int die(s, a1)\n"), std::string::npos) << d;
-    EXPECT_NE(d.find("int h(rec_t *p)\n"), std::string::npos) << d;
-    EXPECT_EQ(sandbox.read("c.c"), "extern int atoi (const char *);\n\nint main(void)\n{\n"
-                                   "    die(\"x\");\n    return f(1) + h(0) + atoi(\"3\");\n}\n");
+    struct Case {
+        const char* title;
+        const char* options;
+        std::string c_c, d_c;
+        const char* counts;  // after "converted: "
+        std::string c_after, d_after;
+    } cases[] = {
+        {"f, h, die and main converted or given int; atoi inserted; f's definition, h's and "
+         "die's insertions and die refused",
+         "-g", "int main()\n{\n    die(\"x\");\n    return f(1) + h(0) + atoi(\"3\");\n}\n",
+         "#define CTX_ARG\ntypedef struct { int a; } rec_t;\n\n"
+         "f(CTX_ARG error)\n    int error;\n{\n    return error;\n}\n\n"
+         "h(p)\n    rec_t *p;\n{\n    return p != 0;\n}\n\n"
+         "die(s, a1)\n    char *s;\n    long a1;\n{\n    return 0;\n}\n",
+         "4 definitions, 0 declarations, 1 inserted; 4 refused",
+         "extern int atoi (const char *);\n\nint main(void)\n{\n"
+         "    die(\"x\");\n    return f(1) + h(0) + atoi(\"3\");\n}\n",
+         "#define CTX_ARG\ntypedef struct { int a; } rec_t;\n\n"
+         "int f(CTX_ARG error)\n    int error;\n{\n    return error;\n}\n\n"
+         "int h(rec_t *p)\n{\n    return p != 0;\n}\n\n"
+         "int die(s, a1)\n    char *s;\n    long a1;\n{\n    return 0;\n}\n"},
+        {"a body made by macros: f's definition and g's local declaration refused", "-l",
+         "#define BEGIN {\n#define END }\n\nint f(a)\n    int a;\nBEGIN\n    return g(a);\nEND\n",
+         "int g(b)\n    int b;\n{\n    return b;\n}\n", "1 definition, 0 declarations, 0 inserted; 2 refused",
+         "#define BEGIN {\n#define END }\n\nint f(a)\n    int a;\nBEGIN\n    return g(a);\nEND\n",
+         "int g(int b)\n{\n    return b;\n}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Sandbox sandbox;
+        sandbox.write("c.c", c.c_c);
+        sandbox.write("d.c", c.d_c);
+        const std::string summary = " 2>&1 >/dev/null | grep ' converted: '";
+        const std::string operands = std::string(" ") + c.options + " c.c d.c";
+        RunResult predicted = sandbox.run(prefix + "ansify -n" + operands + summary);
+        RunResult done = sandbox.run(prefix + "ansify -N" + operands + summary);
+        int files = (c.c_after != c.c_c) + (c.d_after != c.d_c);
+        std::string converted = std::to_string(files) + (files == 1 ? " file" : " files");
+        EXPECT_EQ(done.output, "ansify: " + converted + " converted: " + c.counts + "\n");
+        EXPECT_EQ(predicted.output,
+                  "ansify: " + converted + " would be converted: " + c.counts + "\n");
+        EXPECT_EQ(sandbox.read("c.c"), c.c_after);
+        EXPECT_EQ(sandbox.read("d.c"), c.d_after);
+    }
 }
 
 // A diagnostic that names nothing the run changed holds its file back
