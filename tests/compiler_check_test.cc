@@ -1,7 +1,8 @@
 // The compiler's check through cdrv and the system compiler, on small
 // projects of several files: it holds back exactly what breaks, says which
 // diagnostic made it, checks each source with the new text of the headers
-// the run rewrites, and counts what GCC 14 rejects.
+// the run rewrites, counts what GCC 14 rejects, and compares the lists
+// nested in pointer declarators.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -359,6 +360,28 @@ TEST(CompilerCheck, KnrifyKeepsPrototypesCallsThroughPointersNeed) {
               std::string::npos)
         << result.errors;
     EXPECT_EQ(sandbox.run("cc -w -o prog a.c && ./prog").output, "9 9\n");
+}
+
+// knrify empties a pointer parameter's list only where the type stays the
+// same: a float parameter there would make another type.
+TEST(CompilerCheck, KnrifyEmptiesOnlyPointerListsThePromotionsLeaveAlone) {
+    Sandbox sandbox;
+    sandbox.write("a.c",
+                  "#include <stdio.h>\nstatic float half(float x) { return x / 2; }\n"
+                  "static double sq(double x) { return x * x; }\n"
+                  "int narrow(float (*fp)(float)) { return fp != 0; }\n"
+                  "int wide(double (*fp)(double)) { return fp != 0; }\n"
+                  "int main(void) { printf(\"%d\\n\", narrow(half) + wide(sq)); return 0; }\n");
+    RunResult result = sandbox.run(prefix + "knrify -N a.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    std::string a = sandbox.read("a.c");
+    EXPECT_NE(a.find("int narrow(float (*fp)(float))"), std::string::npos) << a;
+    EXPECT_NE(a.find("int wide(fp)\n     double (*fp)();\n"), std::string::npos) << a;
+    EXPECT_NE(result.errors.find("knrify: `narrow' left as it is: in `a.c' it would be declared "
+                                 "`extern int narrow (float (*fp) ());'\n"),
+              std::string::npos)
+        << result.errors;
+    EXPECT_EQ(sandbox.run("cc -w -o prog a.c && ./prog").output, "2\n");
 }
 
 }  // namespace
