@@ -227,10 +227,10 @@ const std::optional<std::string>& bridge_text(Check& check, const std::string& r
     auto known = check.bridges.find(real);
     if (known != check.bridges.end()) return known->second;
     // Taken as no bridge while it is read: headers may include each other.
-    std::optional<std::string>& bridge = check.bridges[real];
+    check.bridges[real] = std::nullopt;
     std::string text;
     if (in_system_include_dir(real.c_str()) || read_whole_file(real.c_str(), &text) != 0)
-        return bridge;
+        return check.bridges[real];
     for (const std::string& header : included_files(text, real.c_str(), search)) {
         if (check.headers.count(header) || bridge_text(check, header, search)) {
             check.bridges[real] = std::move(text);
