@@ -579,6 +579,8 @@ void insert_local_declarations(EditedFile& file, const DeclRecord* definition,
     }
     LocalPlan plan;
     if (!recovery_point(file, [&] { plan = plan_local(file, definition, line_start); })) {
+        // The calls in the body then lie in no body found: report_uncovered_call
+        // names and counts each.
         note("local declarations in function `%s' not inserted\n", definition->func->key);
         return;
     }
@@ -603,4 +605,5 @@ void report_uncovered_call(EditedFile& file, const DeclRecord* record,
     warning_at(file.shown_name, record->line, "call of `%s' lies in no function body found\n",
                record->func->key);
     note("local declaration for function `%s' not inserted\n", record->func->key);
+    file.refusals.push_back({record->func->key, record->line, EditKind::insertion});
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "editing/temporary_source.h"
 #include "listing/aux_info.h"
@@ -287,12 +288,6 @@ std::string diagnostic_file_path(const std::string& file, const std::string& dir
 
 namespace {
 
-// The name between the quotes of a line '#include "name"', or empty.
-std::string_view quoted_include(std::string_view line) {
-    IncludedHeader header = included_header(line);
-    return header.quoted ? header.name : std::string_view();
-}
-
 // The file's real name, or empty when it does not exist; any other failure
 // is reported.
 std::string real_name(const std::string& path) {
@@ -308,18 +303,39 @@ std::string real_name(const std::string& path) {
     return name;
 }
 
-// Calls visit(line, name, real) for each line of source_text, with the
-// name a line includes by quotes, and the real name of that file relative
-// to the source's directory, or empty ones.
+// The real name of the first file named name in directories, or empty.
+std::string found_in(const std::vector<std::string>& directories, std::string_view name) {
+    for (const std::string& directory : directories) {
+        std::string real = real_name(directory + std::string(name));
+        if (!real.empty()) return real;
+    }
+    return "";
+}
+
+// Calls visit(line, name, real, beside) for each line of source_text, with
+// the name a line includes, the real name of the file the driver would
+// take, and whether it lies relative to the source's directory; empty
+// names otherwise.
 template <typename Visit>
-void visit_included(std::string_view source_text, const char* source_path, Visit&& visit) {
+void visit_included(std::string_view source_text, const char* source_path,
+                    const IncludeSearch& search, Visit&& visit) {
     std::string directory(source_path, strrchr(source_path, '/') + 1);
     for_each_line(source_text, [&](std::string_view line) {
-        std::string_view name = quoted_include(line);
+        IncludedHeader header = included_header(line);
+        std::string_view name = header.name;
         std::string real;
-        if (!name.empty())
-            real = real_name(name[0] == '/' ? std::string(name) : directory + std::string(name));
-        visit(line, name, real);
+        bool beside = false;
+        if (!name.empty() && name[0] == '/') {
+            real = real_name(std::string(name));
+        } else if (!name.empty()) {
+            if (header.quoted) {
+                real = real_name(directory + std::string(name));
+                beside = !real.empty();
+                if (real.empty()) real = found_in(search.quoted, name);
+            }
+            if (real.empty()) real = found_in(search.bracketed, name);
+        }
+        visit(line, name, real, beside);
     }, LineFeed::kept);
 }
 
@@ -333,27 +349,48 @@ std::string line_directive(int line, const std::string& path) {
     return "#line " + std::to_string(line) + " \"" + quoted + "\"\n";
 }
 
+// True when text has a line "#pragma once".
+bool says_once(std::string_view text) {
+    bool once = false;
+    for_each_line(text, [&](std::string_view line) {
+        Directive directive = directive_of(line);
+        once = once || (directive.name == "pragma" && directive.rest == "once");
+    });
+    return once;
+}
+
+// What append_check_text carries down the headers it inlines.
+struct Inlining {
+    const IncludeSearch& search;
+    const InlineLookup& inlined;
+    std::set<std::string> once;  // headers inlined that say "#pragma once"
+};
+
 // Appends text of path to out as check_text describes; depth bounds the
 // inlining of headers that include each other.
 void append_check_text(std::string& out, const std::string& path, std::string_view text,
-                       const InlineLookup& inlined, bool inlined_here, int depth) {
+                       Inlining& inlining, bool inlined_here, int depth) {
     std::string directory = path.substr(0, path.rfind('/') + 1);
     int line_number = 0;
-    visit_included(text, path.c_str(), [&](std::string_view line, std::string_view name,
-                                            const std::string& real) {
+    visit_included(text, path.c_str(), inlining.search,
+                   [&](std::string_view line, std::string_view name, const std::string& real,
+                       bool beside) {
         line_number++;
         std::optional<InlinedHeader> header;
-        if (!real.empty() && depth < 8) header = inlined(real);
+        if (!real.empty() && depth < 8) header = inlining.inlined(real);
         if (header) {
-            out += line_directive(1, header->path);
-            append_check_text(out, header->path, header->text, inlined, true, depth + 1);
-            if (!header->text.empty() && header->text.back() != '\n') out += '\n';
+            if (!inlining.once.count(real)) {
+                if (says_once(header->text)) inlining.once.insert(real);
+                out += line_directive(1, header->path);
+                append_check_text(out, header->path, header->text, inlining, true, depth + 1);
+                if (!header->text.empty() && header->text.back() != '\n') out += '\n';
+            }
             out += line_directive(line_number + 1, path);
             return;
         }
         // The copy lies beside the source: a header's own includes are
         // found from the header's directory.
-        if (inlined_here && !real.empty() && name[0] != '/') {
+        if (inlined_here && beside) {
             out += "#include \"" + directory + std::string(name) + "\"\n";
             return;
         }
@@ -363,17 +400,49 @@ void append_check_text(std::string& out, const std::string& path, std::string_vi
 
 }  // namespace
 
-std::vector<std::string> quoted_includes(std::string_view source_text, const char* source_path) {
+IncludeSearch include_search(const CompileCommand& compile) {
+    IncludeSearch search;
+    std::vector<std::string> system, after;
+    static const struct {
+        const char* option;
+        int list;  // 0: quoted, 1: -I, 2: -isystem, 3: -idirafter
+    } options[] = {{"-iquote", 0}, {"-isystem", 2}, {"-idirafter", 3}, {"-I", 1}};
+    std::vector<std::string>* lists[] = {&search.quoted, &search.bracketed, &system, &after};
+    for (size_t i = 1; i < compile.words.size(); i++) {
+        const std::string& word = compile.words[i];
+        for (const auto& o : options) {
+            if (!word.starts_with(o.option)) continue;
+            std::string directory = word.substr(strlen(o.option));
+            if (directory.empty() && i + 1 < compile.words.size()) directory = compile.words[++i];
+            // "-I-" once split the quoted search from the other.
+            if (!directory.empty() && directory != "-")
+                lists[o.list]->push_back(diagnostic_file_path(directory, compile.directory) + "/");
+            break;
+        }
+    }
+    search.bracketed.insert(search.bracketed.end(), system.begin(), system.end());
+    search.bracketed.insert(search.bracketed.end(), after.begin(), after.end());
+    return search;
+}
+
+std::vector<std::string> included_files(std::string_view source_text, const char* source_path,
+                                        const IncludeSearch& search) {
     std::vector<std::string> included;
-    visit_included(source_text, source_path,
-                   [&](std::string_view, std::string_view, const std::string& real) {
+    visit_included(source_text, source_path, search,
+                   [&](std::string_view, std::string_view, const std::string& real, bool) {
                        if (!real.empty()) included.push_back(real);
                    });
     return included;
 }
 
-std::string check_text(const char* path, std::string_view text, const InlineLookup& inlined) {
+std::vector<std::string> quoted_includes(std::string_view source_text, const char* source_path) {
+    return included_files(source_text, source_path, {});
+}
+
+std::string check_text(const char* path, std::string_view text, const IncludeSearch& search,
+                       const InlineLookup& inlined) {
     std::string out = line_directive(1, path);
-    append_check_text(out, path, text, inlined, false, 0);
+    Inlining inlining{search, inlined, {}};
+    append_check_text(out, path, text, inlining, false, 0);
     return out;
 }

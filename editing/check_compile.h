@@ -76,20 +76,36 @@ std::vector<Diagnostic> syntax_diagnostics(const CompileCommand& compile, const 
 // it runs in directory (empty: here).
 std::string diagnostic_file_path(const std::string& file, const std::string& directory);
 
+// Where the driver of compile looks for included headers beyond the
+// includer's own directory, as absolute names ending in '/'.
+struct IncludeSearch {
+    std::vector<std::string> quoted;     // -iquote: for quoted names only
+    std::vector<std::string> bracketed;  // -I, -isystem, -idirafter: for both
+};
+IncludeSearch include_search(const CompileCommand& compile);
+
 // The real names of the files that the lines of a source (source_text, at
-// source_path) include by a quoted name relative to its directory. A
-// failure of the system other than a missing file is reported.
+// source_path) include: a quoted name from the source's directory first,
+// then as search says, a name in angle brackets as search says. A failure
+// of the system other than a missing file is reported.
+std::vector<std::string> included_files(std::string_view source_text, const char* source_path,
+                                        const IncludeSearch& search);
+
+// included_files without search: the files included by a quoted name
+// relative to the source's directory.
 std::vector<std::string> quoted_includes(std::string_view source_text, const char* source_path);
 
 // A file's new text as the check compiles it: the text of path, with a
-// "#line" that names path, and each line that includes a header by a quoted
-// name that inlined(real name) gives a text and name for replaced by that
-// text, between "#line"s that name the header and then the includer again,
-// recursively. Includes of other files by a name relative to an inlined
+// "#line" that names path, and each line that includes a header, found as
+// included_files finds it, that inlined(real name) gives a text and name
+// for replaced by that text, between "#line"s that name the header and then
+// the includer again, recursively; a header that says "#pragma once" only
+// the first time. Includes of other files by a name relative to an inlined
 // header's directory are given the header's directory.
 struct InlinedHeader {
     std::string path;  // the header's absolute name
     std::string text;
 };
 using InlineLookup = std::function<std::optional<InlinedHeader>(const std::string& real)>;
-std::string check_text(const char* path, std::string_view text, const InlineLookup& inlined);
+std::string check_text(const char* path, std::string_view text, const IncludeSearch& search,
+                       const InlineLookup& inlined);

@@ -79,6 +79,15 @@ std::string take_class(std::string& message) {
     return name;
 }
 
+// Takes off the name the compiler suggests for a misspelt one ("...; did
+// you mean 'f0'?"): a guess from whatever else is declared, it names
+// nothing the diagnostic is about, and changes with every declaration the
+// run adds.
+void take_suggestion(std::string& message) {
+    size_t at = message.rfind("; did you mean ");
+    if (at != std::string::npos && message.ends_with("?")) message.erase(at);
+}
+
 }  // namespace
 
 std::vector<Diagnostic> read_diagnostics(std::string_view messages) {
@@ -107,6 +116,7 @@ std::vector<Diagnostic> read_diagnostics(std::string_view messages) {
             diagnostic.place = place;
             diagnostic.kind = kind;
             diagnostic.warning_class = take_class(message);
+            take_suggestion(message);
             diagnostic.quoted = quoted_identifiers(message);
             diagnostic.message = std::move(message);
             found.push_back(std::move(diagnostic));

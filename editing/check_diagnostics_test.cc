@@ -12,7 +12,8 @@ TEST(ReadDiagnostics, PlacesKindsClassesAndQuotedNames) {
         "util.h:1:13: note: declared here\n"
         "/tmp/m.c:5:22: warning: passing argument 2 of \xE2\x80\x98say\xE2\x80\x99 makes integer "
         "from pointer without a cast [-Wint-conversion]\n"
-        "m.c:7:5: error: implicit declaration of function 'g' [-Werror=implicit-function-declaration]\n"
+        "m.c:7:5: error: implicit declaration of function 'g'; did you mean 'f0'? "
+        "[-Werror=implicit-function-declaration]\n"
         "cc1: error: '-Werror=return-mismatch': no option '-Wreturn-mismatch'\n"
         "t.c:3: fatal error: x.h: No such file or directory\n";
     std::vector<Diagnostic> found = read_diagnostics(messages);
@@ -30,7 +31,9 @@ TEST(ReadDiagnostics, PlacesKindsClassesAndQuotedNames) {
     EXPECT_EQ(found[1].warning_class, "int-conversion");
     EXPECT_EQ(found[1].quoted, std::vector<std::string>{"say"});
     EXPECT_EQ(found[2].warning_class, "implicit-function-declaration");
+    // The compiler's guess at a misspelt name is no part of what it says.
     EXPECT_EQ(found[2].message, "implicit declaration of function 'g'");
+    EXPECT_EQ(found[2].quoted, std::vector<std::string>{"g"});
     EXPECT_EQ(found[3].place.file, "cc1");
     EXPECT_EQ(found[3].place.line, 0);
     EXPECT_EQ(found[4].kind, "fatal error");

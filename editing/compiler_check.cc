@@ -8,13 +8,14 @@
 #include <unordered_map>
 
 #include "editing/check_compile.h"
+#include "editing/file_selection.h"
+#include "editing/unknown_lists.h"
 #include "listing/records.h"
 #include "support/declarator.h"
 #include "support/diagnostics.h"
+#include "support/file_io.h"
 #include "support/paths.h"
 #include "support/progress.h"
-
-bool changes_text(const EditedFile& file, const Replacement& r) { return r.changes(file.text); }
 
 namespace {
 
@@ -87,10 +88,10 @@ int hold_refused(std::vector<CheckedFile*>& edits, std::set<std::string>& held) 
     for (CheckedFile* edit : edits) {
         for (const Replacement& r : edit->file->edits.entries())
             for (const char* owner : r.owners)
-                if (held.count(owner) && changes_text(*edit->file, r)) dropped.insert(owner);
+                if (held.count(owner) && r.changes(edit->file->text)) dropped.insert(owner);
         drop_held_edits(*edit->file, held);
     }
-    static const char* const kinds[] = {"declaration", "definition", "declaration", ""};
+    static const char* const kinds[] = {"declaration", "definition", "declaration", "", ""};
     for (const auto& [r, shown] : first) {
         if (!dropped.count(r.function)) continue;
         loud_warning_at(shown, r.line, "`%s' left as it is: its %s here was not converted\n",
@@ -147,7 +148,7 @@ void owners_at(const EditedFile& file, int line, std::vector<std::string>* funct
                std::vector<std::string>* insertions) {
     for (const EditLines& span : edit_lines(file)) {
         const Replacement& r = *span.edit;
-        if (line < span.first || line > span.last || !changes_text(file, r)) continue;
+        if (line < span.first || line > span.last || !r.changes(file.text)) continue;
         if (r.kind != EditKind::insertion) {
             functions->insert(functions->end(), r.owners.begin(), r.owners.end());
             continue;
@@ -174,8 +175,7 @@ struct Hold {
 };
 
 // One text the check compiles: a source with the new texts of the headers
-// of the run it includes by quoted names, or a header no source of the run
-// includes, alone.
+// of the run it includes, or a header no source of the run includes, alone.
 struct CheckUnit {
     CheckedFile* file = nullptr;
     std::string passed;  // the text that last passed; empty: none yet
@@ -207,6 +207,9 @@ struct Check {
     Held held;
     std::unordered_map<std::string, CheckedFile*> by_path;  // by absolute name
     std::unordered_map<std::string, CheckedFile*> headers;  // by real name
+    // Whether a header outside the run includes one of the run's, by real
+    // name, and its text when it does.
+    std::unordered_map<std::string, std::optional<std::string>> bridges;
     std::vector<std::string> classes;  // of GCC 14's errors, that the driver knows
     std::vector<std::string> flags;    // that make them errors
     int count = 0;  // functions, insertions and files held back
@@ -216,17 +219,46 @@ const CompileCommand& command_of(const Check& check, const CheckedFile& file) {
     return command_for(file.file->path, *check.settings.compile, check.settings.own_commands);
 }
 
-// The text the check compiles for unit, and the headers it inlines.
-std::string unit_text(const Check& check, const CheckUnit& unit, bool old,
+// The text of the header real, outside the run, when it includes one of
+// the run's headers, directly or through others like it; found as search
+// says.
+const std::optional<std::string>& bridge_text(Check& check, const std::string& real,
+                                              const IncludeSearch& search) {
+    auto known = check.bridges.find(real);
+    if (known != check.bridges.end()) return known->second;
+    // Taken as no bridge while it is read: headers may include each other.
+    check.bridges[real] = std::nullopt;
+    std::string text;
+    if (in_system_include_dir(real.c_str()) || read_whole_file(real.c_str(), &text) != 0)
+        return check.bridges[real];
+    for (const std::string& header : included_files(text, real.c_str(), search)) {
+        if (check.headers.count(header) || bridge_text(check, header, search)) {
+            check.bridges[real] = std::move(text);
+            break;
+        }
+    }
+    return check.bridges[real];
+}
+
+// The text the check compiles for unit, and the headers of the run it
+// inlines. A header outside the run that includes one of them is inlined
+// too, so that no old text of the run's headers is read from the disk.
+std::string unit_text(Check& check, const CheckUnit& unit, bool old,
                       std::vector<CheckedFile*>* inlined) {
     const EditedFile& file = *unit.file->file;
-    if (old) return check_text(file.path, unit.file->old_text(), [](const std::string&) {
+    if (old) return check_text(file.path, unit.file->old_text(), {}, [](const std::string&) {
         return std::optional<InlinedHeader>();
     });
-    return check_text(file.path, file.new_text(), [&](const std::string& real) {
+    IncludeSearch search = include_search(command_of(check, *unit.file));
+    return check_text(file.path, file.new_text(), search, [&](const std::string& real) {
         auto found = check.headers.find(real);
-        if (found == check.headers.end()) return std::optional<InlinedHeader>();
-        inlined->push_back(found->second);
+        if (found == check.headers.end()) {
+            const std::optional<std::string>& bridge = bridge_text(check, real, search);
+            if (!bridge) return std::optional<InlinedHeader>();
+            return std::optional<InlinedHeader>(InlinedHeader{real, *bridge});
+        }
+        if (std::find(inlined->begin(), inlined->end(), found->second) == inlined->end())
+            inlined->push_back(found->second);
         return std::optional<InlinedHeader>(
             InlinedHeader{found->second->file->path, found->second->file->new_text()});
     });
@@ -303,7 +335,7 @@ std::string reason_of(const Check& check, const Diagnostic& d) {
 bool has_own_edits(const Check& check, const std::string& function) {
     for (CheckedFile* file : check.files)
         for (const Replacement& r : file->file->edits.entries())
-            if (r.kind != EditKind::insertion && changes_text(*file->file, r))
+            if (r.kind != EditKind::insertion && r.changes(file->file->text))
                 for (const char* owner : r.owners)
                     if (function == owner) return true;
     return false;
@@ -384,7 +416,11 @@ std::vector<Hold> changed_type_holds(Check& check, CheckUnit& unit, CheckOutcome
             }
             before = *unit.old_types;
         }
-        for (const TypeChange& change : changed_types(before, after)) {
+        ListRules old_rules{true, check.settings.empties_prototypes, {}};
+        ListRules new_rules{false, check.settings.empties_prototypes,
+                            written_pointer_lists(*file->file)};
+        for (const TypeChange& change : changed_types(pin_unknown_lists(before, old_rules),
+                                                      pin_unknown_lists(after, new_rules))) {
             std::string reason = "in `" + std::string(file->file->shown_name) + "' it " + change.cause;
             if (has_own_edits(check, change.function)) {
                 holds.push_back({change.function, nullptr, reason});
@@ -434,17 +470,46 @@ bool is_held(const Held& held, const Hold& hold) {
     return here != held.insertions.end() && here->second.count(hold.function);
 }
 
+// Holds back what file's edits hold that is not held back yet, naming each
+// function and each inserted declaration once, at the old line of its
+// first edit there; returns how many it named.
+int hold_with_file(Check& check, CheckedFile& file) {
+    EditedFile& edited = *file.file;
+    std::set<std::string>& insertions = check.held.insertions[&file];
+    int named = 0;
+    for (const EditLines& span : edit_lines(edited)) {
+        const Replacement& r = *span.edit;
+        for (const char* owner : r.owners) {
+            if (check.held.functions.count(owner)) continue;
+            if (r.kind != EditKind::insertion) {
+                check.held.functions.insert(owner);
+                // A function whose edits change nothing anywhere loses nothing.
+                if (!has_own_edits(check, owner)) continue;
+                loud_warning_at(edited.shown_name, span.old_line,
+                                "`%s' left as it is with its file\n", owner);
+            } else {
+                if (!r.changes(edited.text) || !declares(r.text, owner) ||
+                    !insertions.insert(owner).second)
+                    continue;
+                loud_warning_at(edited.shown_name, span.old_line,
+                                "declaration of `%s' not inserted with its file\n", owner);
+            }
+            named++;
+        }
+    }
+    return named;
+}
+
 // Applies a hold, saying why the first time; true when it held something
 // new back.
 bool apply(Check& check, const Hold& hold) {
     if (hold.function.empty()) {
         if (!check.held.whole.insert(hold.file).second) return false;
         note("`%s' left as it is: %s\n", hold.file->file->shown_name, hold.reason.c_str());
-        for (const Replacement& r : hold.file->file->edits.entries())
-            for (const char* owner : r.owners)
-                if (r.kind != EditKind::insertion) check.held.functions.insert(owner);
+        int named = hold_with_file(check, *hold.file);
         hold.file->file->edits.clear();
-        check.count++;
+        // The file counts once when nothing of it has a name to count.
+        check.count += std::max(named, 1);
         return true;
     }
     if (hold.file) {
@@ -471,7 +536,7 @@ void drop_all_held(Check& check) {
 }
 
 // The units of the check: every source, and every header no source of the
-// run includes by a quoted name.
+// run includes.
 std::vector<CheckUnit> make_units(Check& check) {
     std::set<std::string> included;
     for (CheckedFile* file : check.files) {
@@ -488,7 +553,8 @@ std::vector<CheckUnit> make_units(Check& check) {
             }
             continue;
         }
-        for (const std::string& header : quoted_includes(file->old_text(), path))
+        IncludeSearch search = include_search(command_of(check, *file));
+        for (const std::string& header : included_files(file->old_text(), path, search))
             included.insert(header);
     }
     std::vector<CheckUnit> units;

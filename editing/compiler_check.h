@@ -2,9 +2,10 @@
 // converted in every file of the run or in none.
 //
 // The check compiles units: each source of the run, with the new text of
-// every header of the run it includes by a quoted name put in place of the
-// include between "#line"s (so the compiler names the header's own lines),
-// and each header that no source of the run includes, alone. The
+// every header of the run it includes, found as the driver finds it, put in
+// place of the include between "#line"s (so the compiler names the
+// header's own lines), a header outside the run that includes one of them
+// inlined too, and each header that no source of the run includes, alone. The
 // compiles carry the -Werror= options of the classes GCC 14 makes errors by
 // default that the driver knows, and run up to jobs at once.
 //
@@ -15,9 +16,11 @@
 // quotes in its file; an error of one of those classes that the old text
 // had at the same place is no reason. A function is held back in every
 // file, an insertion in its file only, and an error laid to nothing holds
-// its file back whole. A unit that compiles must declare every function
-// with the type its old text gave, a parameter list without a prototype
-// matching any. Once every unit passes, a function whose parameters the
+// its file back whole, naming each function and insertion that goes back
+// with it. A unit that compiles must declare every function with the type
+// its old text gave, its own parameter list without a prototype matching
+// any (the lists nested in pointer declarators match as unknown_lists.h
+// says). Once every unit passes, a function whose parameters the
 // default promotions change is held back when a file of the run, as it
 // will be, calls it without a declaration or declares it without its
 // prototype, and the rounds go on. The round's holds are said once each, with the
@@ -54,10 +57,9 @@ struct CheckSettings {
     // Every file of the run's listings: those the check does not compile
     // are taken as their records give them.
     const std::vector<SourceFile*>* all_files = nullptr;
+    // The run takes prototypes away (knrify): the lists it empties are its own.
+    bool empties_prototypes = false;
 };
-
-// True when the edit r of file changes its text.
-bool changes_text(const EditedFile& file, const Replacement& r);
 
 // Holds back, in every file, every function that a conversion refused, and
 // says so once per function whose other records had changed. Returns the

@@ -78,7 +78,8 @@ void report_conversions(EditedFile& file) {
         if (!r.changes(file.text)) continue;
         ConversionEdits& conversion = conversions[r.conversion];
         conversion.edits.push_back(&r);
-        if (r.kind != EditKind::other) conversion.kind = r.kind;
+        // A return type written in passing belongs to the conversion it is part of.
+        if (r.kind != EditKind::other && r.kind != EditKind::return_type) conversion.kind = r.kind;
     }
     std::set<Finding> findings;
     for (const auto& [number, conversion] : conversions) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -122,22 +123,41 @@ std::unique_ptr<FileEdit> convert_file(SourceFile* records, const EditSettings& 
 }
 
 // Counts what the edits that stand change, by the kind of their conversion.
+// A definition or declaration that only gained the int its author left
+// implicit counts as converted; an edit of no conversion (an int given to a
+// variable, a pointer's parameter list) counts for none.
 void tally_file(const EditedFile& file, EditTally& tally) {
-    std::set<int> counted;
+    struct Conversion {
+        EditKind kind = EditKind::other;
+        const DeclRecord* record = nullptr;
+        std::set<const char*> inserted;  // the functions its insertions name
+    };
+    std::map<int, Conversion> conversions;  // by number
     bool changed = false;
     for (const Replacement& r : file.edits.entries()) {
-        if (!changes_text(file, r)) continue;
+        if (!r.changes(file.text)) continue;
         changed = true;
-        // A type made explicit in passing counts for no conversion.
-        if (r.kind == EditKind::other || !counted.insert(r.conversion).second) continue;
-        if (r.kind == EditKind::definition) tally.definitions++;
-        if (r.kind == EditKind::declaration) tally.declarations++;
+        Conversion& conversion = conversions[r.conversion];
+        if (r.kind == EditKind::return_type) {
+            if (conversion.kind == EditKind::other) conversion.kind = r.kind;
+            conversion.record = r.record;
+        } else if (r.kind != EditKind::other) {
+            conversion.kind = r.kind;
+        }
         // A block of declarations belongs to every function it might have
         // declared; those it names were inserted.
         if (r.kind == EditKind::insertion)
             for (const char* owner : r.owners)
                 if (find_identifier(r.text.data(), r.text.data() + r.text.size(), owner))
-                    tally.inserted++;
+                    conversion.inserted.insert(owner);
+    }
+    for (const auto& [number, conversion] : conversions) {
+        EditKind kind = conversion.kind;
+        if (kind == EditKind::return_type && conversion.record)
+            kind = conversion.record->is_definition ? EditKind::definition : EditKind::declaration;
+        if (kind == EditKind::definition) tally.definitions++;
+        if (kind == EditKind::declaration) tally.declarations++;
+        tally.inserted += static_cast<int>(conversion.inserted.size());
     }
     if (changed) tally.files++;
 }
@@ -197,7 +217,10 @@ EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSet
     tally.refused = hold_refused(checked, held);
     if (settings.verify_with)
         tally.refused += check_edits(
-            checked, {settings.verify_with, settings.own_commands, settings.jobs, &files}, held);
+            checked,
+            {settings.verify_with, settings.own_commands, settings.jobs, &files,
+             converter.empties_prototypes()},
+            held);
     clear_progress();
     // The counts of a file that is to be rewritten stand only once it is.
     std::vector<PendingWrite> writes;

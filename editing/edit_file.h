@@ -23,6 +23,10 @@ public:
     // converted go without a message.
     virtual bool silent_on_system_headers() const { return false; }
 
+    // True when the program's conversions take prototypes away, so that the
+    // compiler's check reads a list emptied in a pointer declarator as meant.
+    virtual bool empties_prototypes() const { return false; }
+
     // Converts one record of file, given the first position of its line;
     // first_definition is set for the file's first definition. Conversions
     // add their edits through run_conversion.

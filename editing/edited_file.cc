@@ -134,6 +134,7 @@ void EditedFile::insert_untied(const char* position, std::string text) {
         }
     } restore{*this, std::move(owners), kind};
     begin_untied_conversion();
+    kind = EditKind::return_type;
     insert(position, std::move(text));
 }
 

@@ -102,9 +102,10 @@ struct EditedFile {
     // it refuses none when it gives up.
     void begin_untied_conversion();
 
-    // Inserts text before position as an edit of the running conversion
-    // that belongs to no function: it changes no type, and stands whatever
-    // becomes of the functions' own edits.
+    // Inserts text, an int return type the author left implicit, before
+    // position as an edit of the running conversion that belongs to no
+    // function: it changes no type, and stands whatever becomes of the
+    // functions' own edits.
     void insert_untied(const char* position, std::string text);
 
     // Records that the conversion of function's record at line was

@@ -11,8 +11,9 @@
 
 struct DeclRecord;
 
-// What the conversion that made an edit did, for the run's summary.
-enum class EditKind { other, definition, declaration, insertion };
+// What the conversion that made an edit did, for the run's summary:
+// return_type is the int an author left implicit, written alone.
+enum class EditKind { other, definition, declaration, insertion, return_type };
 
 struct Replacement {
     size_t offset;  // of the first byte replaced

@@ -12,6 +12,7 @@ public:
     bool apply_option(int letter, const char* argument) override;
     bool needs_conversion(const SourceFile& file) const override;
     bool silent_on_system_headers() const override { return true; }
+    bool empties_prototypes() const override { return true; }
     // Finds the functions whose prototypes the program's meaning needs.
     void link_declarations(Run& run) override;
     void convert_record(EditedFile& file, DeclRecord* record, const char* line_start,

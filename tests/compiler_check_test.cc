@@ -1,7 +1,8 @@
 // The compiler's check through cdrv and the system compiler, on small
 // projects of several files: it holds back exactly what breaks, says which
 // diagnostic made it, checks each source with the new text of the headers
-// the run rewrites, and counts what GCC 14 rejects.
+// the run rewrites, counts what GCC 14 rejects, and compares the lists
+// nested in pointer declarators.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -126,6 +127,51 @@ TEST(CompilerCheck, SourcesAreCheckedWithTheirHeadersAsConverted) {
     EXPECT_EQ(sandbox.run(strict + "-o prog table.c main.c && ./prog").output, "4 100\n");
 }
 
+// A header the run rewrites in a -I directory, included by its name in
+// angle brackets, and through a header outside the run: each source is
+// checked with its new text.
+TEST(CompilerCheck, HeadersFoundThroughIncludeDirectoriesAreCheckedAsConverted) {
+    Sandbox sandbox;
+    sandbox.write("inc/table.h", "#ifndef TABLE_H\n#define TABLE_H\ntypedef float real_t;\n"
+                                 "extern void scale();\nextern double total;\n#endif\n");
+    sandbox.write("inc/all.h", "#include \"table.h\"\n");
+    sandbox.write("table.c",
+                  "#include <table.h>\n\ndouble total;\n\nvoid scale(factor, round_up)\n"
+                  "    real_t factor;\n    int round_up;\n{\n    total = total * factor + round_up;\n}\n");
+    sandbox.write("main.c",
+                  "#include <stdio.h>\n#include <all.h>\n\nint main()\n{\n    total = 2;\n"
+                  "    scale(1.5, 1);\n    printf(\"%g\\n\", total);\n    return 0;\n}\n");
+    RunResult result = sandbox.run(prefix + "ansify -N -c -Iinc -d . -d inc table.c main.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_NE(sandbox.read("inc/table.h").find("extern void scale(real_t factor, int round_up);\n"),
+              std::string::npos);
+    EXPECT_NE(sandbox.read("table.c").find("void scale(real_t factor, int round_up)\n"),
+              std::string::npos);
+    EXPECT_EQ(result.errors.find("left as it is"), std::string::npos) << result.errors;
+    EXPECT_EQ(sandbox.run(strict + "-Iinc -o prog table.c main.c && ./prog").output, "4\n");
+}
+
+// A header that says "#pragma once", included twice, is checked once in
+// its place: its structure is defined once.
+TEST(CompilerCheck, APragmaOnceHeaderIncludedTwiceIsInlinedOnce) {
+    Sandbox sandbox;
+    sandbox.write("rec.h", "#pragma once\nstruct rec { int n; };\nextern int bump();\n");
+    sandbox.write("use.h", "#include \"rec.h\"\nextern int twice();\n");
+    sandbox.write("rec.c",
+                  "#include \"rec.h\"\n#include \"use.h\"\n\nint bump(r)\n    struct rec *r;\n{\n"
+                  "    return ++r->n;\n}\n\nint twice(r)\n    struct rec *r;\n{\n"
+                  "    return bump(r) + bump(r);\n}\n");
+    sandbox.write("main.c",
+                  "#include <stdio.h>\n#include \"use.h\"\n#include \"rec.h\"\n\nint main()\n{\n"
+                  "    struct rec r;\n    r.n = 0;\n    printf(\"%d\\n\", twice(&r));\n    return 0;\n}\n");
+    RunResult result = sandbox.run(prefix + "ansify -N rec.c main.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(sandbox.read("rec.h"), "#pragma once\nstruct rec { int n; };\nextern int bump(struct rec *r);\n");
+    EXPECT_EQ(sandbox.read("use.h"), "#include \"rec.h\"\nextern int twice(struct rec *r);\n");
+    EXPECT_EQ(result.errors.find("left as it is"), std::string::npos) << result.errors;
+    EXPECT_EQ(sandbox.run(strict + "-o prog rec.c main.c && ./prog").output, "3\n");
+}
+
 TEST(CompilerCheck, ANewDiagnosticGcc14RejectsHoldsBackOnlyWhenNew) {
     Sandbox sandbox;
     sandbox.write("say.h", "extern void say();\nextern int count();\n");
@@ -163,6 +209,95 @@ TEST(CompilerCheck, NoChangePredictsTheRun) {
               "refused\n");
     EXPECT_EQ(done.output,
               "ansify: 5 files converted: 4 definitions, 3 declarations, 0 inserted; 1 refused\n");
+}
+
+// The summary counts what the run writes and what it refuses, the -n
+// prediction the same.
+TEST(CompilerCheck, TheSummaryCountsEveryChangeAndRefusal) {
+    struct Case {
+        const char* title;
+        const char* options;
+        std::string c_c, d_c;
+        const char* counts;  // after "converted: "
+        std::string c_after, d_after;
+    } cases[] = {
+        {"f, h, die and main converted or given int; atoi inserted; f's definition, h's and "
+         "die's insertions and die refused",
+         "-g", "int main()\n{\n    die(\"x\");\n    return f(1) + h(0) + atoi(\"3\");\n}\n",
+         "#define CTX_ARG\ntypedef struct { int a; } rec_t;\n\n"
+         "f(CTX_ARG error)\n    int error;\n{\n    return error;\n}\n\n"
+         "h(p)\n    rec_t *p;\n{\n    return p != 0;\n}\n\n"
+         "die(s, a1)\n    char *s;\n    long a1;\n{\n    return 0;\n}\n",
+         "4 definitions, 0 declarations, 1 inserted; 4 refused",
+         "extern int atoi (const char *);\n\nint main(void)\n{\n"
+         "    die(\"x\");\n    return f(1) + h(0) + atoi(\"3\");\n}\n",
+         "#define CTX_ARG\ntypedef struct { int a; } rec_t;\n\n"
+         "int f(CTX_ARG error)\n    int error;\n{\n    return error;\n}\n\n"
+         "int h(rec_t *p)\n{\n    return p != 0;\n}\n\n"
+         "int die(s, a1)\n    char *s;\n    long a1;\n{\n    return 0;\n}\n"},
+        {"a body made by macros: f's definition and g's local declaration refused", "-l",
+         "#define BEGIN {\n#define END }\n\nint f(a)\n    int a;\nBEGIN\n    return g(a);\nEND\n",
+         "int g(b)\n    int b;\n{\n    return b;\n}\n", "1 definition, 0 declarations, 0 inserted; 2 refused",
+         "#define BEGIN {\n#define END }\n\nint f(a)\n    int a;\nBEGIN\n    return g(a);\nEND\n",
+         "int g(int b)\n{\n    return b;\n}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Sandbox sandbox;
+        sandbox.write("c.c", c.c_c);
+        sandbox.write("d.c", c.d_c);
+        const std::string summary = " 2>&1 >/dev/null | grep ' converted: '";
+        const std::string operands = std::string(" ") + c.options + " c.c d.c";
+        RunResult predicted = sandbox.run(prefix + "ansify -n" + operands + summary);
+        RunResult done = sandbox.run(prefix + "ansify -N" + operands + summary);
+        int files = (c.c_after != c.c_c) + (c.d_after != c.d_c);
+        std::string converted = std::to_string(files) + (files == 1 ? " file" : " files");
+        EXPECT_EQ(done.output, "ansify: " + converted + " converted: " + c.counts + "\n");
+        EXPECT_EQ(predicted.output,
+                  "ansify: " + converted + " would be converted: " + c.counts + "\n");
+        EXPECT_EQ(sandbox.read("c.c"), c.c_after);
+        EXPECT_EQ(sandbox.read("d.c"), c.d_after);
+    }
+}
+
+// A diagnostic that names nothing the run changed holds its file back
+// whole: the message quotes it, then names each function and inserted
+// declaration that goes back with the file, once each, where it stands.
+TEST(CompilerCheck, AFileHeldBackWholeNamesWhatGoesWithIt) {
+    // Objects to a c.c with a converted header, at its last line, which
+    // holds no edit (the checked text begins with a "#line").
+    const char objecting_driver[] =
+        "#!/bin/sh\n"
+        "for last; do :; done\n"
+        "name=$(sed -n '1s/^#line 1 \"\\(.*\\)\"$/\\1/p' \"$last\")\n"
+        "line=$(grep -n '^}' \"$last\" | tail -1 | cut -d: -f1)\n"
+        "case \"$name\" in *c.c) if grep -q '(int a)' \"$last\"; then\n"
+        "    echo \"$name:$((line - 1)):1: error: something odd\" >&2; exit 1; fi;; esac\n"
+        "exec cdrv \"$@\"\n";
+    Sandbox sandbox;
+    const std::string c_c = "/* c.c */\nint one(a)\n    int a;\n{\n    return abs(a) + other(a);\n}\n\n"
+                            "int two(a)\n    int a;\n{\n    return a;\n}\n";
+    const std::string d_c = "int other(b)\n    int b;\n{\n    return b + two(b);\n}\n";
+    sandbox.write("c.c", c_c);
+    sandbox.write("d.c", d_c);
+    sandbox.write("objecting", objecting_driver);
+    RunResult result =
+        sandbox.run("chmod +x objecting && " + prefix + "ansify -N -g -p ./objecting c.c d.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(sandbox.read("c.c"), c_c);
+    // two stays old-style in every file: d.c inserts no declaration of it.
+    EXPECT_EQ(sandbox.read("d.c"), "int other(int b)\n{\n    return b + two(b);\n}\n");
+    EXPECT_NE(result.errors.find("ansify: `c.c' left as it is: c.c:12: something odd\n"
+                                 "c.c:1: warning: declaration of `abs' not inserted with its file\n"
+                                 "c.c:1: warning: declaration of `other' not inserted with its file\n"
+                                 "c.c:2: warning: `one' left as it is with its file\n"
+                                 "c.c:8: warning: `two' left as it is with its file\n"),
+              std::string::npos)
+        << result.errors;
+    EXPECT_NE(result.errors.find("1 file converted: 1 definition, 0 declarations, 0 inserted; "
+                                 "4 refused"),
+              std::string::npos)
+        << result.errors;
 }
 
 // A function whose definition is refused loses only its own inserted
@@ -225,6 +360,28 @@ TEST(CompilerCheck, KnrifyKeepsPrototypesCallsThroughPointersNeed) {
               std::string::npos)
         << result.errors;
     EXPECT_EQ(sandbox.run("cc -w -o prog a.c && ./prog").output, "9 9\n");
+}
+
+// knrify empties a pointer parameter's list only where the type stays the
+// same: a float parameter there would make another type.
+TEST(CompilerCheck, KnrifyEmptiesOnlyPointerListsThePromotionsLeaveAlone) {
+    Sandbox sandbox;
+    sandbox.write("a.c",
+                  "#include <stdio.h>\nstatic float half(float x) { return x / 2; }\n"
+                  "static double sq(double x) { return x * x; }\n"
+                  "int narrow(float (*fp)(float)) { return fp != 0; }\n"
+                  "int wide(double (*fp)(double)) { return fp != 0; }\n"
+                  "int main(void) { printf(\"%d\\n\", narrow(half) + wide(sq)); return 0; }\n");
+    RunResult result = sandbox.run(prefix + "knrify -N a.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    std::string a = sandbox.read("a.c");
+    EXPECT_NE(a.find("int narrow(float (*fp)(float))"), std::string::npos) << a;
+    EXPECT_NE(a.find("int wide(fp)\n     double (*fp)();\n"), std::string::npos) << a;
+    EXPECT_NE(result.errors.find("knrify: `narrow' left as it is: in `a.c' it would be declared "
+                                 "`extern int narrow (float (*fp) ());'\n"),
+              std::string::npos)
+        << result.errors;
+    EXPECT_EQ(sandbox.run("cc -w -o prog a.c && ./prog").output, "2\n");
 }
 
 }  // namespace

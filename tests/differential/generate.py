@@ -4,9 +4,11 @@ prototype form, for the differential test of ansify and knrify.
 
     generate.py --seed S [--out DIR] [--proto]
 
-The program is prog.c, sometimes with a companion prog.h. Both styles come
-from one model, so the twin differs from the old-style program only in how
-functions are declared and defined. Functions with a narrow parameter (char,
+The program is prog.c, sometimes with a companion prog.h, and sometimes a
+second source use.c that calls some of prog.c's functions without declaring
+them (its twin declares them with prototypes); their types and globals then
+live in types.h. Both styles come from one model, so the twin differs from
+the old-style program only in how functions are declared and defined. Functions with a narrow parameter (char,
 short, float and their variants) change meaning when their old-style
 definition becomes a prototype; generate() returns their names so the runner
 can treat them apart.
@@ -93,7 +95,17 @@ typedef unsigned int uint_t;
 typedef char *str_t;
 typedef short small_t;
 typedef int (*handler_t)();
+typedef float real_t;
 '''
+
+# The patterns drawn from a stream of their own (see render), so that the
+# programs of the other streams stay as they were: a float parameter
+# through a header's typedef, for a function use.c calls without a
+# declaration; prototyped function pointers whose calls convert nothing,
+# which knrify may empty.
+REAL_PARAM = ('real_t {}', ['1.5f', 'g_flt'], '(long)({} * 2)')
+PLAIN_POINTER_PARAM = ('double (*{})(double)', ['cb_dbl'], '(long){}(2.5)')
+PLAIN_POINTER_RETURN = ('double (*{})(double)', 'return cb_dbl;', '(long){}(0.5)')
 
 GLOBALS = ['int g_int', 'long g_long', 'double g_dbl', 'float g_flt', 'char g_char',
            'int g_arr[8]', 'int g_mat[3][4]', 'char g_buf[16]', 'volatile int g_vint',
@@ -117,7 +129,36 @@ class Function:
         return 'static ' if self.static else ''
 
 
-def make_model(rng, extra):
+def add_own_patterns(functions, own):
+    """Gives functions the patterns of the stream own: prototyped pointers
+    whose calls convert nothing, and the callees of use.c (non-static,
+    returning int), one with a real_t parameter. Returns those callees."""
+    for f in functions:
+        if own.random() < 0.15:
+            used = {n for n, _ in f.params}
+            f.params.append((own.choice([n for n in PARAM_NAMES if n not in used]),
+                             PLAIN_POINTER_PARAM))
+        if f.ret[0] == 'int {}' and own.random() < 0.1:
+            f.ret = PLAIN_POINTER_RETURN
+    # use.c sees no static callback.
+    callable = [f for f in functions if not f.static and f.ret[0] == 'int {}' and
+                all(outside_arguments(t) for _, t in f.params)]
+    if not callable or own.random() < 0.6:
+        return []
+    callees = own.sample(callable, min(len(callable), own.randint(1, 3)))
+    used = {n for n, _ in callees[0].params}
+    callees[0].params.append(('r' if 'r' not in used else 'rr', REAL_PARAM))
+    callees[0].narrow = True
+    return callees
+
+
+def outside_arguments(param_type):
+    """The arguments of a parameter type that a file other than prog.c can
+    pass: those that name no static callback."""
+    return [a for a in param_type[1] if 'cb_' not in a]
+
+
+def make_model(rng, extra, own):
     count = rng.randint(3, 8)
     functions = []
     for i in range(count):
@@ -133,6 +174,7 @@ def make_model(rng, extra):
             name = rng.choice([n for n in PARAM_NAMES if n not in used])
             f.params.insert(rng.randint(0, len(f.params)), (name, rng.choice(NARROW_TYPES)))
             f.narrow = True
+    callees = add_own_patterns(functions, own)
     for f in functions:
         f.implicit = f.ret[1] is None and extra.random() < 0.5
         body = ['long acc = %d;' % rng.randint(0, 99)]
@@ -145,7 +187,7 @@ def make_model(rng, extra):
         for name, t in f.params:
             body.append('acc += %s;' % t[2].format(name))
         for callee in rng.sample(functions, rng.randint(0, 2)):
-            args = ', '.join(rng.choice(t[1]) for _, t in callee.params)
+            args = call_arguments(rng, own, callee)
             call = '%s(%s)' % (callee.name, args)
             body.append(call + ';' if callee.ret[2] is None
                         else 'acc += %s;' % callee.ret[2].format(call))
@@ -158,7 +200,14 @@ def make_model(rng, extra):
         elif extra.random() < 0.3:
             body.append('return;')
         f.body = body
-    return functions
+    return functions, callees
+
+
+def call_arguments(rng, own, callee):
+    """The arguments of a call of callee: those of the own stream's
+    patterns drawn from it, the others from rng."""
+    own_types = (REAL_PARAM, PLAIN_POINTER_PARAM)
+    return ', '.join((own if t in own_types else rng).choice(t[1]) for _, t in callee.params)
 
 
 def knr_declaration(rng, f):
@@ -220,7 +269,8 @@ def render(seed, proto=False):
     rng = random.Random(seed)
     # The patterns of today's compilers (void and implicit int) draw from a
     # stream of their own, so the rest of each seed's program stays as it was.
-    functions = make_model(rng, random.Random(seed * 104729 + 3))
+    own = random.Random(seed * 15485863 + 5)
+    functions, callees = make_model(rng, random.Random(seed * 104729 + 3), own)
     with_header = rng.random() < 0.4
     crlf = rng.random() < 0.15
     layout = random.Random(seed * 7919 + 1)   # text layout only, not meaning
@@ -236,12 +286,23 @@ def render(seed, proto=False):
     files = {}
     c = ['/* generated by tests/differential/generate.py, seed %d */' % seed,
          '#include <stdarg.h>']
+    if callees:
+        # use.c needs the types and globals without the declarations.
+        t = ['#ifndef TYPES_H', '#define TYPES_H', TYPES]
+        t += ['extern %s;' % g for g in GLOBALS] + ['#endif']
+        files['types.h'] = '\n'.join(t) + '\n'
+        files['use.c'] = use_source(seed, own, callees, proto)
+        c.append('#include "types.h"')
     if with_header:
-        h = ['#ifndef PROG_H', '#define PROG_H', TYPES]
-        h += ['extern %s;' % g for g in GLOBALS]
+        h = ['#ifndef PROG_H', '#define PROG_H']
+        if not callees:
+            h.append(TYPES)
+            h += ['extern %s;' % g for g in GLOBALS]
         h += decls + ['#endif']
         files['prog.h'] = '\n'.join(h) + '\n'
         c.append('#include "prog.h"')
+    elif callees:
+        c += decls
     else:
         c.append(TYPES)
         c += decls
@@ -267,6 +328,21 @@ def render(seed, proto=False):
     if crlf:
         files = {k: v.replace('\n', '\r\n') for k, v in files.items()}
     return files, [f.name for f in functions if f.narrow], [f.name for f in functions if f.implicit]
+
+
+def use_source(seed, own, callees, proto):
+    """use.c: one function that calls each of callees, which the original
+    does without a declaration and the twin with a prototype."""
+    lines = ['/* generated by tests/differential/generate.py, seed %d */' % seed,
+             '#include "types.h"']
+    if proto:
+        lines += [proto_declaration(f) for f in callees]
+    lines += ['', 'long', 'use_calls(%s)' % ('void' if proto else ''), '{', '    long acc = 0;']
+    for f in callees:
+        args = ', '.join(own.choice(outside_arguments(t)) for _, t in f.params)
+        lines.append('    acc += %s(%s);' % (f.name, args))
+    lines += ['    return acc;', '}']
+    return '\n'.join(lines) + '\n'
 
 
 VSUM = '''\

@@ -13,9 +13,13 @@ For every program (seeds S .. S+N-1, written by generate.py):
   * knrify -N turns the result back, which compiles to the same assembly,
     and ansify -N again gives the assembly of the first conversion;
   * knrify -N on the twin, and ansify -N on that, keep its assembly too.
+A program with a second source (use.c, which calls functions without
+declaring them) is also converted by ansify -N without -g; in every output
+a function with a narrow parameter whose definition is a prototype while a
+source calls it without one in scope is a failure.
 Assembly is compared after dropping the setting of %al that precedes a call
-of a function without a prototype, each stretch between labels and jumps
-sorted. A function with a narrow parameter changes meaning when its
+of a function without a prototype, with the register an indirect call goes
+through named alike, each stretch between labels and jumps sorted. A function with a narrow parameter changes meaning when its
 definition changes style: either tool may do that only with a message that
 names the function, and the later comparisons of that chain are then
 skipped. A prototype declaration in front of such a function's old-style
@@ -49,9 +53,16 @@ STRICT = ['-Werror=implicit-function-declaration', '-Werror=implicit-int',
           '-Werror=incompatible-pointer-types', '-Werror=int-conversion']
 
 
+def sources(directory):
+    """The program's C sources, prog.c first."""
+    return sorted((name for name in os.listdir(directory) if name.endswith('.c')),
+                  key=lambda name: (name != 'prog.c', name))
+
+
 def run_tool(tool, directory, env, options=()):
     try:
-        done = subprocess.run([tool, '-N'] + list(options) + ['prog.c'], cwd=directory, env=env,
+        done = subprocess.run([tool, '-N'] + list(options) + sources(directory), cwd=directory,
+                              env=env,
                               capture_output=True, text=True, timeout=60)
     except subprocess.TimeoutExpired:
         raise Failure('%s timed out' % os.path.basename(tool))
@@ -64,18 +75,22 @@ def run_tool(tool, directory, env, options=()):
 
 
 def assembly(directory, step):
-    done = subprocess.run(['gcc'] + CFLAGS + ['prog.c', '-o', '-'], cwd=directory,
-                          capture_output=True, text=True, timeout=60)
-    if done.returncode != 0:
-        with open(os.path.join(directory, 'gcc.log'), 'w') as out:
-            out.write(done.stderr)
-        raise Failure('%s does not compile' % step)
-    return normalise(done.stdout)
+    code = []
+    for source in sources(directory):
+        done = subprocess.run(['gcc'] + CFLAGS + [source, '-o', '-'], cwd=directory,
+                              capture_output=True, text=True, timeout=60)
+        if done.returncode != 0:
+            with open(os.path.join(directory, 'gcc.log'), 'w') as out:
+                out.write(done.stderr)
+            raise Failure('%s does not compile' % step)
+        code += normalise(done.stdout)
+    return code
 
 
 AL_SETUP = re.compile(r'\t(movl\t\$[0-8], %eax|xorl\t%eax, %eax)$')
 EAX_USE = re.compile(r'%[re]?ax|%al|%ah')
 CALL = re.compile(r'\t(call|jmp)\t(?!\.L)')
+INDIRECT = re.compile(r'\t(call|jmp)\t\*%(\w+)$')
 
 
 def normalise(text):
@@ -96,6 +111,23 @@ def normalise(text):
                 kept.append(line)
             continue
         kept.append(line)
+    # With %eax taken for that count, a call through a pointer may go through
+    # another register: the register that holds the target is no part of
+    # the meaning.
+    for i, line in enumerate(kept):
+        target = INDIRECT.match(line)
+        if not target:
+            continue
+        for j in range(i - 1, -1, -1):
+            if not kept[j].startswith('\t') or kept[j].startswith(('\tj', '\tcall')):
+                break
+            load = re.match(r'(\tmovq\t.+, )%%%s$' % target.group(2), kept[j])
+            if load:
+                kept[j] = load.group(1) + '%target'
+                kept[i] = '\t%s\t*%%target' % target.group(1)
+                break
+            if '%' + target.group(2) in kept[j]:
+                break
     # Without those settings the scheduler may order a block's instructions
     # differently, even across calls: compare each stretch between labels and
     # jumps as a sorted list.
@@ -109,21 +141,49 @@ def normalise(text):
     return blocks + sorted(block)
 
 
-def styles(directory):
-    """Maps each function of prog.c and prog.h to the kinds of its records
-    in the compiler's listing: OF/NF for an old-style/prototype definition,
-    OC/NC for an old-style/prototype declaration."""
+def source_styles(directory):
+    """Maps each source to a map of each function of the program to the
+    kinds of its records in the compiler's listing of that source:
+    OF/NF for an old-style/prototype definition, OC/NC for an
+    old-style/prototype declaration, IC for a call without one."""
     listing = os.path.join(directory, 'styles.cX')
-    subprocess.run(['gcc', '-std=gnu89', '-w', '-fsyntax-only', '-aux-info', listing,
-                    'prog.c'], cwd=directory, capture_output=True, timeout=60)
+    by_source = {}
+    for source in sources(directory):
+        subprocess.run(['gcc', '-std=gnu89', '-w', '-fsyntax-only', '-aux-info', listing,
+                        source], cwd=directory, capture_output=True, timeout=60)
+        kinds = by_source.setdefault(source, {})
+        with open(listing) as lines:
+            for line in lines:
+                m = re.match(r'/\* (?:prog|use|types)\.[ch]:\d+:([ONI][FC]) \*/ .*?(\w+) \((?!\*)',
+                             line)
+                if m:
+                    kinds.setdefault(m.group(2), set()).add(m.group(1))
+        os.remove(listing)
+    return by_source
+
+
+def styles(directory):
+    """The kinds of each function's records in every source's listing."""
     kinds = {}
-    with open(listing) as lines:
-        for line in lines:
-            m = re.match(r'/\* prog\.[ch]:\d+:([ON][FC]) \*/ .*?(\w+) \((?!\*)', line)
-            if m:
-                kinds.setdefault(m.group(2), set()).add(m.group(1))
-    os.remove(listing)
+    for source_kinds in source_styles(directory).values():
+        for function, found in source_kinds.items():
+            kinds.setdefault(function, set()).update(found)
     return kinds
+
+
+def unprototyped_calls_check(tool, narrow, directory):
+    """Fails when a function with a narrow parameter has a prototype
+    definition while a source calls or declares it with no prototype in
+    scope: that call passes its argument promoted."""
+    by_source = source_styles(directory)
+    for f in narrow:
+        if not any('NF' in kinds.get(f, set()) for kinds in by_source.values()):
+            continue
+        for source, kinds in by_source.items():
+            found = kinds.get(f, set())
+            if found & {'IC', 'OC'} and not found & {'NC', 'NF'}:
+                raise Failure('%s converted %s while %s calls it without its prototype'
+                              % (tool, f, source))
 
 
 def own_messages(log):
@@ -149,13 +209,23 @@ def narrow_check(tool, narrow, before, after, log):
     return changed
 
 
-def passes_strict(directory):
-    done = subprocess.run(['gcc', '-std=gnu89', '-fsyntax-only'] + STRICT + ['prog.c'],
-                          cwd=directory, capture_output=True, text=True, timeout=60)
-    if done.returncode != 0:
-        with open(os.path.join(directory, 'strict.log'), 'w') as out:
-            out.write(done.stderr)
-        raise Failure('ansify output fails what GCC 14 makes errors of')
+IMPLICIT_CALL = re.compile(r": error: implicit declaration of function ['\u2018](\w+)['\u2019]")
+
+
+def passes_strict(directory, log):
+    """Fails unless every source compiles with what GCC 14 makes errors
+    of, but for the calls without a declaration of functions ansify named
+    as left as they are (whose declarations it does not insert)."""
+    held = set(re.findall(r"`(\w+)' left as it is", log))
+    for source in sources(directory):
+        done = subprocess.run(['gcc', '-std=gnu89', '-fsyntax-only'] + STRICT + [source],
+                              cwd=directory, capture_output=True, text=True, timeout=60)
+        errors = [line for line in done.stderr.splitlines() if 'error: ' in line]
+        if done.returncode != 0 and not (errors and all(
+                m and m.group(1) in held for m in map(IMPLICIT_CALL.search, errors))):
+            with open(os.path.join(directory, 'strict.log'), 'w') as out:
+                out.write(done.stderr)
+            raise Failure('ansify output fails what GCC 14 makes errors of')
 
 
 def convert(tool, directory, env, narrow, expected, step, options=()):
@@ -164,6 +234,8 @@ def convert(tool, directory, env, narrow, expected, step, options=()):
     before = styles(directory) if narrow else {}
     log = run_tool(tool, directory, env, options)
     asm = assembly(directory, step)
+    if narrow:
+        unprototyped_calls_check(os.path.basename(tool), narrow, directory)
     if narrow and narrow_check(os.path.basename(tool), narrow, before,
                                styles(directory), log):
         return None
@@ -212,7 +284,12 @@ def check_program(seed, work, tools, env):
         write_void_returns(voided, implicit)
         expected = (original, prototyped, assembly(voided, 'voided original'))
     first = convert(tools['ansify'], ansi, env, narrow, expected, 'ansify output', ['-g'])
-    passes_strict(ansi)
+    with open(os.path.join(ansi, 'ansify.log')) as log:
+        passes_strict(ansi, log.read())
+    if os.path.exists(os.path.join(knr, 'use.c')):
+        plain = os.path.join(work, 'ansify-plain')
+        shutil.copytree(knr, plain)
+        convert(tools['ansify'], plain, env, narrow, expected, 'ansify output without -g')
     back = os.path.join(work, 'knrify')
     shutil.copytree(ansi, back)
     convert(tools['knrify'], back, env, narrow, first, 'knrify output')
