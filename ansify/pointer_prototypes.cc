@@ -1,5 +1,6 @@
 #include "ansify/pointer_prototypes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -155,18 +156,25 @@ std::string probe_messages(const CompileCommand& compile, const char* path, cons
     return run.errors;
 }
 
-// The functions the compiler found stored in each pointer of lists, each
-// given a list no function has.
-std::vector<std::vector<StoredFunction>> stored_functions(
-    const TypedFunctions& typed, const EditedFile& file, const std::vector<EmptyPointerList>& lists,
-    const CompileCommand& compile, bool* probed) {
+// What the probe with a list no function has found of each pointer of
+// lists: the functions stored in it, and the lines that store in it or
+// call through it (which need not name it when it is a typedef's).
+struct PointerUses {
+    std::vector<std::vector<StoredFunction>> stored;
+    std::vector<std::set<int>> lines;
+};
+
+PointerUses pointer_uses(const TypedFunctions& typed, const EditedFile& file,
+                         const std::vector<EmptyPointerList>& lists,
+                         const CompileCommand& compile, bool* probed) {
     std::vector<std::string> impossible(lists.size());
     for (size_t i = 0; i < lists.size(); i++)
         impossible[i] = "struct " + std::string(probe_tag) + std::to_string(i) + " *, char";
     std::string messages =
         probe_messages(compile, file.path, with_lists(file, lists, impossible, file.path));
     *probed = !messages.empty();
-    std::vector<std::vector<StoredFunction>> stored(lists.size());
+    PointerUses uses{std::vector<std::vector<StoredFunction>>(lists.size()),
+                     std::vector<std::set<int>>(lists.size())};
     int last_line = 0;
     const std::string path = file.path;
     std::string_view text(file.text);
@@ -177,17 +185,23 @@ std::vector<std::vector<StoredFunction>> stored_functions(
         size_t tag = message.find(probe_tag);
         if (tag == std::string_view::npos) return;
         size_t index = strtoul(message.data() + tag + probe_tag.size(), nullptr, 10);
+        if (index >= lists.size() || last_line == 0) return;
+        // The pointer's own list, or the first parameter a call through it
+        // is given an argument for.
+        std::string list = std::string(probe_tag) + std::to_string(index) + " *, char)";
+        if (message.find(list) == std::string_view::npos) {
+            if (message.find("expected ") < tag) uses.lines[index].insert(last_line);
+            return;
+        }
         std::string_view type = quoted_after(message, "from incompatible pointer type ");
         if (type.empty()) type = quoted_after(message, "but argument is of type ");
-        // The pointer's own list, not an argument of a call through it, and a
-        // function stored there.
-        std::string list = std::string(probe_tag) + std::to_string(index) + " *, char)";
-        if (message.find(list) == std::string_view::npos ||
-            type.find("(*)") == std::string_view::npos || index >= lists.size() || last_line == 0)
-            return;
+        // A function stored there.
+        if (type.find("(*)") == std::string_view::npos) return;
+        uses.lines[index].insert(last_line);
+        std::vector<StoredFunction>& stored = uses.stored[index];
         std::string parameters = pointer_parameters(type);
         if (!parameters.empty()) {
-            stored[index].push_back({parameters, "`" + std::string(type) + "'", last_line});
+            stored.push_back({parameters, "`" + std::string(type) + "'", last_line});
             return;
         }
         // Only a function of the stored type's return type can be the one
@@ -199,10 +213,10 @@ std::vector<std::vector<StoredFunction>> stored_functions(
         if (named.empty()) named.push_back({"", "", last_line});
         for (StoredFunction& f : named) {
             if (!f.label.empty()) f.label = "`" + f.label + "'";
-            stored[index].push_back(f);
+            stored.push_back(f);
         }
     });
-    return stored;
+    return uses;
 }
 
 // The list every function stored in a pointer has, or empty after saying
@@ -231,32 +245,70 @@ bool says_mismatch(std::string_view message) {
     return false;
 }
 
-// Drops from lists' texts those whose pointer a line names where, with the
-// lists in place, the compiler finds a call or a store that does not fit.
-void drop_mismatched(const EditedFile& file, const std::vector<EmptyPointerList>& lists,
-                     std::vector<std::string>& texts, const CompileCommand& compile) {
-    // An argument the new list would convert changes what the call passes.
-    std::string messages = probe_messages(compile, file.path,
-                                          with_lists(file, lists, texts, file.path),
-                                          {"-Wtraditional-conversion"});
-    const std::string path = file.path;
-    std::string_view text(file.text);
+// The messages of a syntax-only compile of file with the lists' texts in
+// place that say a call or a store does not fit: an argument the new list
+// would convert changes what the call passes.
+std::vector<std::string_view> mismatches(const std::string& messages, const std::string& path) {
+    std::vector<std::string_view> found;
     for_each_line(messages, [&](std::string_view message) {
-        int line = message_line(message, path);
-        if (line == 0 || message.find(": note: ") != std::string_view::npos ||
-            !says_mismatch(message))
-            return;
-        std::string_view code = line_of_text(text, line);
-        for (size_t i = 0; i < lists.size(); i++) {
-            if (texts[i].empty() ||
-                !find_identifier(code.data(), code.data() + code.size(), lists[i].name))
-                continue;
-            info_at(file.shown_name, lists[i].line,
-                    "`%s' keeps its empty parameter list: line %d does not compile with (%s)\n",
-                    lists[i].name.c_str(), line, texts[i].c_str());
-            texts[i].clear();
-        }
+        if (message_line(message, path) > 0 &&
+            message.find(": note: ") == std::string_view::npos && says_mismatch(message))
+            found.push_back(message);
     });
+    return found;
+}
+
+// Clears text, list's new list, saying that line does not compile with it.
+void keep_empty(const EditedFile& file, const EmptyPointerList& list, int line, std::string& text) {
+    info_at(file.shown_name, list.line,
+            "`%s' keeps its empty parameter list: line %d does not compile with (%s)\n",
+            list.name.c_str(), line, text.c_str());
+    text.clear();
+}
+
+// Drops from lists' texts those whose pointer a line names, or where a
+// typedef's pointers are stored or called through, where with the lists in
+// place the compiler finds a call or a store that does not fit. A misfit on
+// a line of no pointer that the file without the lists does not have drops
+// every typedef's: calls through variables of its type name none of them.
+void drop_mismatched(const EditedFile& file, const std::vector<EmptyPointerList>& lists,
+                     const std::vector<std::set<int>>& lines, std::vector<std::string>& texts,
+                     const CompileCommand& compile) {
+    const std::vector<std::string> flags = {"-Wtraditional-conversion"};
+    const std::string path = file.path;
+    std::string messages =
+        probe_messages(compile, file.path, with_lists(file, lists, texts, file.path), flags);
+    std::string_view text(file.text);
+    std::vector<std::string_view> unplaced;
+    for (std::string_view message : mismatches(messages, path)) {
+        int line = message_line(message, path);
+        std::string_view code = line_of_text(text, line);
+        bool placed = false;
+        for (size_t i = 0; i < lists.size(); i++) {
+            if (texts[i].empty()) continue;
+            if (!find_identifier(code.data(), code.data() + code.size(), lists[i].name) &&
+                !(lists[i].in_typedef && lines[i].count(line)))
+                continue;
+            keep_empty(file, lists[i], line, texts[i]);
+            placed = true;
+        }
+        if (!placed) unplaced.push_back(message);
+    }
+    bool typedefs = false;
+    for (size_t i = 0; i < lists.size(); i++)
+        typedefs = typedefs || (lists[i].in_typedef && !texts[i].empty());
+    if (unplaced.empty() || !typedefs) return;
+    std::string before = probe_messages(
+        compile, file.path,
+        with_lists(file, lists, std::vector<std::string>(lists.size()), file.path), flags);
+    std::vector<std::string_view> old = mismatches(before, path);
+    for (std::string_view message : unplaced) {
+        if (std::find(old.begin(), old.end(), message) != old.end()) continue;
+        for (size_t i = 0; i < lists.size(); i++)
+            if (lists[i].in_typedef && !texts[i].empty())
+                keep_empty(file, lists[i], message_line(message, path), texts[i]);
+        return;
+    }
 }
 
 // The new lists of one source's pointers outside skipped, into edits.
@@ -272,17 +324,16 @@ void prototype_pointers(const TypedFunctions& typed, EditedFile& file,
     });
     if (lists.empty()) return;
     bool probed = false;
-    std::vector<std::vector<StoredFunction>> stored =
-        stored_functions(typed, file, lists, compile, &probed);
+    PointerUses uses = pointer_uses(typed, file, lists, compile, &probed);
     if (!probed) return;
     std::vector<std::string> texts(lists.size());
     bool any = false;
     for (size_t i = 0; i < lists.size(); i++) {
-        texts[i] = agreed_list(file, lists[i], stored[i]);
+        texts[i] = agreed_list(file, lists[i], uses.stored[i]);
         any = any || !texts[i].empty();
     }
     if (!any) return;
-    drop_mismatched(file, lists, texts, compile);
+    drop_mismatched(file, lists, uses.lines, texts, compile);
     for (size_t i = 0; i < lists.size(); i++)
         if (!texts[i].empty())
             edits[file.path].edits.push_back(
@@ -290,8 +341,7 @@ void prototype_pointers(const TypedFunctions& typed, EditedFile& file,
 }
 
 // True when the declaration around p, in the clean copy from begin, is a
-// typedef: calls go through variables of its name, which the probes cannot
-// tell are calls through it, so its list is left as it stands.
+// typedef.
 bool in_typedef(const char* begin, const char* p) {
     const char* start = p;
     while (start > begin && start[-1] != ';' && start[-1] != '{' && start[-1] != '}') start--;
@@ -318,7 +368,7 @@ std::vector<EmptyPointerList> empty_pointer_lists(
         const char* open = skip_white_space(close + 1, end);
         if (open == end || *open != '(') continue;
         const char* list_close = skip_white_space(open + 1, end);
-        if (list_close == end || *list_close != ')' || in_typedef(begin, p)) continue;
+        if (list_close == end || *list_close != ')') continue;
         size_t offset = open - begin;
         bool inside = false;
         for (const auto& [from, to] : skipped) inside = inside || (offset > from && offset < to);
@@ -326,7 +376,7 @@ std::vector<EmptyPointerList> empty_pointer_lists(
         for (; counted < p; counted++)
             if (*counted == '\n') line++;
         lists.push_back({std::string(name, name_end), offset, static_cast<size_t>(list_close - begin),
-                         line});
+                         line, in_typedef(begin, p)});
     }
     return lists;
 }

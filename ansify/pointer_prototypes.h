@@ -22,6 +22,8 @@ struct EmptyPointerList {
     size_t open;   // offset of its '('
     size_t close;  // offset of its ')'
     int line;
+    // Declared by a typedef: its pointers are variables of other names.
+    bool in_typedef = false;
 };
 
 // The declarators "(*name)()" of the clean copy [begin, end), in order,

@@ -46,17 +46,22 @@ TEST(PointerPrototypes, EmptyListsOfPointersAreFound) {
         "x = (int (*)()) 0; int (*full)(int);\n";
     std::vector<EmptyPointerList> lists =
         empty_pointer_lists(text.data(), text.data() + text.size(), {{0, 3}});
-    // A typedef's list stays: calls go through variables of its name.
-    ASSERT_EQ(lists.size(), 2u);
+    ASSERT_EQ(lists.size(), 3u);
     EXPECT_EQ(lists[0].name, "fun");
     EXPECT_EQ(text.substr(lists[0].open, lists[0].close - lists[0].open + 1), "()");
-    EXPECT_EQ(lists[1].name, "local");
-    EXPECT_EQ(lists[1].line, 3);
+    EXPECT_FALSE(lists[0].in_typedef);
+    // A typedef's list is found, and marked: its pointers have other names.
+    EXPECT_EQ(lists[1].name, "cmp_t");
+    EXPECT_EQ(text.substr(lists[1].open, lists[1].close - lists[1].open + 1), "( )");
+    EXPECT_TRUE(lists[1].in_typedef);
+    EXPECT_EQ(lists[2].name, "local");
+    EXPECT_EQ(lists[2].line, 3);
+    EXPECT_FALSE(lists[2].in_typedef);
     // Within a skipped stretch, a pointer is left to the definition's conversion.
     size_t local = text.find("(*local)");
     EXPECT_TRUE(empty_pointer_lists(text.data(), text.data() + text.size(),
                                     {{local - 1, local + 20}})
-                    .size() == 1u);
+                    .size() == 2u);
 }
 
 }  // namespace

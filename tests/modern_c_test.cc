@@ -237,23 +237,89 @@ const ModernCase function_pointers = {
      {"fp.c", "    int (*c)(char *, char *) = cmp;\n"}},
 };
 
+// A typedef of a pointer to functions gets the parameter types of the
+// functions stored in variables, members and parameters of its type.
+const ModernCase pointer_typedefs = {
+    "typedefs of pointers to functions",
+    {{"say.c",
+      "#include <stdio.h>\n"
+      "typedef int (*handler_t)();\n"
+      "struct entry { char *name; handler_t run; };\n"
+      "int shout(s) char *s; { return printf(\"%s!\\n\", s); }\n"
+      "int whisper(s) char *s; { return printf(\"%s.\\n\", s); }\n"
+      "static handler_t current = shout;\n"
+      "int call(h, s) handler_t h; char *s; { return h(s); }\n"
+      "struct entry table[] = { { \"a\", shout }, { \"b\", whisper } };\n"
+      "int main()\n"
+      "{\n"
+      "    int i;\n"
+      "    current(\"hi\");\n"
+      "    for (i = 0; i < 2; i++)\n"
+      "        table[i].run(table[i].name);\n"
+      "    call(whisper, \"bye\");\n"
+      "    return 0;\n"
+      "}\n"}},
+    "-g",
+    {{"say.c", "typedef int (*handler_t)(char *);\n"},
+     {"say.c", "int call(handler_t h, char *s)"}},
+};
+
 TEST(ModernC, ConvertedProjectsCompileWhereOldCodeStops) {
-    run_cases({void_returns, implicit_int, function_pointers, unknown_lists});
+    run_cases({void_returns, implicit_int, function_pointers, pointer_typedefs, unknown_lists});
 }
 
-// A pointer that holds functions of two lists keeps its empty one, and the
-// run names two of them.
-TEST(ModernC, PointerToDisagreeingFunctionsKeepsItsList) {
-    Sandbox sandbox;
-    sandbox.write("a.c",
-                  "#include <stdlib.h>\n"
-                  "int first(a, b) char *a, *b; { return *a - *b; }\n"
-                  "int (*pick)();\n"
-                  "int main() { pick = first; pick = abs; return pick(0); }\n");
-    RunResult result = sandbox.run(cdrv_prefix + "ansify -N a.c 2>&1 | grep keeps");
-    EXPECT_EQ(result.output,
-              "a.c:3: note: `pick' keeps its empty parameter list: `first' and `abs' disagree\n");
-    EXPECT_NE(sandbox.read("a.c").find("int (*pick)();\n"), std::string::npos) << sandbox.read("a.c");
+// A pointer, or a typedef of one, that holds functions of two lists, or
+// whose calls do not fit the list its functions have, keeps its empty one,
+// and the run says why.
+TEST(ModernC, PointerListsThatDoNotFitStayEmpty) {
+    const struct {
+        const char* title;
+        const char* source;
+        const char* kept;  // the declaration that stays
+        const char* note;
+    } cases[] = {
+        {"two lists stored",
+         "#include <stdlib.h>\n"
+         "int first(a, b) char *a, *b; { return *a - *b; }\n"
+         "int (*pick)();\n"
+         "int main() { pick = first; pick = abs; return pick(0); }\n",
+         "int (*pick)();\n",
+         "a.c:3: note: `pick' keeps its empty parameter list: `first' and `abs' disagree\n"},
+        {"two lists stored through a typedef",
+         "int first(a, b) char *a, *b; { return *a - *b; }\n"
+         "int second(n) int n; { return n; }\n"
+         "typedef int (*pick_t)();\n"
+         "struct s { pick_t f; } one = { first };\n"
+         "int main() { pick_t g = second; return one.f(\"a\", \"b\") + g(0); }\n",
+         "typedef int (*pick_t)();\n",
+         "a.c:3: note: `pick_t' keeps its empty parameter list: `first' and `second' disagree\n"},
+        {"a call through a typedef's variable with the wrong argument",
+         "int first(s) char *s; { return *s; }\n"
+         "typedef int (*pick_t)();\n"
+         "pick_t g = first;\n"
+         "int main() { int *p = 0; char *q = p;\n"
+         "  return g(3); }\n",
+         "typedef int (*pick_t)();\n",
+         "a.c:2: note: `pick_t' keeps its empty parameter list: line 5 does not compile with "
+         "(char *)\n"},
+        {"a call through a typedef's variable without arguments",
+         "int first(s) char *s; { return *s; }\n"
+         "typedef int (*pick_t)();\n"
+         "pick_t g = first;\n"
+         "int main() { int *p = 0; char *q = p;\n"
+         "  return g(); }\n",
+         "typedef int (*pick_t)();\n",
+         "a.c:2: note: `pick_t' keeps its empty parameter list: line 5 does not compile with "
+         "(char *)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Sandbox sandbox;
+        sandbox.write("a.c", c.source);
+        RunResult result = sandbox.run(cdrv_prefix + "ansify -N a.c 2>&1 | grep keeps");
+        EXPECT_EQ(result.output, c.note);
+        EXPECT_NE(sandbox.read("a.c").find(c.kept), std::string::npos) << sandbox.read("a.c");
+    }
 }
 
 // A function declared in a header that its own source includes stays int:
