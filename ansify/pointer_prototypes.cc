@@ -9,7 +9,9 @@
 #include <set>
 #include <unordered_map>
 
+#include "ansify/definition_conversion.h"
 #include "ansify/definition_header.h"
+#include "ansify/listed_text.h"
 #include "ansify/void_probe.h"
 #include "editing/edited_file.h"
 #include "editing/file_selection.h"
@@ -21,6 +23,7 @@
 #include "support/diagnostics.h"
 #include "support/file_io.h"
 #include "support/paths.h"
+#include "support/record_arena.h"
 #include "support/text.h"
 
 namespace {
@@ -34,6 +37,9 @@ struct StoredFunction {
     std::string parameters;  // empty: not known
     std::string label;       // the function's name, or its type
     int line;
+    // Another pointer of the probe, whose list this one must have: its
+    // number, or -1.
+    int pointer = -1;
 };
 
 // The text after marker in message up to the quote that closes it, past the
@@ -111,31 +117,85 @@ std::vector<StoredFunction> named_functions(const TypedFunctions& typed, std::st
     return found;
 }
 
-// The skipped stretches of file: the parameter declarations of its
-// old-style definitions, which their conversion rewrites.
-std::vector<std::pair<size_t, size_t>> old_parameter_declarations(EditedFile& file) {
-    std::vector<std::pair<size_t, size_t>> skipped;
-    for (const DeclRecord* r = file.records->decls; r; r = r->next_in_file) {
+// An old-style definition of a source, whose conversion moves its
+// parameter declarations into its header.
+struct OldDefinition {
+    DeclRecord* record;
+    size_t names_open, names_close;  // its identifier list
+    size_t close, body_open;         // the declarations stand between them
+    HeaderLists header;
+    // The list its conversion writes from the source; empty when it writes
+    // the listing's or refuses.
+    std::string list;
+};
+
+// The old-style definitions of file that can be walked.
+std::vector<OldDefinition> old_definitions(EditedFile& file) {
+    std::vector<OldDefinition> found;
+    for (DeclRecord* r = file.records->decls; r; r = r->next_in_file) {
         if (!r->is_definition || r->is_prototyped) continue;
         recovery_point(file, [&] {
-            const char* close = find_header_close(file, file.advance_to_line(r->line));
-            skipped.push_back({file.offset_of(close), file.offset_of(find_body_open(file, close))});
+            const char* line_start = file.advance_to_line(r->line);
+            const char* close = find_header_close(file, line_start);
+            HeaderLists header = locate_header_lists(file, close, r->formals_count);
+            const ParamList& names = header.lists.front();
+            OldDefinition d{r,         file.offset_of(names.open), file.offset_of(names.close),
+                            file.offset_of(close), file.offset_of(find_body_open(file, close)),
+                            header,    ""};
+            own_parameter_text(file, r, line_start, &d.list);
+            found.push_back(std::move(d));
         });
     }
-    return skipped;
+    return found;
 }
 
+// A source being probed: the empty lists of its pointers, and its old-style
+// definitions, those with such a list among their parameters written in
+// prototype form so that the calls after them pass what they store.
+struct ProbedSource {
+    const EditedFile& file;
+    std::vector<EmptyPointerList> lists;
+    std::vector<OldDefinition> definitions;
+    std::vector<bool> prototyped;  // per definition: written in prototype form
+};
+
 // The text of file with each list of lists replaced by texts[i] (none when
-// it is empty), its lines reported under path.
-std::string with_lists(const EditedFile& file, const std::vector<EmptyPointerList>& lists,
-                       const std::vector<std::string>& texts, const char* path) {
-    std::string text = line_directive(1, path);
+// it is empty), its lines reported under the file's name.
+std::string with_lists(const ProbedSource& source, const std::vector<std::string>& texts) {
+    const EditedFile& file = source.file;
+    std::map<size_t, std::pair<size_t, std::string>> edits;  // by offset: length, text
+    for (size_t i = 0; i < source.lists.size(); i++) {
+        const EmptyPointerList& list = source.lists[i];
+        if (!texts[i].empty()) edits[list.open + 1] = {list.close - list.open - 1, texts[i]};
+    }
+    for (size_t d = 0; d < source.definitions.size(); d++) {
+        if (!source.prototyped[d]) continue;
+        const OldDefinition& definition = source.definitions[d];
+        std::string list = definition.list;
+        std::vector<EmptyPointerList> own = empty_pointer_lists(list.data(), list.data() + list.size());
+        for (auto at = own.rbegin(); at != own.rend(); ++at)
+            for (size_t i = 0; i < source.lists.size(); i++)
+                if (source.lists[i].definition == definition.record &&
+                    source.lists[i].returned == 0 && source.lists[i].name == at->name)
+                    list.replace(at->open + 1, at->close - at->open - 1, texts[i]);
+        // The lines stay where they were.
+        std::string lines;
+        for (size_t at = definition.names_open; at < definition.body_open; at++)
+            if (file.text[at] == '\n' && (at < definition.names_close || at > definition.close))
+                lines += '\n';
+        std::erase_if(edits, [&](const auto& edit) {
+            return edit.first > definition.close && edit.first < definition.body_open;
+        });
+        edits[definition.names_open + 1] = {definition.names_close - definition.names_open - 1,
+                                            list};
+        edits[definition.close + 1] = {definition.body_open - definition.close - 1, lines};
+    }
+    std::string text = line_directive(1, file.path);
     size_t copied = 0;
-    for (size_t i = 0; i < lists.size(); i++) {
-        if (texts[i].empty()) continue;
-        text.append(file.text, copied, lists[i].open + 1 - copied);
-        text += texts[i];
-        copied = lists[i].close;
+    for (const auto& [offset, edit] : edits) {
+        text.append(file.text, copied, offset - copied);
+        text += edit.second;
+        copied = offset + edit.first;
     }
     text.append(file.text, copied, file.offset_of(file.clean_end) - copied);
     return text;
@@ -164,14 +224,14 @@ struct PointerUses {
     std::vector<std::set<int>> lines;
 };
 
-PointerUses pointer_uses(const TypedFunctions& typed, const EditedFile& file,
-                         const std::vector<EmptyPointerList>& lists,
+PointerUses pointer_uses(const TypedFunctions& typed, const ProbedSource& source,
                          const CompileCommand& compile, bool* probed) {
+    const EditedFile& file = source.file;
+    const std::vector<EmptyPointerList>& lists = source.lists;
     std::vector<std::string> impossible(lists.size());
     for (size_t i = 0; i < lists.size(); i++)
         impossible[i] = "struct " + std::string(probe_tag) + std::to_string(i) + " *, char";
-    std::string messages =
-        probe_messages(compile, file.path, with_lists(file, lists, impossible, file.path));
+    std::string messages = probe_messages(compile, file.path, with_lists(source, impossible));
     *probed = !messages.empty();
     PointerUses uses{std::vector<std::vector<StoredFunction>>(lists.size()),
                      std::vector<std::set<int>>(lists.size())};
@@ -195,10 +255,19 @@ PointerUses pointer_uses(const TypedFunctions& typed, const EditedFile& file,
         }
         std::string_view type = quoted_after(message, "from incompatible pointer type ");
         if (type.empty()) type = quoted_after(message, "but argument is of type ");
+        if (type.empty()) type = quoted_after(message, "returning ");
         // A function stored there.
         if (type.find("(*)") == std::string_view::npos) return;
         uses.lines[index].insert(last_line);
         std::vector<StoredFunction>& stored = uses.stored[index];
+        size_t other = type.find(probe_tag);
+        if (other != std::string_view::npos) {
+            size_t number = strtoul(type.data() + other + probe_tag.size(), nullptr, 10);
+            if (number < lists.size())
+                stored.push_back({"", "`" + lists[number].name + "'", last_line,
+                                  static_cast<int>(number)});
+            return;
+        }
         std::string parameters = pointer_parameters(type);
         if (!parameters.empty()) {
             stored.push_back({parameters, "`" + std::string(type) + "'", last_line});
@@ -219,20 +288,42 @@ PointerUses pointer_uses(const TypedFunctions& typed, const EditedFile& file,
     return uses;
 }
 
-// The list every function stored in a pointer has, or empty after saying
-// which two disagree.
+// The list every function stored in a pointer has, a pointer of the probe
+// stored there having the list of texts it has, or empty after saying
+// (with say) which two disagree.
 std::string agreed_list(const EditedFile& file, const EmptyPointerList& list,
-                        const std::vector<StoredFunction>& stored) {
+                        std::vector<StoredFunction> stored, const std::vector<std::string>& texts,
+                        bool say) {
     if (stored.empty()) return "";
-    for (const StoredFunction& f : stored) {
+    for (StoredFunction& f : stored) {
+        if (f.pointer >= 0) f.parameters = texts[f.pointer];
         if (f.parameters.empty()) return "";
         if (squeezed(f.parameters) == squeezed(stored.front().parameters)) continue;
-        info_at(file.shown_name, list.line,
-                "`%s' keeps its empty parameter list: %s and %s disagree\n", list.name.c_str(),
-                stored.front().label.c_str(), f.label.c_str());
+        if (say)
+            info_at(file.shown_name, list.line,
+                    "`%s' keeps its empty parameter list: %s and %s disagree\n",
+                    list.name.c_str(), stored.front().label.c_str(), f.label.c_str());
         return "";
     }
     return stored.front().parameters;
+}
+
+// The list of each pointer of lists that all stored in it agree on, with
+// the pointers of the probe stored in others given theirs first.
+std::vector<std::string> agreed_lists(const EditedFile& file,
+                                      const std::vector<EmptyPointerList>& lists,
+                                      const std::vector<std::vector<StoredFunction>>& stored) {
+    std::vector<std::string> texts(lists.size());
+    for (size_t round = 0; round <= lists.size(); round++) {
+        std::vector<std::string> next(lists.size());
+        for (size_t i = 0; i < lists.size(); i++)
+            next[i] = agreed_list(file, lists[i], stored[i], texts, false);
+        if (next == texts) break;
+        texts = std::move(next);
+    }
+    for (size_t i = 0; i < lists.size(); i++)
+        texts[i] = agreed_list(file, lists[i], stored[i], texts, true);
+    return texts;
 }
 
 // The messages of a compile that say a call or a store does not fit.
@@ -271,13 +362,13 @@ void keep_empty(const EditedFile& file, const EmptyPointerList& list, int line, 
 // place the compiler finds a call or a store that does not fit. A misfit on
 // a line of no pointer that the file without the lists does not have drops
 // every typedef's: calls through variables of its type name none of them.
-void drop_mismatched(const EditedFile& file, const std::vector<EmptyPointerList>& lists,
-                     const std::vector<std::set<int>>& lines, std::vector<std::string>& texts,
-                     const CompileCommand& compile) {
+void drop_mismatched(const ProbedSource& source, const std::vector<std::set<int>>& lines,
+                     std::vector<std::string>& texts, const CompileCommand& compile) {
+    const EditedFile& file = source.file;
+    const std::vector<EmptyPointerList>& lists = source.lists;
     const std::vector<std::string> flags = {"-Wtraditional-conversion"};
     const std::string path = file.path;
-    std::string messages =
-        probe_messages(compile, file.path, with_lists(file, lists, texts, file.path), flags);
+    std::string messages = probe_messages(compile, file.path, with_lists(source, texts), flags);
     std::string_view text(file.text);
     std::vector<std::string_view> unplaced;
     for (std::string_view message : mismatches(messages, path)) {
@@ -299,8 +390,7 @@ void drop_mismatched(const EditedFile& file, const std::vector<EmptyPointerList>
         typedefs = typedefs || (lists[i].in_typedef && !texts[i].empty());
     if (unplaced.empty() || !typedefs) return;
     std::string before = probe_messages(
-        compile, file.path,
-        with_lists(file, lists, std::vector<std::string>(lists.size()), file.path), flags);
+        compile, file.path, with_lists(source, std::vector<std::string>(lists.size())), flags);
     std::vector<std::string_view> old = mismatches(before, path);
     for (std::string_view message : unplaced) {
         if (std::find(old.begin(), old.end(), message) != old.end()) continue;
@@ -311,33 +401,141 @@ void drop_mismatched(const EditedFile& file, const std::vector<EmptyPointerList>
     }
 }
 
-// The new lists of one source's pointers outside skipped, into edits.
-void prototype_pointers(const TypedFunctions& typed, EditedFile& file,
-                        const std::vector<std::pair<size_t, size_t>>& skipped,
-                        const CompileCommand& compile, DeferredEdits& edits) {
-    std::vector<EmptyPointerList> lists = empty_pointer_lists(file.clean_begin, file.clean_end, skipped);
+// The list that follows the declarator "(*name)" in text, a listed
+// declaration or parameter; none when it is not there.
+ParamList pointer_list_in(std::string_view text, std::string_view name) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    for (const char* at = find_identifier(begin, end, name); at;
+         at = find_identifier(at + name.size(), end, name)) {
+        const char* star = at;
+        while (star > begin && is_white_space(star[-1])) star--;
+        if (star - begin < 2 || star[-1] != '*') continue;
+        const char* group = star - 1;
+        while (group > begin && is_white_space(group[-1])) group--;
+        if (group == begin || group[-1] != '(') continue;
+        const char* close = skip_white_space(at + name.size(), end);
+        if (close == end || *close != ')') continue;
+        const char* open = skip_white_space(close + 1, end);
+        if (open == end || *open != '(') continue;
+        if (const char* list_close = match_close_paren(open, end)) return {open, list_close};
+    }
+    return {nullptr, nullptr};
+}
+
+// text with the list of a definition's listing that the unknown mark fills
+// at list (between its parentheses) made parameters, in the arena.
+char* filled(std::string_view text, ParamList list, const std::string& parameters) {
+    std::string out(text.substr(0, list.open + 1 - text.data()));
+    out += parameters;
+    out.append(list.close, text.data() + text.size());
+    return arena_copy(out.c_str(), out.size());
+}
+
+// True when list, in a listed text, holds the unknown mark alone.
+bool is_unknown(ParamList list) {
+    return list.open &&
+           std::string_view(list.open + 1, list.close - list.open - 1) == unknown_list_marker;
+}
+
+// Makes the listing of definition give parameters for the pointer of list,
+// one of its parameters or what it returns: its conversion, and that of its
+// declarations, write the listed lists.
+void fill_listed_list(DeclRecord* definition, const EmptyPointerList& list,
+                      const std::string& parameters) {
+    std::string_view text(definition->text);
+    if (list.returned == 0) {
+        ParamList in_text = pointer_list_in(text, list.name);
+        ParamList in_formals = pointer_list_in(definition->formals->text, list.name);
+        if (!is_unknown(in_text) || !is_unknown(in_formals)) return;
+        definition->text = filled(text, in_text, parameters);
+        definition->formals->text = filled(definition->formals->text, in_formals, parameters);
+        return;
+    }
+    const char* name = find_identifier(text.data(), text.data() + text.size(), list.name);
+    const char* open = name ? skip_white_space(name + list.name.size(), text.data() + text.size())
+                            : nullptr;
+    if (!open || *open != '(') return;
+    std::vector<ParamList> lists = lists_forward(open, text.data() + text.size());
+    FormalsList* formals = definition->formals;
+    for (int k = 0; k < list.returned && formals; k++) formals = formals->next;
+    if (static_cast<int>(lists.size()) <= list.returned || !formals ||
+        !is_unknown(lists[list.returned]))
+        return;
+    definition->text = filled(text, lists[list.returned], parameters);
+    formals->text = arena_copy(parameters.c_str(), parameters.size());
+}
+
+// The returned pointers' lists of the old-style definitions, that their
+// conversion writes from the listing: those the author left empty.
+std::vector<EmptyPointerList> returned_lists(EditedFile& file,
+                                             const std::vector<OldDefinition>& definitions) {
+    std::vector<EmptyPointerList> lists;
+    for (const OldDefinition& d : definitions) {
+        const FormalsList* formals = d.record->formals;
+        for (size_t k = 0; k < d.header.lists.size() && formals; k++, formals = formals->next) {
+            const ParamList& list = d.header.lists[k];
+            if (k == 0 || std::string_view(formals->text) != unknown_list_marker ||
+                skip_white_space(list.open + 1, list.close) != list.close)
+                continue;
+            lists.push_back({d.record->func->key, file.offset_of(list.open),
+                             file.offset_of(list.close), file.line_number_at(list.open), false,
+                             d.record, static_cast<int>(k)});
+        }
+    }
+    return lists;
+}
+
+// The lists of source's pointers: those its text declares (given to the
+// definition whose parameter declarations hold them) and those its
+// definitions return.
+std::vector<EmptyPointerList> source_lists(EditedFile& file,
+                                           const std::vector<OldDefinition>& definitions) {
+    std::vector<EmptyPointerList> lists = empty_pointer_lists(file.clean_begin, file.clean_end);
+    for (EmptyPointerList& list : lists)
+        for (const OldDefinition& d : definitions)
+            if (list.open > d.close && list.open < d.body_open) list.definition = d.record;
+    std::vector<EmptyPointerList> returned = returned_lists(file, definitions);
+    lists.insert(lists.end(), returned.begin(), returned.end());
     // A comment between the parentheses is the author's: the list stays.
     std::erase_if(lists, [&](const EmptyPointerList& list) {
         for (size_t i = list.open + 1; i < list.close; i++)
             if (!is_white_space(file.text[i])) return true;
         return false;
     });
-    if (lists.empty()) return;
-    bool probed = false;
-    PointerUses uses = pointer_uses(typed, file, lists, compile, &probed);
-    if (!probed) return;
-    std::vector<std::string> texts(lists.size());
-    bool any = false;
-    for (size_t i = 0; i < lists.size(); i++) {
-        texts[i] = agreed_list(file, lists[i], uses.stored[i]);
-        any = any || !texts[i].empty();
+    return lists;
+}
+
+// The new lists of one source's pointers: into edits, or into the listed
+// texts of the definition whose conversion writes them.
+void prototype_pointers(const TypedFunctions& typed, EditedFile& file,
+                        std::vector<OldDefinition> definitions, const CompileCommand& compile,
+                        DeferredEdits& edits) {
+    ProbedSource source{file, source_lists(file, definitions), std::move(definitions), {}};
+    if (source.lists.empty()) return;
+    for (const OldDefinition& d : source.definitions) {
+        bool holds = false;
+        for (const EmptyPointerList& list : source.lists)
+            holds = holds || (list.definition == d.record && list.returned == 0);
+        source.prototyped.push_back(holds && !d.list.empty());
     }
+    bool probed = false;
+    PointerUses uses = pointer_uses(typed, source, compile, &probed);
+    if (!probed) return;
+    const std::vector<EmptyPointerList>& lists = source.lists;
+    std::vector<std::string> texts = agreed_lists(file, lists, uses.stored);
+    bool any = false;
+    for (const std::string& text : texts) any = any || !text.empty();
     if (!any) return;
-    drop_mismatched(file, lists, uses.lines, texts, compile);
-    for (size_t i = 0; i < lists.size(); i++)
-        if (!texts[i].empty())
+    drop_mismatched(source, uses.lines, texts, compile);
+    for (size_t i = 0; i < lists.size(); i++) {
+        if (texts[i].empty()) continue;
+        if (lists[i].definition)
+            fill_listed_list(lists[i].definition, lists[i], texts[i]);
+        else
             edits[file.path].edits.push_back(
                 {lists[i].line, lists[i].open + 1, lists[i].close - lists[i].open - 1, texts[i]});
+    }
 }
 
 // True when the declaration around p, in the clean copy from begin, is a
@@ -350,8 +548,7 @@ bool in_typedef(const char* begin, const char* p) {
 
 }  // namespace
 
-std::vector<EmptyPointerList> empty_pointer_lists(
-    const char* begin, const char* end, const std::vector<std::pair<size_t, size_t>>& skipped) {
+std::vector<EmptyPointerList> empty_pointer_lists(const char* begin, const char* end) {
     std::vector<EmptyPointerList> lists;
     int line = 1;
     const char* counted = begin;
@@ -370,9 +567,6 @@ std::vector<EmptyPointerList> empty_pointer_lists(
         const char* list_close = skip_white_space(open + 1, end);
         if (list_close == end || *list_close != ')') continue;
         size_t offset = open - begin;
-        bool inside = false;
-        for (const auto& [from, to] : skipped) inside = inside || (offset > from && offset < to);
-        if (inside) continue;
         for (; counted < p; counted++)
             if (*counted == '\n') line++;
         lists.push_back({std::string(name, name_end), offset, static_cast<size_t>(list_close - begin),
@@ -433,9 +627,15 @@ void find_pointer_prototypes(Declarations& declarations, const Options& options,
         EditedFile file(path, source->second, std::move(text));
         // The walks over the headers give up silently.
         set_quiet(true);
-        std::vector<std::pair<size_t, size_t>> skipped = old_parameter_declarations(file);
+        std::vector<OldDefinition> definitions = old_definitions(file);
         set_quiet(was_quiet);
-        prototype_pointers(typed, file, skipped, command_for(path, compile, &own_commands),
-                           edits);
+        prototype_pointers(typed, file, std::move(definitions),
+                           command_for(path, compile, &own_commands), edits);
     }
+}
+
+std::string listed_pointer_list(std::string_view listed, std::string_view name) {
+    ParamList list = pointer_list_in(listed, name);
+    if (!list.open || is_unknown(list)) return "";
+    return std::string(list.open + 1, list.close);
 }

@@ -13,6 +13,7 @@
 #include "ansify/deferred_edits.h"
 #include "listing/compile.h"
 
+struct DeclRecord;
 struct Declarations;
 struct Options;
 
@@ -24,13 +25,19 @@ struct EmptyPointerList {
     int line;
     // Declared by a typedef: its pointers are variables of other names.
     bool in_typedef = false;
+    // The old-style definition whose conversion writes the list, from its
+    // listing: the list of one of its parameters, or of what it returns.
+    DeclRecord* definition = nullptr;
+    int returned = 0;  // the returned list's place among the definition's lists; 0: a parameter's
 };
 
-// The declarators "(*name)()" of the clean copy [begin, end), in order,
-// outside the stretches of skipped (pairs of offsets: the parameter
-// declarations of old-style definitions, which their conversion rewrites).
-std::vector<EmptyPointerList> empty_pointer_lists(
-    const char* begin, const char* end, const std::vector<std::pair<size_t, size_t>>& skipped);
+// The declarators "(*name)()" of the clean copy [begin, end), in order.
+std::vector<EmptyPointerList> empty_pointer_lists(const char* begin, const char* end);
+
+// The list of the pointer to functions name in listed (a listed parameter,
+// "int (*cmp) (char *, char *)"), between its parentheses; empty when it is
+// not there or the listing does not know it.
+std::string listed_pointer_list(std::string_view listed, std::string_view name);
 
 // The parameter list of a function pointer type as the compiler writes it,
 // "double (*)(double, int)" -> "double, int"; empty when text is no such
@@ -42,10 +49,12 @@ std::string pointer_parameters(std::string_view type);
 std::string without_names(std::string_view list);
 
 // For each source the run may edit, with its own command of own_commands or
-// compile: adds to edits the parameter list of each of its declarators
-// "(*name)()" whose stored functions all have one list and whose calls and
-// stores all compile with it. Says (unless -q) where two functions
-// stored disagree.
+// compile: gives each of its declarators "(*name)()", and each pointer its
+// old-style definitions return with an empty list, whose stored functions
+// all have one list and whose calls and stores all compile with it, that
+// list: into edits, or, for a parameter of an old-style definition or what
+// it returns, into the definition's listing, which its conversion writes.
+// Says (unless -q) where two functions stored disagree.
 void find_pointer_prototypes(Declarations& declarations, const Options& options,
                              const CompileCommand& compile, const OwnCommands& own_commands,
                              DeferredEdits& edits);

@@ -45,7 +45,7 @@ TEST(PointerPrototypes, EmptyListsOfPointersAreFound) {
         "int (*pick(n))() int n; { int (*local)() = 0; }\n"
         "x = (int (*)()) 0; int (*full)(int);\n";
     std::vector<EmptyPointerList> lists =
-        empty_pointer_lists(text.data(), text.data() + text.size(), {{0, 3}});
+        empty_pointer_lists(text.data(), text.data() + text.size());
     ASSERT_EQ(lists.size(), 3u);
     EXPECT_EQ(lists[0].name, "fun");
     EXPECT_EQ(text.substr(lists[0].open, lists[0].close - lists[0].open + 1), "()");
@@ -57,11 +57,22 @@ TEST(PointerPrototypes, EmptyListsOfPointersAreFound) {
     EXPECT_EQ(lists[2].name, "local");
     EXPECT_EQ(lists[2].line, 3);
     EXPECT_FALSE(lists[2].in_typedef);
-    // Within a skipped stretch, a pointer is left to the definition's conversion.
-    size_t local = text.find("(*local)");
-    EXPECT_TRUE(empty_pointer_lists(text.data(), text.data() + text.size(),
-                                    {{local - 1, local + 20}})
-                    .size() == 2u);
 }
 
 }  // namespace
+
+TEST(PointerPrototypes, ListsOfListedPointers) {
+    const struct {
+        const char* listed;
+        const char* name;
+        const char* list;
+    } cases[] = {
+        {"int (*cmp) (char *, char *)", "cmp", "char *, char *"},
+        {"int ( * cmp )(int)", "cmp", "int"},
+        {"int (*cmp) (/* ??? */)", "cmp", ""},
+        {"int (*other) (int)", "cmp", ""},
+        {"int *cmp", "cmp", ""},
+        {"char *s, int (*cmp) (int (*) (int), long int), int n", "cmp", "int (*) (int), long int"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(listed_pointer_list(c.listed, c.name), c.list) << c.listed;
+}

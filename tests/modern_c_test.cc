@@ -178,19 +178,19 @@ const ModernCase implicit_int = {
      {"count.c", "    auto int total = "}},
 };
 
-// A list the compiler knows nothing of is written empty, as the author
-// wrote it, never as the listing's comment. Under C23 the empty list means
-// no parameters, so the call through the pointer needs the types, which
-// nothing here supplies.
+// A list nothing supplies is written empty, as the author wrote it, never
+// as the listing's comment: the function returned takes no parameters, and
+// the call through the pointer passes one. Under C23 the empty list means
+// no parameters, so that call does not compile either way.
 const ModernCase unknown_lists = {
     "unknown parameter lists",
     {{"pick.c",
       "#include <stdio.h>\n"
-      "double half(x) double x; { return x / 2; }\n"
+      "double zero() { return 0; }\n"
       "double (*pick(n))()\n"
       "    int n;\n"
       "{\n"
-      "    return half;\n"
+      "    return zero;\n"
       "}\n"
       "main() { printf(\"%g\\n\", pick(1)(3.0)); return 0; }\n"}},
     "-g --listing-types",
