@@ -9,6 +9,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "ansify/declaration_conversion.h"
 #include "ansify/definition_conversion.h"
 #include "ansify/definition_header.h"
 #include "ansify/listed_text.h"
@@ -129,13 +130,60 @@ struct OldDefinition {
     std::string list;
 };
 
-// The old-style definitions of file that can be walked.
-std::vector<OldDefinition> old_definitions(EditedFile& file) {
-    std::vector<OldDefinition> found;
+// A declaration without a prototype of a function with an old-style
+// definition: the probes write it in prototype form when some of the
+// definition's pointers are probed, so that the calls that see it pass what
+// they store.
+struct OldDeclaration {
+    const DeclRecord* definition;
+    std::vector<std::pair<size_t, size_t>> lists;  // its lists' '(' and ')', leftmost first
+};
+
+// A pointer's empty list among those of all the run's sources.
+struct PointerList {
+    EmptyPointerList list;
+    size_t source;  // the source whose text holds it
+};
+
+// A source of the run as the probes write it.
+struct ProbedSource {
+    std::unique_ptr<EditedFile> file;
+    const CompileCommand* compile;
+    std::vector<size_t> lists;  // the run's lists its text holds
+    std::vector<OldDefinition> definitions;
+    // Per definition: written in prototype form, since its parameter
+    // declarations hold a list.
+    std::vector<bool> prototyped;
+    std::vector<OldDeclaration> declarations;
+};
+
+// The sources of the run and every list they hold.
+struct PointerRun {
+    std::vector<ProbedSource> sources;
+    std::vector<PointerList> lists;
+};
+
+// Adds to source the old-style definitions of its file that can be walked,
+// and its declarations of functions with old-style definitions.
+void read_old_style(ProbedSource& source) {
+    EditedFile& file = *source.file;
+    DeclaredNameIndex index;
     for (DeclRecord* r = file.records->decls; r; r = r->next_in_file) {
-        if (!r->is_definition || r->is_prototyped) continue;
+        bool definition = r->is_definition && !r->is_prototyped;
+        bool declaration = !r->is_definition && !r->is_implicit && !r->is_prototyped &&
+                           r->definition && !r->definition->is_prototyped;
+        if (!definition && !declaration) continue;
         recovery_point(file, [&] {
             const char* line_start = file.advance_to_line(r->line);
+            if (declaration) {
+                const char* open = find_declared_open(file, index, line_start, r->func->key);
+                if (!open) return;
+                OldDeclaration d{r->definition, {}};
+                for (const ParamList& list : lists_forward(open, file.clean_end))
+                    d.lists.push_back({file.offset_of(list.open), file.offset_of(list.close)});
+                source.declarations.push_back(std::move(d));
+                return;
+            }
             const char* close = find_header_close(file, line_start);
             HeaderLists header = locate_header_lists(file, close, r->formals_count);
             const ParamList& names = header.lists.front();
@@ -143,41 +191,48 @@ std::vector<OldDefinition> old_definitions(EditedFile& file) {
                             file.offset_of(close), file.offset_of(find_body_open(file, close)),
                             header,    ""};
             own_parameter_text(file, r, line_start, &d.list);
-            found.push_back(std::move(d));
+            source.definitions.push_back(std::move(d));
         });
     }
-    return found;
 }
 
-// A source being probed: the empty lists of its pointers, and its old-style
-// definitions, those with such a list among their parameters written in
-// prototype form so that the calls after them pass what they store.
-struct ProbedSource {
-    const EditedFile& file;
-    std::vector<EmptyPointerList> lists;
-    std::vector<OldDefinition> definitions;
-    std::vector<bool> prototyped;  // per definition: written in prototype form
-};
+// list, a parameter list of definition, with the empty list of each of its
+// parameters' pointers that run probes given texts[i] of that pointer.
+std::string with_parameter_lists(const PointerRun& run, const DeclRecord* definition,
+                                 std::string list, const std::vector<std::string>& texts) {
+    std::vector<EmptyPointerList> own = empty_pointer_lists(list.data(), list.data() + list.size());
+    for (auto at = own.rbegin(); at != own.rend(); ++at)
+        for (size_t i = 0; i < run.lists.size(); i++) {
+            const EmptyPointerList& probed = run.lists[i].list;
+            if (probed.definition == definition && probed.returned == 0 && probed.name == at->name)
+                list.replace(at->open + 1, at->close - at->open - 1, texts[i]);
+        }
+    return list;
+}
 
-// The text of file with each list of lists replaced by texts[i] (none when
-// it is empty), its lines reported under the file's name.
-std::string with_lists(const ProbedSource& source, const std::vector<std::string>& texts) {
-    const EditedFile& file = source.file;
+// True when run probes a list of definition: the returned one numbered
+// returned, or (0) one of its parameters'.
+bool probes(const PointerRun& run, const DeclRecord* definition, int returned) {
+    for (const PointerList& probed : run.lists)
+        if (probed.list.definition == definition && probed.list.returned == returned) return true;
+    return false;
+}
+
+// The text of source's file with each list of run that it holds given
+// texts[i] (none when it is empty), its lines reported under the file's
+// name.
+std::string with_lists(const PointerRun& run, const ProbedSource& source,
+                       const std::vector<std::string>& texts) {
+    const EditedFile& file = *source.file;
     std::map<size_t, std::pair<size_t, std::string>> edits;  // by offset: length, text
-    for (size_t i = 0; i < source.lists.size(); i++) {
-        const EmptyPointerList& list = source.lists[i];
-        if (!texts[i].empty()) edits[list.open + 1] = {list.close - list.open - 1, texts[i]};
-    }
+    auto edit_list = [&](size_t open, size_t close, std::string text) {
+        edits[open + 1] = {close - open - 1, std::move(text)};
+    };
+    for (size_t i : source.lists)
+        if (!texts[i].empty()) edit_list(run.lists[i].list.open, run.lists[i].list.close, texts[i]);
     for (size_t d = 0; d < source.definitions.size(); d++) {
         if (!source.prototyped[d]) continue;
         const OldDefinition& definition = source.definitions[d];
-        std::string list = definition.list;
-        std::vector<EmptyPointerList> own = empty_pointer_lists(list.data(), list.data() + list.size());
-        for (auto at = own.rbegin(); at != own.rend(); ++at)
-            for (size_t i = 0; i < source.lists.size(); i++)
-                if (source.lists[i].definition == definition.record &&
-                    source.lists[i].returned == 0 && source.lists[i].name == at->name)
-                    list.replace(at->open + 1, at->close - at->open - 1, texts[i]);
         // The lines stay where they were.
         std::string lines;
         for (size_t at = definition.names_open; at < definition.body_open; at++)
@@ -186,9 +241,25 @@ std::string with_lists(const ProbedSource& source, const std::vector<std::string
         std::erase_if(edits, [&](const auto& edit) {
             return edit.first > definition.close && edit.first < definition.body_open;
         });
-        edits[definition.names_open + 1] = {definition.names_close - definition.names_open - 1,
-                                            list};
+        edit_list(definition.names_open, definition.names_close,
+                  with_parameter_lists(run, definition.record, definition.list, texts));
         edits[definition.close + 1] = {definition.body_open - definition.close - 1, lines};
+    }
+    for (const OldDeclaration& declaration : source.declarations) {
+        const DeclRecord* definition = declaration.definition;
+        const FormalsList* formals = definition->formals;
+        for (size_t k = 0; k < declaration.lists.size() && formals; k++, formals = formals->next) {
+            auto [open, close] = declaration.lists[k];
+            if (!probes(run, definition, static_cast<int>(k))) continue;
+            std::string text = k == 0 ? with_parameter_lists(run, definition,
+                                                             writable_list_text(formals->text), texts)
+                                      : "";
+            for (size_t i = 0; i < run.lists.size() && k > 0; i++)
+                if (run.lists[i].list.definition == definition &&
+                    run.lists[i].list.returned == static_cast<int>(k))
+                    text = texts[i];
+            edit_list(open, close, text);
+        }
     }
     std::string text = line_directive(1, file.path);
     size_t copied = 0;
@@ -216,25 +287,31 @@ std::string probe_messages(const CompileCommand& compile, const char* path, cons
     return run.errors;
 }
 
-// What the probe with a list no function has found of each pointer of
-// lists: the functions stored in it, and the lines that store in it or
-// call through it (which need not name it when it is a typedef's).
+// What the probes with a list no function has found of each pointer of
+// the run: the functions stored in it, and the lines (by source) that store
+// in it or call through it, which need not name it when it is a typedef's.
 struct PointerUses {
     std::vector<std::vector<StoredFunction>> stored;
-    std::vector<std::set<int>> lines;
+    std::vector<std::set<std::pair<size_t, int>>> lines;
 };
 
-PointerUses pointer_uses(const TypedFunctions& typed, const ProbedSource& source,
-                         const CompileCommand& compile, bool* probed) {
-    const EditedFile& file = source.file;
-    const std::vector<EmptyPointerList>& lists = source.lists;
+// Adds to uses what the probe of run's source numbered s finds: each list
+// given a list no function has.
+void add_pointer_uses(const TypedFunctions& typed, const PointerRun& run, size_t s,
+                      PointerUses& uses) {
+    const ProbedSource& source = run.sources[s];
+    const EditedFile& file = *source.file;
+    const std::vector<PointerList>& lists = run.lists;
     std::vector<std::string> impossible(lists.size());
     for (size_t i = 0; i < lists.size(); i++)
         impossible[i] = "struct " + std::string(probe_tag) + std::to_string(i) + " *, char";
-    std::string messages = probe_messages(compile, file.path, with_lists(source, impossible));
-    *probed = !messages.empty();
-    PointerUses uses{std::vector<std::vector<StoredFunction>>(lists.size()),
-                     std::vector<std::set<int>>(lists.size())};
+    std::string messages =
+        probe_messages(*source.compile, file.path, with_lists(run, source, impossible));
+    if (messages.empty()) {
+        // Nothing is known of what the source stores.
+        for (size_t i : source.lists) uses.stored[i].push_back({"", "", 0});
+        return;
+    }
     int last_line = 0;
     const std::string path = file.path;
     std::string_view text(file.text);
@@ -250,7 +327,7 @@ PointerUses pointer_uses(const TypedFunctions& typed, const ProbedSource& source
         // is given an argument for.
         std::string list = std::string(probe_tag) + std::to_string(index) + " *, char)";
         if (message.find(list) == std::string_view::npos) {
-            if (message.find("expected ") < tag) uses.lines[index].insert(last_line);
+            if (message.find("expected ") < tag) uses.lines[index].insert({s, last_line});
             return;
         }
         std::string_view type = quoted_after(message, "from incompatible pointer type ");
@@ -258,13 +335,13 @@ PointerUses pointer_uses(const TypedFunctions& typed, const ProbedSource& source
         if (type.empty()) type = quoted_after(message, "returning ");
         // A function stored there.
         if (type.find("(*)") == std::string_view::npos) return;
-        uses.lines[index].insert(last_line);
+        uses.lines[index].insert({s, last_line});
         std::vector<StoredFunction>& stored = uses.stored[index];
         size_t other = type.find(probe_tag);
         if (other != std::string_view::npos) {
             size_t number = strtoul(type.data() + other + probe_tag.size(), nullptr, 10);
             if (number < lists.size())
-                stored.push_back({"", "`" + lists[number].name + "'", last_line,
+                stored.push_back({"", "`" + lists[number].list.name + "'", last_line,
                                   static_cast<int>(number)});
             return;
         }
@@ -276,7 +353,7 @@ PointerUses pointer_uses(const TypedFunctions& typed, const ProbedSource& source
         // Only a function of the stored type's return type can be the one
         // stored: a pointer cast beside another function names that one.
         std::vector<StoredFunction> named =
-            named_functions(typed, line_of_text(text, last_line), lists[index].name,
+            named_functions(typed, line_of_text(text, last_line), lists[index].list.name,
                             type.substr(0, type.find("(*)")), last_line);
         // A function the line does not name: its parameters stay unknown.
         if (named.empty()) named.push_back({"", "", last_line});
@@ -285,7 +362,6 @@ PointerUses pointer_uses(const TypedFunctions& typed, const ProbedSource& source
             stored.push_back(f);
         }
     });
-    return uses;
 }
 
 // The list every function stored in a pointer has, a pointer of the probe
@@ -308,22 +384,25 @@ std::string agreed_list(const EditedFile& file, const EmptyPointerList& list,
     return stored.front().parameters;
 }
 
-// The list of each pointer of lists that all stored in it agree on, with
-// the pointers of the probe stored in others given theirs first.
-std::vector<std::string> agreed_lists(const EditedFile& file,
-                                      const std::vector<EmptyPointerList>& lists,
+// The list of each pointer of run that all stored in it agree on, with
+// the pointers of the run stored in others given theirs first.
+std::vector<std::string> agreed_lists(const PointerRun& run,
                                       const std::vector<std::vector<StoredFunction>>& stored) {
+    const std::vector<PointerList>& lists = run.lists;
+    auto agreed = [&](size_t i, const std::vector<std::string>& texts, bool say) {
+        return agreed_list(*run.sources[lists[i].source].file, lists[i].list, stored[i], texts,
+                           say);
+    };
     std::vector<std::string> texts(lists.size());
     for (size_t round = 0; round <= lists.size(); round++) {
         std::vector<std::string> next(lists.size());
-        for (size_t i = 0; i < lists.size(); i++)
-            next[i] = agreed_list(file, lists[i], stored[i], texts, false);
+        for (size_t i = 0; i < lists.size(); i++) next[i] = agreed(i, texts, false);
         if (next == texts) break;
         texts = std::move(next);
     }
-    for (size_t i = 0; i < lists.size(); i++)
-        texts[i] = agreed_list(file, lists[i], stored[i], texts, true);
-    return texts;
+    std::vector<std::string> said(lists.size());
+    for (size_t i = 0; i < lists.size(); i++) said[i] = agreed(i, texts, true);
+    return said;
 }
 
 // The messages of a compile that say a call or a store does not fit.
@@ -349,54 +428,82 @@ std::vector<std::string_view> mismatches(const std::string& messages, const std:
     return found;
 }
 
-// Clears text, list's new list, saying that line does not compile with it.
-void keep_empty(const EditedFile& file, const EmptyPointerList& list, int line, std::string& text) {
-    info_at(file.shown_name, list.line,
-            "`%s' keeps its empty parameter list: line %d does not compile with (%s)\n",
-            list.name.c_str(), line, text.c_str());
-    text.clear();
+// The lists of run that the probe of its source numbered s writes: those
+// its text holds, and those of the definitions whose declarations it holds.
+std::vector<size_t> written_lists(const PointerRun& run, size_t s) {
+    const ProbedSource& source = run.sources[s];
+    std::vector<size_t> written = source.lists;
+    for (const OldDeclaration& declaration : source.declarations)
+        for (size_t i = 0; i < run.lists.size(); i++)
+            if (run.lists[i].list.definition == declaration.definition &&
+                std::find(written.begin(), written.end(), i) == written.end())
+                written.push_back(i);
+    return written;
 }
 
-// Drops from lists' texts those whose pointer a line names, or where a
-// typedef's pointers are stored or called through, where with the lists in
-// place the compiler finds a call or a store that does not fit. A misfit on
-// a line of no pointer that the file without the lists does not have drops
-// every typedef's: calls through variables of its type name none of them.
-void drop_mismatched(const ProbedSource& source, const std::vector<std::set<int>>& lines,
-                     std::vector<std::string>& texts, const CompileCommand& compile) {
-    const EditedFile& file = source.file;
-    const std::vector<EmptyPointerList>& lists = source.lists;
+// True when the probed list numbered i has to do with line of source s: the
+// line names its pointer or the function whose definition holds it, or
+// stores in or calls through it (a typedef's pointers have other names).
+bool concerns(const PointerRun& run, const PointerUses& uses, size_t i, size_t s, int line) {
+    const EmptyPointerList& list = run.lists[i].list;
+    std::string_view code = line_of_text(run.sources[s].file->text, line);
+    auto names = [&](std::string_view name) {
+        return find_identifier(code.data(), code.data() + code.size(), name) != nullptr;
+    };
+    return names(list.name) || (list.definition && names(list.definition->func->key)) ||
+           (list.in_typedef && uses.lines[i].count({s, line}));
+}
+
+// Clears texts[i], saying that the line of a source does not compile with it.
+void keep_empty(const PointerRun& run, size_t i, int line, std::vector<std::string>& texts) {
+    const PointerList& probed = run.lists[i];
+    info_at(run.sources[probed.source].file->shown_name, probed.list.line,
+            "`%s' keeps its empty parameter list: line %d does not compile with (%s)\n",
+            probed.list.name.c_str(), line, texts[i].c_str());
+    texts[i].clear();
+}
+
+// Drops from texts those of the lists that the probe of run's source
+// numbered s writes that a line concerns where, with the lists in place,
+// the compiler finds a call or a store that does not fit. A misfit on a
+// line no list concerns, which the source without the lists does not have,
+// drops every typedef's: calls through variables of its type name none.
+void drop_mismatched(const PointerRun& run, size_t s, const PointerUses& uses,
+                     std::vector<std::string>& texts) {
+    const ProbedSource& source = run.sources[s];
+    const EditedFile& file = *source.file;
+    std::vector<size_t> written = written_lists(run, s);
+    bool any = false;
+    for (size_t i : written) any = any || !texts[i].empty();
+    if (!any) return;
     const std::vector<std::string> flags = {"-Wtraditional-conversion"};
     const std::string path = file.path;
-    std::string messages = probe_messages(compile, file.path, with_lists(source, texts), flags);
-    std::string_view text(file.text);
+    std::string messages =
+        probe_messages(*source.compile, file.path, with_lists(run, source, texts), flags);
     std::vector<std::string_view> unplaced;
     for (std::string_view message : mismatches(messages, path)) {
         int line = message_line(message, path);
-        std::string_view code = line_of_text(text, line);
         bool placed = false;
-        for (size_t i = 0; i < lists.size(); i++) {
-            if (texts[i].empty()) continue;
-            if (!find_identifier(code.data(), code.data() + code.size(), lists[i].name) &&
-                !(lists[i].in_typedef && lines[i].count(line)))
-                continue;
-            keep_empty(file, lists[i], line, texts[i]);
+        for (size_t i : written) {
+            if (texts[i].empty() || !concerns(run, uses, i, s, line)) continue;
+            keep_empty(run, i, line, texts);
             placed = true;
         }
         if (!placed) unplaced.push_back(message);
     }
     bool typedefs = false;
-    for (size_t i = 0; i < lists.size(); i++)
-        typedefs = typedefs || (lists[i].in_typedef && !texts[i].empty());
+    for (size_t i : written)
+        typedefs = typedefs || (run.lists[i].list.in_typedef && !texts[i].empty());
     if (unplaced.empty() || !typedefs) return;
-    std::string before = probe_messages(
-        compile, file.path, with_lists(source, std::vector<std::string>(lists.size())), flags);
+    std::string before =
+        probe_messages(*source.compile, file.path,
+                       with_lists(run, source, std::vector<std::string>(texts.size())), flags);
     std::vector<std::string_view> old = mismatches(before, path);
     for (std::string_view message : unplaced) {
         if (std::find(old.begin(), old.end(), message) != old.end()) continue;
-        for (size_t i = 0; i < lists.size(); i++)
-            if (lists[i].in_typedef && !texts[i].empty())
-                keep_empty(file, lists[i], message_line(message, path), texts[i]);
+        for (size_t i : written)
+            if (run.lists[i].list.in_typedef && !texts[i].empty())
+                keep_empty(run, i, message_line(message, path), texts);
         return;
     }
 }
@@ -486,7 +593,7 @@ std::vector<EmptyPointerList> returned_lists(EditedFile& file,
     return lists;
 }
 
-// The lists of source's pointers: those its text declares (given to the
+// The lists of file's pointers: those its text declares (given to the
 // definition whose parameter declarations hold them) and those its
 // definitions return.
 std::vector<EmptyPointerList> source_lists(EditedFile& file,
@@ -506,35 +613,41 @@ std::vector<EmptyPointerList> source_lists(EditedFile& file,
     return lists;
 }
 
-// The new lists of one source's pointers: into edits, or into the listed
-// texts of the definition whose conversion writes them.
-void prototype_pointers(const TypedFunctions& typed, EditedFile& file,
-                        std::vector<OldDefinition> definitions, const CompileCommand& compile,
-                        DeferredEdits& edits) {
-    ProbedSource source{file, source_lists(file, definitions), std::move(definitions), {}};
-    if (source.lists.empty()) return;
-    for (const OldDefinition& d : source.definitions) {
-        bool holds = false;
-        for (const EmptyPointerList& list : source.lists)
-            holds = holds || (list.definition == d.record && list.returned == 0);
-        source.prototyped.push_back(holds && !d.list.empty());
+// Adds to run each source of options that it may edit, with its lists.
+void read_sources(Declarations& declarations, const Options& options,
+                  const CompileCommand& compile, const OwnCommands& own_commands,
+                  PointerRun& run) {
+    std::unordered_map<std::string, SourceFile*> files;
+    visit_entries(declarations.files, [&](NameEntry* entry) {
+        if (entry->file) files[entry->key] = entry->file;
+    });
+    bool was_quiet = is_quiet();
+    for (const char* path : options.input_files) {
+        auto found = files.find(path);
+        std::string text;
+        if (found == files.end() || !may_be_edited(options.directories, options.excludes, path) ||
+            read_whole_file(path, &text) != 0)
+            continue;
+        ProbedSource source{std::make_unique<EditedFile>(path, found->second, std::move(text)),
+                            &command_for(path, compile, &own_commands), {}, {}, {}, {}};
+        // The walks over the headers give up silently.
+        set_quiet(true);
+        read_old_style(source);
+        set_quiet(was_quiet);
+        for (EmptyPointerList& list : source_lists(*source.file, source.definitions)) {
+            source.lists.push_back(run.lists.size());
+            run.lists.push_back({std::move(list), run.sources.size()});
+        }
+        run.sources.push_back(std::move(source));
     }
-    bool probed = false;
-    PointerUses uses = pointer_uses(typed, source, compile, &probed);
-    if (!probed) return;
-    const std::vector<EmptyPointerList>& lists = source.lists;
-    std::vector<std::string> texts = agreed_lists(file, lists, uses.stored);
-    bool any = false;
-    for (const std::string& text : texts) any = any || !text.empty();
-    if (!any) return;
-    drop_mismatched(source, uses.lines, texts, compile);
-    for (size_t i = 0; i < lists.size(); i++) {
-        if (texts[i].empty()) continue;
-        if (lists[i].definition)
-            fill_listed_list(lists[i].definition, lists[i], texts[i]);
-        else
-            edits[file.path].edits.push_back(
-                {lists[i].line, lists[i].open + 1, lists[i].close - lists[i].open - 1, texts[i]});
+    for (ProbedSource& source : run.sources) {
+        for (const OldDefinition& d : source.definitions)
+            source.prototyped.push_back(probes(run, d.record, 0) && !d.list.empty());
+        std::erase_if(source.declarations, [&](const OldDeclaration& declaration) {
+            for (size_t k = 0; k < declaration.lists.size(); k++)
+                if (probes(run, declaration.definition, static_cast<int>(k))) return false;
+            return true;
+        });
     }
 }
 
@@ -611,26 +724,24 @@ std::string without_names(std::string_view list) {
 void find_pointer_prototypes(Declarations& declarations, const Options& options,
                              const CompileCommand& compile, const OwnCommands& own_commands,
                              DeferredEdits& edits) {
-    bool was_quiet = is_quiet();
+    PointerRun run;
+    read_sources(declarations, options, compile, own_commands, run);
+    if (run.lists.empty()) return;
     TypedFunctions typed = typed_functions(declarations);
-    std::unordered_map<std::string, SourceFile*> sources;
-    visit_entries(declarations.files, [&](NameEntry* entry) {
-        if (entry->file) sources[entry->key] = entry->file;
-    });
-    for (const char* path : options.input_files) {
-        auto source = sources.find(path);
-        std::string text;
-        if (source == sources.end() ||
-            !may_be_edited(options.directories, options.excludes, path) ||
-            read_whole_file(path, &text) != 0)
-            continue;
-        EditedFile file(path, source->second, std::move(text));
-        // The walks over the headers give up silently.
-        set_quiet(true);
-        std::vector<OldDefinition> definitions = old_definitions(file);
-        set_quiet(was_quiet);
-        prototype_pointers(typed, file, std::move(definitions),
-                           command_for(path, compile, &own_commands), edits);
+    PointerUses uses{std::vector<std::vector<StoredFunction>>(run.lists.size()),
+                     std::vector<std::set<std::pair<size_t, int>>>(run.lists.size())};
+    for (size_t s = 0; s < run.sources.size(); s++)
+        if (!written_lists(run, s).empty()) add_pointer_uses(typed, run, s, uses);
+    std::vector<std::string> texts = agreed_lists(run, uses.stored);
+    for (size_t s = 0; s < run.sources.size(); s++) drop_mismatched(run, s, uses, texts);
+    for (size_t i = 0; i < run.lists.size(); i++) {
+        const EmptyPointerList& list = run.lists[i].list;
+        if (texts[i].empty()) continue;
+        if (list.definition)
+            fill_listed_list(list.definition, list, texts[i]);
+        else
+            edits[run.sources[run.lists[i].source].file->path].edits.push_back(
+                {list.line, list.open + 1, list.close - list.open - 1, texts[i]});
     }
 }
 

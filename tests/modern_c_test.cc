@@ -264,8 +264,57 @@ const ModernCase pointer_typedefs = {
      {"say.c", "int call(handler_t h, char *s)"}},
 };
 
+// A pointer among an old-style definition's parameter declarations, and
+// the pointer such a definition returns, get the types of the functions
+// passed to it from another file and returned, in the new header and in
+// the declarations of the other file.
+const ModernCase pointers_of_old_definitions = {
+    "pointers of old-style definitions",
+    {{"pick.c",
+      "#include <string.h>\n"
+      "int bigger(a, b) char *a, *b; { return strcmp(a, b) > 0; }\n"
+      "int longer(a, b) char *a, *b; { return strlen(a) > strlen(b); }\n"
+      "\n"
+      "char *best(v, n, cmp)\n"
+      "    char **v;\n"
+      "    int n;\n"
+      "    int (*cmp)();   /* the order */\n"
+      "{\n"
+      "    char *b = v[0];\n"
+      "    int i;\n"
+      "    for (i = 1; i < n; i++)\n"
+      "        if (cmp(v[i], b)) b = v[i];\n"
+      "    return b;\n"
+      "}\n"
+      "\n"
+      "int (*order(k))()\n"
+      "    int k;\n"
+      "{\n"
+      "    return k ? longer : bigger;\n"
+      "}\n"},
+     {"main.c",
+      "#include <stdio.h>\n"
+      "extern char *best();\n"
+      "extern int (*order())();\n"
+      "extern int bigger();\n"
+      "int main()\n"
+      "{\n"
+      "    static char *words[] = { \"pear\", \"fig\", \"banana\" };\n"
+      "    printf(\"%s\\n\", best(words, 3, bigger));\n"
+      "    printf(\"%s\\n\", best(words, 3, order(1)));\n"
+      "    printf(\"%d\\n\", order(0)(\"b\", \"a\"));\n"
+      "    return 0;\n"
+      "}\n"}},
+    "-g",
+    {{"pick.c", "char *best(char **v,\n           int n,\n           int (*cmp)(char *, char *)) /* the order */\n"},
+     {"pick.c", "int (*order(int k))(char *, char *)\n"},
+     {"main.c", "extern char *best(char **v, int n, int (*cmp)(char *, char *));\n"},
+     {"main.c", "extern int (*order(int k))(char *, char *);\n"}},
+};
+
 TEST(ModernC, ConvertedProjectsCompileWhereOldCodeStops) {
-    run_cases({void_returns, implicit_int, function_pointers, pointer_typedefs, unknown_lists});
+    run_cases({void_returns, implicit_int, function_pointers, pointer_typedefs,
+               pointers_of_old_definitions, unknown_lists});
 }
 
 // A pointer, or a typedef of one, that holds functions of two lists, or
@@ -293,6 +342,15 @@ TEST(ModernC, PointerListsThatDoNotFitStayEmpty) {
          "int main() { pick_t g = second; return one.f(\"a\", \"b\") + g(0); }\n",
          "typedef int (*pick_t)();\n",
          "a.c:3: note: `pick_t' keeps its empty parameter list: `first' and `second' disagree\n"},
+        {"two lists passed to an old-style definition's parameter",
+         "int first(a, b) char *a, *b; { return *a - *b; }\n"
+         "int second(n) int n; { return n; }\n"
+         "int use(f)\n"
+         "  int (*f)();\n"
+         "{ return f(\"a\", \"b\"); }\n"
+         "int main() { return use(first) + use(second); }\n",
+         "use(int (*f)())\n",
+         "a.c:4: note: `f' keeps its empty parameter list: `first' and `second' disagree\n"},
         {"a call through a typedef's variable with the wrong argument",
          "int first(s) char *s; { return *s; }\n"
          "typedef int (*pick_t)();\n"
