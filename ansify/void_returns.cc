@@ -250,29 +250,6 @@ std::map<std::string, const ScannedFile*> headers_by_real_name(
     return headers;
 }
 
-// Keeps int each candidate that a header declares for a source that
-// declares or defines it too: the compiler's check of the source reads the
-// header as it was.
-void keep_header_declared(std::map<std::string, ScannedFile>& scanned, Candidates& candidates) {
-    auto headers = headers_by_real_name(
-        scanned, [](const ScannedFile& file) { return !file.declared.empty(); });
-    for (auto& [path, source] : scanned) {
-        if (!source.file || source.declared.empty() || !std::string_view(path).ends_with(".c"))
-            continue;
-        for (const std::string& included : quoted_includes(source.file->text, path.c_str())) {
-            auto header = headers.find(included);
-            if (header == headers.end()) continue;
-            for (const std::string& name : header->second->declared) {
-                Candidate& candidate = candidates.at(name);
-                if (candidate.kept || !source.declared.count(name)) continue;
-                candidate.kept = true;
-                info("`%s' keeps its int return type: header `%s' declares it for `%s'\n",
-                     name.c_str(), shorten_name(header->first.c_str()), shorten_name(path.c_str()));
-            }
-        }
-    }
-}
-
 // Probes each source that holds or includes candidates, keeping int those
 // whose value it uses.
 void probe_sources(std::map<std::string, ScannedFile>& scanned, Candidates& candidates,
@@ -349,7 +326,6 @@ VoidReturns find_void_returns(Declarations& declarations, const Options& options
     }
     set_quiet(was_quiet);
     for (auto& [name, candidate] : candidates) candidate.kept = candidate.kept || !candidate.defined;
-    keep_header_declared(scanned, candidates);
     keep_companions(candidates);
     probe_sources(scanned, candidates, compile, own_commands);
     keep_companions(candidates);

@@ -380,31 +380,73 @@ TEST(ModernC, PointerListsThatDoNotFitStayEmpty) {
     }
 }
 
-// A function declared in a header that its own source includes stays int:
-// the compiler's check of the source reads the header as it was.
-TEST(ModernC, HeaderDeclarationKeepsInt) {
-    Sandbox sandbox;
-    sandbox.write("defs.h", "extern done();\n");
-    sandbox.write("a.c",
-                  "#include \"defs.h\"\n"
-                  "done() { return; }\n"
-                  "main() { done(); return 0; }\n");
-    RunResult result = sandbox.run(cdrv_prefix + "ansify -N a.c 2>&1 | grep keeps");
-    EXPECT_EQ(result.output,
-              "ansify: `done' keeps its int return type: header `defs.h' declares it for `a.c'\n");
-    EXPECT_EQ(sandbox.read("defs.h"), "extern int done(void);\n");
-}
+// A function declared in a header becomes void there too, also where its
+// own source includes the header: the check compiles the source with the
+// header's new text.
+const ModernCase header_void_returns = {
+    "functions that return nothing, declared in a header",
+    {{"defs.h", "extern done();\nextern count();\n"},
+     {"count.c",
+      "#include <stdio.h>\n"
+      "#include \"defs.h\"\n"
+      "static int n;\n"
+      "done() { printf(\"done %d\\n\", n); return; }\n"
+      "count(k) int k; { n += k; return n; }\n"},
+     {"main.c",
+      "#include \"defs.h\"\n"
+      "main()\n"
+      "{\n"
+      "    count(2);\n"
+      "    if (count(3) > 4)\n"
+      "        done();\n"
+      "    return 0;\n"
+      "}\n"}},
+    "-g",
+    {{"defs.h", "extern void done(void);\nextern int count(int k);\n"},
+     {"count.c", "void done(void) {"},
+     {"count.c", "int count(int k) {"},
+     {"main.c", "int main(void)\n"}},
+    true,
+};
 
-// A function whose value a caller uses stays int, and the run says where.
+TEST(ModernC, FunctionsThatReturnNothingAcrossAHeader) { run_cases({header_void_returns}); }
+
+// A function whose value a caller uses stays int, also where a header
+// declares it for the caller, and the run says where.
 TEST(ModernC, UsedValueKeepsInt) {
-    Sandbox sandbox;
-    sandbox.write("a.c",
-                  "static int total;\n"
-                  "bump(n) int n; { total += n; }\n"
-                  "main() { if (bump(2) == 99) return 1; return total - 2; }\n");
-    RunResult result = sandbox.run(cdrv_prefix + "ansify -N a.c 2>&1 | grep keeps");
-    EXPECT_EQ(result.output, "a.c:3: note: `bump' keeps its int return type: its value is used here\n");
-    EXPECT_NE(sandbox.read("a.c").find("int bump(int n)"), std::string::npos) << sandbox.read("a.c");
+    const struct {
+        const char* title;
+        std::vector<File> files;
+        const char* note;
+        std::pair<const char*, const char*> kept;  // a file and a text it holds
+    } cases[] = {
+        {"in its own file",
+         {{"a.c",
+           "static int total;\n"
+           "bump(n) int n; { total += n; }\n"
+           "main() { if (bump(2) == 99) return 1; return total - 2; }\n"}},
+         "a.c:3: note: `bump' keeps its int return type: its value is used here\n",
+         {"a.c", "int bump(int n)"}},
+        {"through a header",
+         {{"defs.h", "extern done();\n"},
+          {"a.c", "#include \"defs.h\"\ndone() { }\n"},
+          {"b.c", "#include \"defs.h\"\nmain()\n{\n    return done();\n}\n"}},
+         "b.c:4: note: `done' keeps its int return type: its value is used here\n",
+         {"defs.h", "extern int done(void);\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Sandbox sandbox;
+        std::string sources;
+        for (const File& file : c.files) {
+            sandbox.write(file.name, file.content);
+            if (file.name.ends_with(".c")) sources += " " + file.name;
+        }
+        RunResult result = sandbox.run(cdrv_prefix + "ansify -N" + sources + " 2>&1 | grep keeps");
+        EXPECT_EQ(result.output, c.note);
+        EXPECT_NE(sandbox.read(c.kept.first).find(c.kept.second), std::string::npos)
+            << sandbox.read(c.kept.first);
+    }
 }
 
 // --std gives the standard to the check's compiles, not to the listing's.
