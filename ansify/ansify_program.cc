@@ -83,7 +83,8 @@ void AnsifyProgram::load_more_listings(Run& run) {
 
 void AnsifyProgram::link_declarations(Run& run) {
     visit_entries(run.declarations.functions, connect_declarations);
-    made_void_ = find_void_returns(run.declarations, run.options, run.compile, run.own_commands);
+    run.made_void = find_void_returns(run.declarations, run.options, run.compile, run.own_commands);
+    made_void_ = &run.made_void;
     if (settings_.global)
         find_implicit_ints(run.options, run.compile, run.own_commands, deferred_edits_);
     find_pointer_prototypes(run.declarations, run.options, run.compile, run.own_commands,
@@ -149,7 +150,7 @@ void AnsifyProgram::convert_record(EditedFile& file, DeclRecord* record, const c
         case AnsifyConversion::declaration:
             convert_declaration(file, record, line_start,
                                 declaration_text(file, record, line_start, definition_texts_),
-                                &name_index_, made_void_.count(record->func->key) ? "void" : "int");
+                                &name_index_, made_void_ && made_void_->count(record->func->key) ? "void" : "int");
             break;
     }
     if (plan.declare_in_body) insert_local_declarations(file, record, line_start, insertion_);

@@ -65,14 +65,6 @@ int message_line(std::string_view message, const std::string& path) {
     return static_cast<int>(strtol(message.data() + path.size() + 1, nullptr, 10));
 }
 
-// Spaces taken out: two lists that read alike are one list.
-std::string squeezed(std::string_view text) {
-    std::string out;
-    for (char c : text)
-        if (!is_white_space(c)) out += c;
-    return out;
-}
-
 // The definitions that list their parameters, by function.
 using TypedFunctions = std::unordered_map<std::string, const DeclRecord*>;
 
@@ -92,7 +84,7 @@ bool returns_type(const DeclRecord* function, const std::string& name, std::stri
     for (std::string_view storage : {"extern ", "static "})
         if (text.starts_with(storage)) text.remove_prefix(storage.size());
     size_t at = text.find(name + " (");
-    return at != std::string_view::npos && squeezed(text.substr(0, at)) == squeezed(returns);
+    return at != std::string_view::npos && same_tokens(text.substr(0, at), returns);
 }
 
 // The functions of typed that return returns, named on code, not called
@@ -374,7 +366,7 @@ std::string agreed_list(const EditedFile& file, const EmptyPointerList& list,
     for (StoredFunction& f : stored) {
         if (f.pointer >= 0) f.parameters = texts[f.pointer];
         if (f.parameters.empty()) return "";
-        if (squeezed(f.parameters) == squeezed(stored.front().parameters)) continue;
+        if (same_tokens(f.parameters, stored.front().parameters)) continue;
         if (say)
             info_at(file.shown_name, list.line,
                     "`%s' keeps its empty parameter list: %s and %s disagree\n",

@@ -332,7 +332,6 @@ VoidReturns find_void_returns(Declarations& declarations, const Options& options
     for (auto& [name, candidate] : candidates) {
         if (candidate.kept) continue;
         list_void(candidate.definition);
-        allow_void_return(name);
         made_void.insert(name);
     }
     return made_void;

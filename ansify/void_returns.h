@@ -4,15 +4,11 @@
 // would be made int. A caller that uses its value keeps it int.
 #pragma once
 
-#include <string>
-#include <unordered_set>
-
+#include "editing/declared_types.h"
 #include "listing/compile.h"
 
 struct Declarations;
 struct Options;
-
-using VoidReturns = std::unordered_set<std::string>;
 
 // The functions of the run that become void: each has one definition, old
 // style, without a return type, that is not main, has no "return" with a
@@ -23,6 +19,6 @@ using VoidReturns = std::unordered_set<std::string>;
 // (with its own command of own_commands, or compile), with them void in it
 // and in those headers, finds no use of their values. Says (unless -q)
 // where a value kept one int. Their definitions' records list them void
-// from here on, and the compiler's check takes void for their int.
+// from here on.
 VoidReturns find_void_returns(Declarations& declarations, const Options& options,
                               const CompileCommand& compile, const OwnCommands& own_commands);

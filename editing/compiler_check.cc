@@ -384,7 +384,7 @@ std::vector<Hold> changed_type_holds(Check& check, CheckUnit& unit, CheckOutcome
             }
             before = *unit.old_types;
         }
-        for (const TypeChange& change : changed_types(before, after)) {
+        for (const TypeChange& change : changed_types(before, after, check.settings.made_void)) {
             std::string reason = "in `" + std::string(file->file->shown_name) + "' it " + change.cause;
             if (has_own_edits(check, change.function)) {
                 holds.push_back({change.function, nullptr, reason});

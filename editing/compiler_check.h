@@ -32,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editing/declared_types.h"
 #include "editing/edited_file.h"
 #include "listing/compile.h"
 
@@ -54,6 +55,8 @@ struct CheckSettings {
     // Every file of the run's listings: those the check does not compile
     // are taken as their records give them.
     const std::vector<SourceFile*>* all_files = nullptr;
+    // The functions the run makes void: void stands for their int.
+    const VoidReturns* made_void = nullptr;
 };
 
 // True when the edit r of file changes its text.

@@ -197,7 +197,9 @@ EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSet
     tally.refused = hold_refused(checked, held);
     if (settings.verify_with)
         tally.refused += check_edits(
-            checked, {settings.verify_with, settings.own_commands, settings.jobs, &files}, held);
+            checked,
+            {settings.verify_with, settings.own_commands, settings.jobs, &files, settings.made_void},
+            held);
     clear_progress();
     // The counts of a file that is to be rewritten stand only once it is.
     std::vector<PendingWrite> writes;

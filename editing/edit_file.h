@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "editing/declared_types.h"
 #include "listing/compile.h"
 
 struct DeclRecord;
@@ -44,6 +45,8 @@ struct EditSettings {
     // compilation database's), by absolute name; the check uses them too.
     const OwnCommands* own_commands = nullptr;
     int jobs = 1;  // the check's compiles run at once
+    // The functions the run makes void: the check takes void for their int.
+    const VoidReturns* made_void = nullptr;
 };
 
 // What the edit pass did, for the summary.
