@@ -7,7 +7,7 @@
 #include "ansify/listed_text.h"
 #include "ansify/parameter_layout.h"
 #include "ansify/parameter_residue.h"
-#include "ansify/pointer_prototypes.h"
+#include "ansify/pointer_lists.h"
 #include "ansify/promotion_warning.h"
 #include "ansify/source_parameters.h"
 #include "editing/edited_file.h"

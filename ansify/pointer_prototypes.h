@@ -13,31 +13,8 @@
 #include "ansify/deferred_edits.h"
 #include "listing/compile.h"
 
-struct DeclRecord;
 struct Declarations;
 struct Options;
-
-// A declarator "(*name)()" of a clean copy: where its empty list stands.
-struct EmptyPointerList {
-    std::string name;
-    size_t open;   // offset of its '('
-    size_t close;  // offset of its ')'
-    int line;
-    // Declared by a typedef: its pointers are variables of other names.
-    bool in_typedef = false;
-    // The old-style definition whose conversion writes the list, from its
-    // listing: the list of one of its parameters, or of what it returns.
-    DeclRecord* definition = nullptr;
-    int returned = 0;  // the returned list's place among the definition's lists; 0: a parameter's
-};
-
-// The declarators "(*name)()" of the clean copy [begin, end), in order.
-std::vector<EmptyPointerList> empty_pointer_lists(const char* begin, const char* end);
-
-// The list of the pointer to functions name in listed (a listed parameter,
-// "int (*cmp) (char *, char *)"), between its parentheses; empty when it is
-// not there or the listing does not know it.
-std::string listed_pointer_list(std::string_view listed, std::string_view name);
 
 // The parameter list of a function pointer type as the compiler writes it,
 // "double (*)(double, int)" -> "double, int"; empty when text is no such

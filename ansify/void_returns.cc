@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -215,23 +216,12 @@ std::string probe_text(const char* path, const ScannedFile& source,
     std::string text;
     for (const std::string& name : source.called)
         if (!candidates.at(name).kept) text += "void " + name + "();";
-    text += "\n" + line_directive(1, path);
-    int line = 0;
-    for_each_line(edited_text(source, candidates), [&](std::string_view code) {
-        line++;
-        auto header = headers.end();
-        for (const std::string& included : quoted_includes(code, path))
-            header = headers.find(included);
-        if (header == headers.end()) {
-            text += code;
-            text += '\n';
-            return;
-        }
-        text += line_directive(1, header->second->file->path);
-        text += edited_text(*header->second, candidates);
-        text += "\n" + line_directive(line + 1, path);
-    });
-    return text;
+    auto inlined = [&](const std::string& real) -> std::optional<InlinedHeader> {
+        auto header = headers.find(real);
+        if (header == headers.end()) return std::nullopt;
+        return InlinedHeader{header->second->file->path, edited_text(*header->second, candidates)};
+    };
+    return text + "\n" + check_text(path, edited_text(source, candidates), inlined);
 }
 
 // The headers of scanned for which wanted holds, by their real names, as
