@@ -312,6 +312,32 @@ void drop_mismatched(const PointerRun& run, size_t s, const PointerUses& uses,
     }
 }
 
+// Clears the text of each list of run where a pointer of another list is
+// stored in it, or it in another, and the two texts differ: under C23 an
+// empty list means no parameters, so one pointer given a list while the
+// other keeps its empty one no longer holds the other's value.
+void keep_stored_pointers_alike(const PointerRun& run,
+                                const std::vector<std::vector<StoredFunction>>& stored,
+                                std::vector<std::string>& texts) {
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t i = 0; i < run.lists.size(); i++)
+            for (const StoredFunction& f : stored[i]) {
+                size_t other = static_cast<size_t>(f.pointer);
+                if (f.pointer < 0 || same_tokens(texts[i], texts[other])) continue;
+                size_t kept = texts[i].empty() ? other : i;
+                size_t keeper = kept == i ? other : i;
+                const PointerList& list = run.lists[kept];
+                info_at(run.sources[list.source].file->shown_name, list.list.line,
+                        "`%s' keeps its empty parameter list: `%s', stored in or from it, keeps "
+                        "its own\n",
+                        list.list.name.c_str(), run.lists[keeper].list.name.c_str());
+                texts[kept].clear();
+                changed = true;
+            }
+    }
+}
+
 }  // namespace
 
 std::string pointer_parameters(std::string_view type) {
@@ -360,6 +386,7 @@ void find_pointer_prototypes(Declarations& declarations, const Options& options,
         if (!written_lists(run, s).empty()) add_pointer_uses(typed, run, s, uses);
     std::vector<std::string> texts = agreed_lists(run, uses.stored);
     for (size_t s = 0; s < run.sources.size(); s++) drop_mismatched(run, s, uses, texts);
+    keep_stored_pointers_alike(run, uses.stored, texts);
     for (size_t i = 0; i < run.lists.size(); i++) {
         const EmptyPointerList& list = run.lists[i].list;
         if (texts[i].empty()) continue;

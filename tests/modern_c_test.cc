@@ -334,6 +334,22 @@ TEST(ModernC, PointerListsThatDoNotFitStayEmpty) {
          "int main() { pick = first; pick = abs; return pick(0); }\n",
          "int (*pick)();\n",
          "a.c:3: note: `pick' keeps its empty parameter list: `first' and `abs' disagree\n"},
+        {"a pointer stored in one whose lists disagree",
+         "int first(a, b) char *a, *b; { return *a - *b; }\n"
+         "int second(n) int n; { return n; }\n"
+         "int (*pick)();\n"
+         "int (*other)();\n"
+         "int main()\n"
+         "{\n"
+         "    pick = first;\n"
+         "    other = pick;\n"
+         "    other = second;\n"
+         "    return other(1);\n"
+         "}\n",
+         "int (*pick)();\n",
+         "a.c:4: note: `other' keeps its empty parameter list: `pick' and `second' disagree\n"
+         "a.c:3: note: `pick' keeps its empty parameter list: `other', stored in or from it, "
+         "keeps its own\n"},
         {"two lists stored through a typedef",
          "int first(a, b) char *a, *b; { return *a - *b; }\n"
          "int second(n) int n; { return n; }\n"
