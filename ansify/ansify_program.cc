@@ -69,6 +69,9 @@ bool AnsifyProgram::apply_option(int letter, const char* argument) {
 
 bool AnsifyProgram::needs_conversion(const SourceFile& file) const {
     if (is_syscalls_file(&file)) return false;
+    // A pointer's list or an implicit int to write.
+    auto deferred = deferred_edits_.find(file.entry->key);
+    if (deferred != deferred_edits_.end() && !deferred->second.edits.empty()) return true;
     for (const DeclRecord* r = file.decls; r; r = r->next_in_file)
         if (!r->is_prototyped && (r->is_definition || r->definition)) return true;
     return false;
@@ -154,5 +157,6 @@ void AnsifyProgram::convert_record(EditedFile& file, DeclRecord* record, const c
             break;
     }
     if (plan.declare_in_body) insert_local_declarations(file, record, line_start, insertion_);
-    if (!record->next_in_file) write_deferred_edits(file, deferred_edits_, 0);
 }
+
+void AnsifyProgram::finish_file(EditedFile& file) { write_deferred_edits(file, deferred_edits_, 0); }

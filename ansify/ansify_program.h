@@ -45,6 +45,8 @@ public:
     void after_editing(Run& run) override;
     void convert_record(EditedFile& file, DeclRecord* record, const char* line_start,
                         bool first_definition) override;
+    // Writes the deferred edits after the file's last record.
+    void finish_file(EditedFile& file) override;
 
 private:
     AnsifySettings settings_;

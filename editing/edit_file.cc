@@ -78,6 +78,7 @@ void convert_records(EditedFile& file, RecordConverter& converter) {
         converter.convert_record(file, record, line_start, first_definition);
         file.converting = nullptr;
     }
+    converter.finish_file(file);
 }
 
 // One file of the pass, from its conversion to its rewriting.

@@ -29,6 +29,10 @@ public:
     // add their edits through run_conversion.
     virtual void convert_record(EditedFile& file, DeclRecord* record, const char* line_start,
                                 bool first_definition) = 0;
+
+    // Called once every record of file is converted: puts in the edits that
+    // belong to no record.
+    virtual void finish_file(EditedFile&) {}
 };
 
 struct EditSettings {

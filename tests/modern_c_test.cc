@@ -312,9 +312,28 @@ const ModernCase pointers_of_old_definitions = {
      {"main.c", "extern int (*order(int k))(char *, char *);\n"}},
 };
 
+// A file whose functions have their prototypes already still gets its
+// pointers' lists and its variables' int.
+const ModernCase nothing_else_to_convert = {
+    "a file with nothing else to convert",
+    {{"half.c",
+      "#include <stdio.h>\n"
+      "static count;\n"
+      "double half(double x) { count++; return x / 2; }\n"
+      "double (*fp)();\n"
+      "int main(void)\n"
+      "{\n"
+      "    fp = half;\n"
+      "    printf(\"%g %d\\n\", fp(4.0), count);\n"
+      "    return 0;\n"
+      "}\n"}},
+    "-g",
+    {{"half.c", "static int count;\n"}, {"half.c", "double (*fp)(double);\n"}},
+};
+
 TEST(ModernC, ConvertedProjectsCompileWhereOldCodeStops) {
     run_cases({void_returns, implicit_int, function_pointers, pointer_typedefs,
-               pointers_of_old_definitions, unknown_lists});
+               pointers_of_old_definitions, nothing_else_to_convert, unknown_lists});
 }
 
 // A pointer, or a typedef of one, that holds functions of two lists, or
