@@ -69,6 +69,9 @@ bool AnsifyProgram::apply_option(int letter, const char* argument) {
 
 bool AnsifyProgram::needs_conversion(const SourceFile& file) const {
     if (is_syscalls_file(&file)) return false;
+    // A pointer's list or an implicit int to write.
+    auto deferred = deferred_edits_.find(file.entry->key);
+    if (deferred != deferred_edits_.end() && !deferred->second.edits.empty()) return true;
     for (const DeclRecord* r = file.decls; r; r = r->next_in_file)
         if (!r->is_prototyped && (r->is_definition || r->definition)) return true;
     return false;
@@ -83,7 +86,8 @@ void AnsifyProgram::load_more_listings(Run& run) {
 
 void AnsifyProgram::link_declarations(Run& run) {
     visit_entries(run.declarations.functions, connect_declarations);
-    made_void_ = find_void_returns(run.declarations, run.options, run.compile, run.own_commands);
+    run.made_void = find_void_returns(run.declarations, run.options, run.compile, run.own_commands);
+    made_void_ = &run.made_void;
     if (settings_.global)
         find_implicit_ints(run.options, run.compile, run.own_commands, deferred_edits_);
     find_pointer_prototypes(run.declarations, run.options, run.compile, run.own_commands,
@@ -149,9 +153,10 @@ void AnsifyProgram::convert_record(EditedFile& file, DeclRecord* record, const c
         case AnsifyConversion::declaration:
             convert_declaration(file, record, line_start,
                                 declaration_text(file, record, line_start, definition_texts_),
-                                &name_index_, made_void_.count(record->func->key) ? "void" : "int");
+                                &name_index_, made_void_ && made_void_->count(record->func->key) ? "void" : "int");
             break;
     }
     if (plan.declare_in_body) insert_local_declarations(file, record, line_start, insertion_);
-    if (!record->next_in_file) write_deferred_edits(file, deferred_edits_, 0);
 }
+
+void AnsifyProgram::finish_file(EditedFile& file) { write_deferred_edits(file, deferred_edits_, 0); }

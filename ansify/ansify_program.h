@@ -45,6 +45,8 @@ public:
     void after_editing(Run& run) override;
     void convert_record(EditedFile& file, DeclRecord* record, const char* line_start,
                         bool first_definition) override;
+    // Writes the deferred edits after the file's last record.
+    void finish_file(EditedFile& file) override;
 
 private:
     AnsifySettings settings_;
@@ -53,7 +55,7 @@ private:
     DefinitionTexts definition_texts_;     // the new headers' lists, for their declarations
     DeclaredNameIndex name_index_;         // the names of the line of the last declaration
     ProbedPromotions probed_promotions_;   // the parameters only the compiler could judge
-    VoidReturns made_void_;                // the functions that return nothing, made void
+    const VoidReturns* made_void_ = nullptr;  // the run's functions that return nothing, made void
     // The parameter types of pointers to functions declared with "()", and
     // under -g the ints of declarators that default to int.
     DeferredEdits deferred_edits_;

@@ -7,6 +7,7 @@
 #include "ansify/listed_text.h"
 #include "ansify/parameter_layout.h"
 #include "ansify/parameter_residue.h"
+#include "ansify/pointer_lists.h"
 #include "ansify/promotion_warning.h"
 #include "ansify/source_parameters.h"
 #include "editing/edited_file.h"
@@ -97,6 +98,31 @@ bool rewrite_header_lists(EditedFile& file, const char* close, int count,
     return true;
 }
 
+// Gives each pointer to functions among the derived parameters that the
+// source declares with an empty list the list the listing gives it: the run
+// found the parameter types of the functions it holds.
+static void fill_pointer_lists(SourceParameters& parameters, const DeclRecord* record) {
+    if (parameters.outcome != SourceParameters::Outcome::derived) return;
+    std::vector<std::string> listed = split_listed_parameters(record->formals->text);
+    if (listed.size() != parameters.parameters.size()) return;
+    bool changed = false;
+    for (size_t i = 0; i < listed.size(); i++) {
+        std::string& parameter = parameters.parameters[i];
+        std::vector<EmptyPointerList> lists =
+            empty_pointer_lists(parameter.data(), parameter.data() + parameter.size());
+        for (auto list = lists.rbegin(); list != lists.rend(); ++list) {
+            std::string types = listed_pointer_list(listed[i], list->name);
+            if (types.empty()) continue;
+            parameter.replace(list->open + 1, list->close - list->open - 1, types);
+            changed = true;
+        }
+    }
+    if (!changed) return;
+    parameters.text.clear();
+    for (const std::string& parameter : parameters.parameters)
+        parameters.text += (parameters.text.empty() ? "" : ", ") + parameter;
+}
+
 // The parameter list to write: the source's own unless listing_types is
 // set or the source cannot be split with certainty. Refused, after a
 // warning, when the definition cannot be converted. The listing's list is
@@ -106,6 +132,7 @@ static SourceParameters parameters_to_write(EditedFile& file, const DeclRecord* 
                                             bool listing_types) {
     SourceParameters parameters = derive_source_parameters(
         file, record, header.lists.front(), header.lists.back().close + 1, body_open);
+    fill_pointer_lists(parameters, record);
     int line = file.line_number_at(header.lists.front().open);
     if (listing_types && parameters.outcome == SourceParameters::Outcome::derived &&
         !parameters.parameters.empty()) {
@@ -203,6 +230,7 @@ bool own_parameter_text(EditedFile& file, const DeclRecord* record, const char* 
         if (!declarations_end_cleanly(file, record, close, body_open)) return;
         parameters = derive_source_parameters(file, record, header.lists.front(),
                                               header.lists.back().close + 1, body_open);
+        fill_pointer_lists(parameters, record);
     });
     set_quiet(was_quiet);
     if (parameters.outcome != SourceParameters::Outcome::derived) return false;

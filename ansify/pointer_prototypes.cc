@@ -1,25 +1,17 @@
 #include "ansify/pointer_prototypes.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <map>
-#include <memory>
 #include <set>
 #include <unordered_map>
 
-#include "ansify/definition_header.h"
-#include "ansify/void_probe.h"
+#include "ansify/pointer_lists.h"
 #include "editing/edited_file.h"
-#include "editing/file_selection.h"
-#include "editing/temporary_source.h"
+#include "editing/probe_compile.h"
 #include "listing/name_table.h"
 #include "listing/records.h"
-#include "run/options.h"
 #include "support/declarator.h"
 #include "support/diagnostics.h"
-#include "support/file_io.h"
-#include "support/paths.h"
 #include "support/text.h"
 
 namespace {
@@ -33,6 +25,9 @@ struct StoredFunction {
     std::string parameters;  // empty: not known
     std::string label;       // the function's name, or its type
     int line;
+    // Another pointer of the probe, whose list this one must have: its
+    // number, or -1.
+    int pointer = -1;
 };
 
 // The text after marker in message up to the quote that closes it, past the
@@ -57,14 +52,6 @@ int message_line(std::string_view message, const std::string& path) {
     return static_cast<int>(strtol(message.data() + path.size() + 1, nullptr, 10));
 }
 
-// Spaces taken out: two lists that read alike are one list.
-std::string squeezed(std::string_view text) {
-    std::string out;
-    for (char c : text)
-        if (!is_white_space(c)) out += c;
-    return out;
-}
-
 // The definitions that list their parameters, by function.
 using TypedFunctions = std::unordered_map<std::string, const DeclRecord*>;
 
@@ -84,7 +71,7 @@ bool returns_type(const DeclRecord* function, const std::string& name, std::stri
     for (std::string_view storage : {"extern ", "static "})
         if (text.starts_with(storage)) text.remove_prefix(storage.size());
     size_t at = text.find(name + " (");
-    return at != std::string_view::npos && squeezed(text.substr(0, at)) == squeezed(returns);
+    return at != std::string_view::npos && same_tokens(text.substr(0, at), returns);
 }
 
 // The functions of typed that return returns, named on code, not called
@@ -110,63 +97,38 @@ std::vector<StoredFunction> named_functions(const TypedFunctions& typed, std::st
     return found;
 }
 
-// The skipped stretches of file: the parameter declarations of its
-// old-style definitions, which their conversion rewrites.
-std::vector<std::pair<size_t, size_t>> old_parameter_declarations(EditedFile& file) {
-    std::vector<std::pair<size_t, size_t>> skipped;
-    for (const DeclRecord* r = file.records->decls; r; r = r->next_in_file) {
-        if (!r->is_definition || r->is_prototyped) continue;
-        recovery_point(file, [&] {
-            const char* close = find_header_close(file, file.advance_to_line(r->line));
-            skipped.push_back({file.offset_of(close), file.offset_of(find_body_open(file, close))});
-        });
-    }
-    return skipped;
-}
-
-// The text of file with each list of lists replaced by texts[i] (none when
-// it is empty), its lines reported under path.
-std::string with_lists(const EditedFile& file, const std::vector<EmptyPointerList>& lists,
-                       const std::vector<std::string>& texts, const char* path) {
-    std::string text = line_directive(1, path);
-    size_t copied = 0;
-    for (size_t i = 0; i < lists.size(); i++) {
-        if (texts[i].empty()) continue;
-        text.append(file.text, copied, lists[i].open + 1 - copied);
-        text += texts[i];
-        copied = lists[i].close;
-    }
-    text.append(file.text, copied, file.offset_of(file.clean_end) - copied);
-    return text;
-}
-
 // What the driver says of text, compiled syntax only beside path; empty
-// (after an error) when the copy cannot be made.
+// when it cannot be compiled.
 std::string probe_messages(const CompileCommand& compile, const char* path, const std::string& text,
                            const std::vector<std::string>& flags = {}) {
-    std::string source = write_temporary_source(path, text, "probe");
-    if (source.empty()) {
-        error("can't make a temporary copy of `%s' to check: %s\n", shorten_name(path),
-              error_text(errno));
-        return "";
-    }
-    CapturedRun run = run_syntax_check(compile, flags, source.c_str());
-    remove_temporary(source);
-    return run.errors;
+    return probe_compile(compile, path, text, flags).errors;
 }
 
-// The functions the compiler found stored in each pointer of lists, each
+// What the probes with a list no function has found of each pointer of
+// the run: the functions stored in it, and the lines (by source) that store
+// in it or call through it, which need not name it when it is a typedef's.
+struct PointerUses {
+    std::vector<std::vector<StoredFunction>> stored;
+    std::vector<std::set<std::pair<size_t, int>>> lines;
+};
+
+// Adds to uses what the probe of run's source numbered s finds: each list
 // given a list no function has.
-std::vector<std::vector<StoredFunction>> stored_functions(
-    const TypedFunctions& typed, const EditedFile& file, const std::vector<EmptyPointerList>& lists,
-    const CompileCommand& compile, bool* probed) {
+void add_pointer_uses(const TypedFunctions& typed, const PointerRun& run, size_t s,
+                      PointerUses& uses) {
+    const ProbedSource& source = run.sources[s];
+    const EditedFile& file = *source.file;
+    const std::vector<PointerList>& lists = run.lists;
     std::vector<std::string> impossible(lists.size());
     for (size_t i = 0; i < lists.size(); i++)
         impossible[i] = "struct " + std::string(probe_tag) + std::to_string(i) + " *, char";
     std::string messages =
-        probe_messages(compile, file.path, with_lists(file, lists, impossible, file.path));
-    *probed = !messages.empty();
-    std::vector<std::vector<StoredFunction>> stored(lists.size());
+        probe_messages(*source.compile, file.path, with_lists(run, source, impossible));
+    if (messages.empty()) {
+        // Nothing is known of what the source stores.
+        for (size_t i : source.lists) uses.stored[i].push_back({"", "", 0});
+        return;
+    }
     int last_line = 0;
     const std::string path = file.path;
     std::string_view text(file.text);
@@ -177,48 +139,87 @@ std::vector<std::vector<StoredFunction>> stored_functions(
         size_t tag = message.find(probe_tag);
         if (tag == std::string_view::npos) return;
         size_t index = strtoul(message.data() + tag + probe_tag.size(), nullptr, 10);
+        if (index >= lists.size() || last_line == 0) return;
+        // The pointer's own list, or the first parameter a call through it
+        // is given an argument for.
+        std::string list = std::string(probe_tag) + std::to_string(index) + " *, char)";
+        if (message.find(list) == std::string_view::npos) {
+            if (message.find("expected ") < tag) uses.lines[index].insert({s, last_line});
+            return;
+        }
         std::string_view type = quoted_after(message, "from incompatible pointer type ");
         if (type.empty()) type = quoted_after(message, "but argument is of type ");
-        // The pointer's own list, not an argument of a call through it, and a
-        // function stored there.
-        std::string list = std::string(probe_tag) + std::to_string(index) + " *, char)";
-        if (message.find(list) == std::string_view::npos ||
-            type.find("(*)") == std::string_view::npos || index >= lists.size() || last_line == 0)
+        if (type.empty()) type = quoted_after(message, "returning ");
+        // A function stored there.
+        if (type.find("(*)") == std::string_view::npos) return;
+        uses.lines[index].insert({s, last_line});
+        std::vector<StoredFunction>& stored = uses.stored[index];
+        size_t other = type.find(probe_tag);
+        if (other != std::string_view::npos) {
+            size_t number = strtoul(type.data() + other + probe_tag.size(), nullptr, 10);
+            if (number < lists.size())
+                stored.push_back({"", "`" + lists[number].list.name + "'", last_line,
+                                  static_cast<int>(number)});
             return;
+        }
         std::string parameters = pointer_parameters(type);
         if (!parameters.empty()) {
-            stored[index].push_back({parameters, "`" + std::string(type) + "'", last_line});
+            stored.push_back({parameters, "`" + std::string(type) + "'", last_line});
             return;
         }
         // Only a function of the stored type's return type can be the one
         // stored: a pointer cast beside another function names that one.
         std::vector<StoredFunction> named =
-            named_functions(typed, line_of_text(text, last_line), lists[index].name,
+            named_functions(typed, line_of_text(text, last_line), lists[index].list.name,
                             type.substr(0, type.find("(*)")), last_line);
         // A function the line does not name: its parameters stay unknown.
         if (named.empty()) named.push_back({"", "", last_line});
         for (StoredFunction& f : named) {
             if (!f.label.empty()) f.label = "`" + f.label + "'";
-            stored[index].push_back(f);
+            stored.push_back(f);
         }
     });
-    return stored;
 }
 
-// The list every function stored in a pointer has, or empty after saying
-// which two disagree.
+// The list every function stored in a pointer has, a pointer of the probe
+// stored there having the list of texts it has, or empty after saying
+// (with say) which two disagree.
 std::string agreed_list(const EditedFile& file, const EmptyPointerList& list,
-                        const std::vector<StoredFunction>& stored) {
+                        std::vector<StoredFunction> stored, const std::vector<std::string>& texts,
+                        bool say) {
     if (stored.empty()) return "";
-    for (const StoredFunction& f : stored) {
+    for (StoredFunction& f : stored) {
+        if (f.pointer >= 0) f.parameters = texts[f.pointer];
         if (f.parameters.empty()) return "";
-        if (squeezed(f.parameters) == squeezed(stored.front().parameters)) continue;
-        info_at(file.shown_name, list.line,
-                "`%s' keeps its empty parameter list: %s and %s disagree\n", list.name.c_str(),
-                stored.front().label.c_str(), f.label.c_str());
+        if (same_tokens(f.parameters, stored.front().parameters)) continue;
+        if (say)
+            info_at(file.shown_name, list.line,
+                    "`%s' keeps its empty parameter list: %s and %s disagree\n",
+                    list.name.c_str(), stored.front().label.c_str(), f.label.c_str());
         return "";
     }
     return stored.front().parameters;
+}
+
+// The list of each pointer of run that all stored in it agree on, with
+// the pointers of the run stored in others given theirs first.
+std::vector<std::string> agreed_lists(const PointerRun& run,
+                                      const std::vector<std::vector<StoredFunction>>& stored) {
+    const std::vector<PointerList>& lists = run.lists;
+    auto agreed = [&](size_t i, const std::vector<std::string>& texts, bool say) {
+        return agreed_list(*run.sources[lists[i].source].file, lists[i].list, stored[i], texts,
+                           say);
+    };
+    std::vector<std::string> texts(lists.size());
+    for (size_t round = 0; round <= lists.size(); round++) {
+        std::vector<std::string> next(lists.size());
+        for (size_t i = 0; i < lists.size(); i++) next[i] = agreed(i, texts, false);
+        if (next == texts) break;
+        texts = std::move(next);
+    }
+    std::vector<std::string> said(lists.size());
+    for (size_t i = 0; i < lists.size(); i++) said[i] = agreed(i, texts, true);
+    return said;
 }
 
 // The messages of a compile that say a call or a store does not fit.
@@ -231,105 +232,113 @@ bool says_mismatch(std::string_view message) {
     return false;
 }
 
-// Drops from lists' texts those whose pointer a line names where, with the
-// lists in place, the compiler finds a call or a store that does not fit.
-void drop_mismatched(const EditedFile& file, const std::vector<EmptyPointerList>& lists,
-                     std::vector<std::string>& texts, const CompileCommand& compile) {
-    // An argument the new list would convert changes what the call passes.
-    std::string messages = probe_messages(compile, file.path,
-                                          with_lists(file, lists, texts, file.path),
-                                          {"-Wtraditional-conversion"});
-    const std::string path = file.path;
-    std::string_view text(file.text);
+// The messages of a syntax-only compile of file with the lists' texts in
+// place that say a call or a store does not fit: an argument the new list
+// would convert changes what the call passes.
+std::vector<std::string_view> mismatches(const std::string& messages, const std::string& path) {
+    std::vector<std::string_view> found;
     for_each_line(messages, [&](std::string_view message) {
-        int line = message_line(message, path);
-        if (line == 0 || message.find(": note: ") != std::string_view::npos ||
-            !says_mismatch(message))
-            return;
-        std::string_view code = line_of_text(text, line);
-        for (size_t i = 0; i < lists.size(); i++) {
-            if (texts[i].empty() ||
-                !find_identifier(code.data(), code.data() + code.size(), lists[i].name))
-                continue;
-            info_at(file.shown_name, lists[i].line,
-                    "`%s' keeps its empty parameter list: line %d does not compile with (%s)\n",
-                    lists[i].name.c_str(), line, texts[i].c_str());
-            texts[i].clear();
-        }
+        if (message_line(message, path) > 0 &&
+            message.find(": note: ") == std::string_view::npos && says_mismatch(message))
+            found.push_back(message);
     });
+    return found;
 }
 
-// The new lists of one source's pointers outside skipped, into edits.
-void prototype_pointers(const TypedFunctions& typed, EditedFile& file,
-                        const std::vector<std::pair<size_t, size_t>>& skipped,
-                        const CompileCommand& compile, DeferredEdits& edits) {
-    std::vector<EmptyPointerList> lists = empty_pointer_lists(file.clean_begin, file.clean_end, skipped);
-    // A comment between the parentheses is the author's: the list stays.
-    std::erase_if(lists, [&](const EmptyPointerList& list) {
-        for (size_t i = list.open + 1; i < list.close; i++)
-            if (!is_white_space(file.text[i])) return true;
-        return false;
-    });
-    if (lists.empty()) return;
-    bool probed = false;
-    std::vector<std::vector<StoredFunction>> stored =
-        stored_functions(typed, file, lists, compile, &probed);
-    if (!probed) return;
-    std::vector<std::string> texts(lists.size());
+// True when the probed list numbered i has to do with line of source s: the
+// line names its pointer or the function whose definition holds it, or
+// stores in or calls through it (a typedef's pointers have other names).
+bool concerns(const PointerRun& run, const PointerUses& uses, size_t i, size_t s, int line) {
+    const EmptyPointerList& list = run.lists[i].list;
+    std::string_view code = line_of_text(run.sources[s].file->text, line);
+    auto names = [&](std::string_view name) {
+        return find_identifier(code.data(), code.data() + code.size(), name) != nullptr;
+    };
+    return names(list.name) || (list.definition && names(list.definition->func->key)) ||
+           (list.in_typedef && uses.lines[i].count({s, line}));
+}
+
+// Clears texts[i], saying that the line of a source does not compile with it.
+void keep_empty(const PointerRun& run, size_t i, int line, std::vector<std::string>& texts) {
+    const PointerList& probed = run.lists[i];
+    info_at(run.sources[probed.source].file->shown_name, probed.list.line,
+            "`%s' keeps its empty parameter list: line %d does not compile with (%s)\n",
+            probed.list.name.c_str(), line, texts[i].c_str());
+    texts[i].clear();
+}
+
+// Drops from texts those of the lists that the probe of run's source
+// numbered s writes that a line concerns where, with the lists in place,
+// the compiler finds a call or a store that does not fit. A misfit on a
+// line no list concerns, which the source without the lists does not have,
+// drops every typedef's: calls through variables of its type name none.
+void drop_mismatched(const PointerRun& run, size_t s, const PointerUses& uses,
+                     std::vector<std::string>& texts) {
+    const ProbedSource& source = run.sources[s];
+    const EditedFile& file = *source.file;
+    std::vector<size_t> written = written_lists(run, s);
     bool any = false;
-    for (size_t i = 0; i < lists.size(); i++) {
-        texts[i] = agreed_list(file, lists[i], stored[i]);
-        any = any || !texts[i].empty();
-    }
+    for (size_t i : written) any = any || !texts[i].empty();
     if (!any) return;
-    drop_mismatched(file, lists, texts, compile);
-    for (size_t i = 0; i < lists.size(); i++)
-        if (!texts[i].empty())
-            edits[file.path].edits.push_back(
-                {lists[i].line, lists[i].open + 1, lists[i].close - lists[i].open - 1, texts[i]});
+    const std::vector<std::string> flags = {"-Wtraditional-conversion"};
+    const std::string path = file.path;
+    std::string messages =
+        probe_messages(*source.compile, file.path, with_lists(run, source, texts), flags);
+    std::vector<std::string_view> unplaced;
+    for (std::string_view message : mismatches(messages, path)) {
+        int line = message_line(message, path);
+        bool placed = false;
+        for (size_t i : written) {
+            if (texts[i].empty() || !concerns(run, uses, i, s, line)) continue;
+            keep_empty(run, i, line, texts);
+            placed = true;
+        }
+        if (!placed) unplaced.push_back(message);
+    }
+    bool typedefs = false;
+    for (size_t i : written)
+        typedefs = typedefs || (run.lists[i].list.in_typedef && !texts[i].empty());
+    if (unplaced.empty() || !typedefs) return;
+    std::string before =
+        probe_messages(*source.compile, file.path,
+                       with_lists(run, source, std::vector<std::string>(texts.size())), flags);
+    std::vector<std::string_view> old = mismatches(before, path);
+    for (std::string_view message : unplaced) {
+        if (std::find(old.begin(), old.end(), message) != old.end()) continue;
+        for (size_t i : written)
+            if (run.lists[i].list.in_typedef && !texts[i].empty())
+                keep_empty(run, i, message_line(message, path), texts);
+        return;
+    }
 }
 
-// True when the declaration around p, in the clean copy from begin, is a
-// typedef: calls go through variables of its name, which the probes cannot
-// tell are calls through it, so its list is left as it stands.
-bool in_typedef(const char* begin, const char* p) {
-    const char* start = p;
-    while (start > begin && start[-1] != ';' && start[-1] != '{' && start[-1] != '}') start--;
-    return find_identifier(start, p, "typedef") != nullptr;
+// Clears the text of each list of run where a pointer of another list is
+// stored in it, or it in another, and the two texts differ: under C23 an
+// empty list means no parameters, so one pointer given a list while the
+// other keeps its empty one no longer holds the other's value.
+void keep_stored_pointers_alike(const PointerRun& run,
+                                const std::vector<std::vector<StoredFunction>>& stored,
+                                std::vector<std::string>& texts) {
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t i = 0; i < run.lists.size(); i++)
+            for (const StoredFunction& f : stored[i]) {
+                size_t other = static_cast<size_t>(f.pointer);
+                if (f.pointer < 0 || same_tokens(texts[i], texts[other])) continue;
+                size_t kept = texts[i].empty() ? other : i;
+                size_t keeper = kept == i ? other : i;
+                const PointerList& list = run.lists[kept];
+                info_at(run.sources[list.source].file->shown_name, list.list.line,
+                        "`%s' keeps its empty parameter list: `%s', stored in or from it, keeps "
+                        "its own\n",
+                        list.list.name.c_str(), run.lists[keeper].list.name.c_str());
+                texts[kept].clear();
+                changed = true;
+            }
+    }
 }
 
 }  // namespace
-
-std::vector<EmptyPointerList> empty_pointer_lists(
-    const char* begin, const char* end, const std::vector<std::pair<size_t, size_t>>& skipped) {
-    std::vector<EmptyPointerList> lists;
-    int line = 1;
-    const char* counted = begin;
-    for (const char* p = begin; p < end; p++) {
-        if (*p != '(') continue;
-        const char* star = skip_white_space(p + 1, end);
-        if (star == end || *star != '*') continue;
-        const char* name = skip_white_space(star + 1, end);
-        const char* name_end = name;
-        while (name_end < end && is_ident_char(*name_end)) name_end++;
-        if (name_end == name || is_digit(*name)) continue;
-        const char* close = skip_white_space(name_end, end);
-        if (close == end || *close != ')') continue;
-        const char* open = skip_white_space(close + 1, end);
-        if (open == end || *open != '(') continue;
-        const char* list_close = skip_white_space(open + 1, end);
-        if (list_close == end || *list_close != ')' || in_typedef(begin, p)) continue;
-        size_t offset = open - begin;
-        bool inside = false;
-        for (const auto& [from, to] : skipped) inside = inside || (offset > from && offset < to);
-        if (inside) continue;
-        for (; counted < p; counted++)
-            if (*counted == '\n') line++;
-        lists.push_back({std::string(name, name_end), offset, static_cast<size_t>(list_close - begin),
-                         line});
-    }
-    return lists;
-}
 
 std::string pointer_parameters(std::string_view type) {
     size_t pointer = type.find("(*)");
@@ -367,25 +376,24 @@ std::string without_names(std::string_view list) {
 void find_pointer_prototypes(Declarations& declarations, const Options& options,
                              const CompileCommand& compile, const OwnCommands& own_commands,
                              DeferredEdits& edits) {
-    bool was_quiet = is_quiet();
+    PointerRun run;
+    read_sources(declarations, options, compile, own_commands, run);
+    if (run.lists.empty()) return;
     TypedFunctions typed = typed_functions(declarations);
-    std::unordered_map<std::string, SourceFile*> sources;
-    visit_entries(declarations.files, [&](NameEntry* entry) {
-        if (entry->file) sources[entry->key] = entry->file;
-    });
-    for (const char* path : options.input_files) {
-        auto source = sources.find(path);
-        std::string text;
-        if (source == sources.end() ||
-            !may_be_edited(options.directories, options.excludes, path) ||
-            read_whole_file(path, &text) != 0)
-            continue;
-        EditedFile file(path, source->second, std::move(text));
-        // The walks over the headers give up silently.
-        set_quiet(true);
-        std::vector<std::pair<size_t, size_t>> skipped = old_parameter_declarations(file);
-        set_quiet(was_quiet);
-        prototype_pointers(typed, file, skipped, command_for(path, compile, &own_commands),
-                           edits);
+    PointerUses uses{std::vector<std::vector<StoredFunction>>(run.lists.size()),
+                     std::vector<std::set<std::pair<size_t, int>>>(run.lists.size())};
+    for (size_t s = 0; s < run.sources.size(); s++)
+        if (!written_lists(run, s).empty()) add_pointer_uses(typed, run, s, uses);
+    std::vector<std::string> texts = agreed_lists(run, uses.stored);
+    for (size_t s = 0; s < run.sources.size(); s++) drop_mismatched(run, s, uses, texts);
+    keep_stored_pointers_alike(run, uses.stored, texts);
+    for (size_t i = 0; i < run.lists.size(); i++) {
+        const EmptyPointerList& list = run.lists[i].list;
+        if (texts[i].empty()) continue;
+        if (list.definition)
+            fill_listed_list(list.definition, list, texts[i]);
+        else
+            edits[run.sources[run.lists[i].source].file->path].edits.push_back(
+                {list.line, list.open + 1, list.close - list.open - 1, texts[i]});
     }
 }

@@ -16,20 +16,6 @@
 struct Declarations;
 struct Options;
 
-// A declarator "(*name)()" of a clean copy: where its empty list stands.
-struct EmptyPointerList {
-    std::string name;
-    size_t open;   // offset of its '('
-    size_t close;  // offset of its ')'
-    int line;
-};
-
-// The declarators "(*name)()" of the clean copy [begin, end), in order,
-// outside the stretches of skipped (pairs of offsets: the parameter
-// declarations of old-style definitions, which their conversion rewrites).
-std::vector<EmptyPointerList> empty_pointer_lists(
-    const char* begin, const char* end, const std::vector<std::pair<size_t, size_t>>& skipped);
-
 // The parameter list of a function pointer type as the compiler writes it,
 // "double (*)(double, int)" -> "double, int"; empty when text is no such
 // type or its list is empty.
@@ -40,10 +26,12 @@ std::string pointer_parameters(std::string_view type);
 std::string without_names(std::string_view list);
 
 // For each source the run may edit, with its own command of own_commands or
-// compile: adds to edits the parameter list of each of its declarators
-// "(*name)()" whose stored functions all have one list and whose calls and
-// stores all compile with it. Says (unless -q) where two functions
-// stored disagree.
+// compile: gives each of its declarators "(*name)()", and each pointer its
+// old-style definitions return with an empty list, whose stored functions
+// all have one list and whose calls and stores all compile with it, that
+// list: into edits, or, for a parameter of an old-style definition or what
+// it returns, into the definition's listing, which its conversion writes.
+// Says (unless -q) where two functions stored disagree.
 void find_pointer_prototypes(Declarations& declarations, const Options& options,
                              const CompileCommand& compile, const OwnCommands& own_commands,
                              DeferredEdits& edits);

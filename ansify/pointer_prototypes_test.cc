@@ -38,25 +38,4 @@ TEST(PointerPrototypes, ParametersWithoutTheirNames) {
     for (const auto& c : cases) EXPECT_EQ(without_names(c.list), c.types) << c.list;
 }
 
-TEST(PointerPrototypes, EmptyListsOfPointersAreFound) {
-    const std::string text =
-        "double (*fun)();\n"
-        "typedef int ( * cmp_t ) ( );\n"
-        "int (*pick(n))() int n; { int (*local)() = 0; }\n"
-        "x = (int (*)()) 0; int (*full)(int);\n";
-    std::vector<EmptyPointerList> lists =
-        empty_pointer_lists(text.data(), text.data() + text.size(), {{0, 3}});
-    // A typedef's list stays: calls go through variables of its name.
-    ASSERT_EQ(lists.size(), 2u);
-    EXPECT_EQ(lists[0].name, "fun");
-    EXPECT_EQ(text.substr(lists[0].open, lists[0].close - lists[0].open + 1), "()");
-    EXPECT_EQ(lists[1].name, "local");
-    EXPECT_EQ(lists[1].line, 3);
-    // Within a skipped stretch, a pointer is left to the definition's conversion.
-    size_t local = text.find("(*local)");
-    EXPECT_TRUE(empty_pointer_lists(text.data(), text.data() + text.size(),
-                                    {{local - 1, local + 20}})
-                    .size() == 1u);
-}
-
 }  // namespace

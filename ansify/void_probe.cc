@@ -1,13 +1,9 @@
 #include "ansify/void_probe.h"
 
-#include <cerrno>
 #include <cstdlib>
 
-#include "editing/temporary_source.h"
-#include "listing/compile.h"
+#include "editing/probe_compile.h"
 #include "support/declarator.h"
-#include "support/diagnostics.h"
-#include "support/paths.h"
 #include "support/text.h"
 
 namespace {
@@ -39,15 +35,6 @@ bool says_any(std::string_view message, const std::string_view* complaints, size
 
 }  // namespace
 
-std::string line_directive(int line, const char* path) {
-    std::string directive = "#line " + std::to_string(line) + " \"";
-    for (const char* p = path; *p; p++) {
-        if (*p == '"' || *p == '\\') directive += '\\';
-        directive += *p;
-    }
-    return directive + "\"\n";
-}
-
 std::vector<ValueUse> void_value_uses(const CompileCommand& compile, const char* path,
                                       std::string_view probe_text, std::string_view file_text,
                                       const std::vector<std::string>& candidates) {
@@ -55,15 +42,7 @@ std::vector<ValueUse> void_value_uses(const CompileCommand& compile, const char*
     auto all_used = [&](int line) {
         for (const std::string& name : candidates) uses.push_back({name, line});
     };
-    std::string source = write_temporary_source(path, probe_text, "probe");
-    if (source.empty()) {
-        error("can't make a temporary copy of `%s' to check: %s\n", shorten_name(path),
-              error_text(errno));
-        all_used(0);
-        return uses;
-    }
-    CapturedRun run = run_syntax_check(compile, {}, source.c_str());
-    remove_temporary(source);
+    CapturedRun run = probe_compile(compile, path, probe_text);
     if (!run.started) {
         all_used(0);
         return uses;

@@ -27,7 +27,3 @@ struct ValueUse {
 std::vector<ValueUse> void_value_uses(const CompileCommand& compile, const char* path,
                                       std::string_view probe_text, std::string_view file_text,
                                       const std::vector<std::string>& candidates);
-
-// The line text gives a source at path, reported under path's own name:
-// "#line N \"path\"".
-std::string line_directive(int line, const char* path);

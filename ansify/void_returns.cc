@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -215,23 +216,12 @@ std::string probe_text(const char* path, const ScannedFile& source,
     std::string text;
     for (const std::string& name : source.called)
         if (!candidates.at(name).kept) text += "void " + name + "();";
-    text += "\n" + line_directive(1, path);
-    int line = 0;
-    for_each_line(edited_text(source, candidates), [&](std::string_view code) {
-        line++;
-        auto header = headers.end();
-        for (const std::string& included : quoted_includes(code, path))
-            header = headers.find(included);
-        if (header == headers.end()) {
-            text += code;
-            text += '\n';
-            return;
-        }
-        text += line_directive(1, header->second->file->path);
-        text += edited_text(*header->second, candidates);
-        text += "\n" + line_directive(line + 1, path);
-    });
-    return text;
+    auto inlined = [&](const std::string& real) -> std::optional<InlinedHeader> {
+        auto header = headers.find(real);
+        if (header == headers.end()) return std::nullopt;
+        return InlinedHeader{header->second->file->path, edited_text(*header->second, candidates)};
+    };
+    return text + "\n" + check_text(path, edited_text(source, candidates), inlined);
 }
 
 // The headers of scanned for which wanted holds, by their real names, as
@@ -248,29 +238,6 @@ std::map<std::string, const ScannedFile*> headers_by_real_name(
         free(real);
     }
     return headers;
-}
-
-// Keeps int each candidate that a header declares for a source that
-// declares or defines it too: the compiler's check of the source reads the
-// header as it was.
-void keep_header_declared(std::map<std::string, ScannedFile>& scanned, Candidates& candidates) {
-    auto headers = headers_by_real_name(
-        scanned, [](const ScannedFile& file) { return !file.declared.empty(); });
-    for (auto& [path, source] : scanned) {
-        if (!source.file || source.declared.empty() || !std::string_view(path).ends_with(".c"))
-            continue;
-        for (const std::string& included : quoted_includes(source.file->text, path.c_str())) {
-            auto header = headers.find(included);
-            if (header == headers.end()) continue;
-            for (const std::string& name : header->second->declared) {
-                Candidate& candidate = candidates.at(name);
-                if (candidate.kept || !source.declared.count(name)) continue;
-                candidate.kept = true;
-                info("`%s' keeps its int return type: header `%s' declares it for `%s'\n",
-                     name.c_str(), shorten_name(header->first.c_str()), shorten_name(path.c_str()));
-            }
-        }
-    }
 }
 
 // Probes each source that holds or includes candidates, keeping int those
@@ -349,14 +316,12 @@ VoidReturns find_void_returns(Declarations& declarations, const Options& options
     }
     set_quiet(was_quiet);
     for (auto& [name, candidate] : candidates) candidate.kept = candidate.kept || !candidate.defined;
-    keep_header_declared(scanned, candidates);
     keep_companions(candidates);
     probe_sources(scanned, candidates, compile, own_commands);
     keep_companions(candidates);
     for (auto& [name, candidate] : candidates) {
         if (candidate.kept) continue;
         list_void(candidate.definition);
-        allow_void_return(name);
         made_void.insert(name);
     }
     return made_void;

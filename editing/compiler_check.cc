@@ -420,7 +420,8 @@ std::vector<Hold> changed_type_holds(Check& check, CheckUnit& unit, CheckOutcome
         ListRules new_rules{false, check.settings.empties_prototypes,
                             written_pointer_lists(*file->file)};
         for (const TypeChange& change : changed_types(pin_unknown_lists(before, old_rules),
-                                                      pin_unknown_lists(after, new_rules))) {
+                                                      pin_unknown_lists(after, new_rules),
+                                                      check.settings.made_void)) {
             std::string reason = "in `" + std::string(file->file->shown_name) + "' it " + change.cause;
             if (has_own_edits(check, change.function)) {
                 holds.push_back({change.function, nullptr, reason});

@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editing/declared_types.h"
 #include "editing/edited_file.h"
 #include "listing/compile.h"
 
@@ -59,6 +60,8 @@ struct CheckSettings {
     const std::vector<SourceFile*>* all_files = nullptr;
     // The run takes prototypes away (knrify): the lists it empties are its own.
     bool empties_prototypes = false;
+    // The functions the run makes void: void stands for their int.
+    const VoidReturns* made_void = nullptr;
 };
 
 // Holds back, in every file, every function that a conversion refused, and

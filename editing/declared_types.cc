@@ -1,7 +1,6 @@
 #include "editing/declared_types.h"
 
 #include <cstring>
-#include <set>
 
 #include "listing/name_table.h"
 #include "listing/records.h"
@@ -96,16 +95,11 @@ bool lists_agree(std::string_view a, std::string_view b) {
     return i == a.size() && j == b.size();
 }
 
-// The functions whose int return type may turn void.
-std::set<std::string>& void_returns() {
-    static std::set<std::string> functions;
-    return functions;
-}
-
 // text, a canonical declaration text of function, with a void return type
-// read as int when function may turn void.
-std::string int_for_void(const std::string& function, const std::string& text) {
-    if (!void_returns().count(function)) return text;
+// read as int when made_void holds function.
+std::string int_for_void(const VoidReturns* made_void, const std::string& function,
+                         const std::string& text) {
+    if (!made_void || !made_void->count(function)) return text;
     for (const char* storage : {"extern void ", "static void "}) {
         std::string head = storage + function + " (";
         if (text.starts_with(head))
@@ -116,12 +110,13 @@ std::string int_for_void(const std::string& function, const std::string& text) {
 
 // The first text of news that agrees with none of olds, or null.
 const std::string* disagreeing(const std::string& function, const std::vector<std::string>& olds,
-                               const std::vector<std::string>& news) {
+                               const std::vector<std::string>& news,
+                               const VoidReturns* made_void) {
     for (const std::string& n : news) {
         bool agrees = olds.empty();
         for (const std::string& o : olds)
-            agrees = agrees || same_declared_type(function, int_for_void(function, o),
-                                                  int_for_void(function, n));
+            agrees = agrees || same_declared_type(function, int_for_void(made_void, function, o),
+                                                  int_for_void(made_void, function, n));
         if (!agrees) return &n;
     }
     return nullptr;
@@ -144,9 +139,8 @@ bool same_declared_type(const std::string& function, std::string_view a, std::st
     return true;
 }
 
-void allow_void_return(const std::string& function) { void_returns().insert(function); }
-
-std::vector<TypeChange> changed_types(const TextTypes& old_types, const TextTypes& new_types) {
+std::vector<TypeChange> changed_types(const TextTypes& old_types, const TextTypes& new_types,
+                                      const VoidReturns* made_void) {
     std::vector<TypeChange> changes;
     for (const auto& [function, before] : old_types) {
         auto found = new_types.find(function);
@@ -159,8 +153,10 @@ std::vector<TypeChange> changed_types(const TextTypes& old_types, const TextType
             changes.push_back({function, "is no longer defined"});
             continue;
         }
-        const std::string* changed = disagreeing(function, before.definitions, after.definitions);
-        if (!changed) changed = disagreeing(function, before.declarations, after.declarations);
+        const std::string* changed =
+            disagreeing(function, before.definitions, after.definitions, made_void);
+        if (!changed)
+            changed = disagreeing(function, before.declarations, after.declarations, made_void);
         if (changed) changes.push_back({function, "would be declared `" + *changed + "'"});
     }
     return changes;

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 struct SourceFile;
@@ -32,16 +33,17 @@ struct TypeChange {
     std::string cause;
 };
 
-// Lets the check take function's int return type, written or implicit, and
-// void as the same: the run makes void the functions that return no value.
-void allow_void_return(const std::string& function);
+// The functions whose int return type, written or implicit, the run makes
+// void, since they return no value.
+using VoidReturns = std::unordered_set<std::string>;
 
 // The functions of old_types whose type new_types does not keep: every
 // definition and declaration must have the same text as one of the same
 // kind before, except that a parameter list of either without a prototype
-// matches any list, and a function allow_void_return names may return void
-// where it returned int.
-std::vector<TypeChange> changed_types(const TextTypes& old_types, const TextTypes& new_types);
+// matches any list, and a function of made_void (when given) may return
+// void where it returned int.
+std::vector<TypeChange> changed_types(const TextTypes& old_types, const TextTypes& new_types,
+                                      const VoidReturns* made_void);
 
 // True when two declarator texts of one function agree: the same text
 // outside the parameter lists, and the same lists, a list without a

@@ -39,16 +39,33 @@ TEST(ChangedTypes, KeepsTypesAsideFromPrototypes) {
         {"h", {{"static void h (void);"}, {}}},
         {"inserted", {{}, {"extern int inserted (int);"}}},
     };
-    EXPECT_TRUE(changed_types(before, same).empty());
+    EXPECT_TRUE(changed_types(before, same, nullptr).empty());
     TextTypes changed = {
         {"f", {{"extern int f (long int a);"}, {"extern int f (int);"}}},
         {"g", {{}, {"extern int g (char *);"}}},
     };
-    std::vector<TypeChange> changes = changed_types(before, changed);
+    std::vector<TypeChange> changes = changed_types(before, changed, nullptr);
     ASSERT_EQ(changes.size(), 3u);
     EXPECT_EQ(changes[0].function, "f");
     EXPECT_EQ(changes[0].cause, "would be declared `extern int f (long int a);'");
     EXPECT_EQ(changes[1].function, "g");
     EXPECT_EQ(changes[2].function, "h");
     EXPECT_EQ(changes[2].cause, "is no longer declared");
+}
+
+// A function the run makes void may turn from int to void, and only that.
+TEST(ChangedTypes, MadeVoidMayReturnVoid) {
+    TextTypes before = {
+        {"done", {{"extern int done (void);"}, {"extern int done (/* ??? */);"}}},
+        {"other", {{"extern int other (void);"}, {}}},
+    };
+    TextTypes after = {
+        {"done", {{"extern void done (void);"}, {"extern void done (void);"}}},
+        {"other", {{"extern void other (void);"}, {}}},
+    };
+    const VoidReturns made_void = {"done"};
+    std::vector<TypeChange> changes = changed_types(before, after, &made_void);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].function, "other");
+    EXPECT_EQ(changed_types(before, after, nullptr).size(), 2u);
 }

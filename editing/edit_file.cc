@@ -79,6 +79,7 @@ void convert_records(EditedFile& file, RecordConverter& converter) {
         converter.convert_record(file, record, line_start, first_definition);
         file.converting = nullptr;
     }
+    converter.finish_file(file);
 }
 
 // One file of the pass, from its conversion to its rewriting.
@@ -219,7 +220,7 @@ EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSet
         tally.refused += check_edits(
             checked,
             {settings.verify_with, settings.own_commands, settings.jobs, &files,
-             converter.empties_prototypes()},
+             converter.empties_prototypes(), settings.made_void},
             held);
     clear_progress();
     // The counts of a file that is to be rewritten stand only once it is.

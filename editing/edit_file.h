@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "editing/declared_types.h"
 #include "listing/compile.h"
 
 struct DeclRecord;
@@ -32,6 +33,10 @@ public:
     // add their edits through run_conversion.
     virtual void convert_record(EditedFile& file, DeclRecord* record, const char* line_start,
                                 bool first_definition) = 0;
+
+    // Called once every record of file is converted: puts in the edits that
+    // belong to no record.
+    virtual void finish_file(EditedFile&) {}
 };
 
 struct EditSettings {
@@ -48,6 +53,8 @@ struct EditSettings {
     // compilation database's), by absolute name; the check uses them too.
     const OwnCommands* own_commands = nullptr;
     int jobs = 1;  // the check's compiles run at once
+    // The functions the run makes void: the check takes void for their int.
+    const VoidReturns* made_void = nullptr;
 };
 
 // What the edit pass did, for the summary.

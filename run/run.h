@@ -2,6 +2,7 @@
 // and how the compiler driver is run.
 #pragma once
 
+#include "editing/declared_types.h"
 #include "listing/compile.h"
 #include "listing/records.h"
 #include "run/options.h"
@@ -11,4 +12,6 @@ struct Run {
     Declarations declarations;
     CompileCommand compile;
     OwnCommands own_commands;  // from a compilation database
+    // The functions the program makes void; the check takes void for their int.
+    VoidReturns made_void;
 };

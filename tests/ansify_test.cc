@@ -270,9 +270,9 @@ TEST(Ansify, RealCompilerListingsOfHarderShapes) {
               "#include <stdio.h>\n"
               "static int twice(char *s);\n"
               "double scale(double x) { return x * 2; }\n"
-              // The compiler knows nothing of the list of an old-style
-              // function type: it stays empty, as the author wrote it.
-              "double (*pick(int n))()\n"
+              // The returned pointer's list, left empty by the author,
+              // takes the list of the function returned.
+              "double (*pick(int n))(double)\n"
               "{\n"
               "    return scale;\n"
               "}\n"

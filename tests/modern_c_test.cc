@@ -178,19 +178,19 @@ const ModernCase implicit_int = {
      {"count.c", "    auto int total = "}},
 };
 
-// A list the compiler knows nothing of is written empty, as the author
-// wrote it, never as the listing's comment. Under C23 the empty list means
-// no parameters, so the call through the pointer needs the types, which
-// nothing here supplies.
+// A list nothing supplies is written empty, as the author wrote it, never
+// as the listing's comment: the function returned takes no parameters, and
+// the call through the pointer passes one. Under C23 the empty list means
+// no parameters, so that call does not compile either way.
 const ModernCase unknown_lists = {
     "unknown parameter lists",
     {{"pick.c",
       "#include <stdio.h>\n"
-      "double half(x) double x; { return x / 2; }\n"
+      "double zero() { return 0; }\n"
       "double (*pick(n))()\n"
       "    int n;\n"
       "{\n"
-      "    return half;\n"
+      "    return zero;\n"
       "}\n"
       "main() { printf(\"%g\\n\", pick(1)(3.0)); return 0; }\n"}},
     "-g --listing-types",
@@ -237,50 +237,251 @@ const ModernCase function_pointers = {
      {"fp.c", "    int (*c)(char *, char *) = cmp;\n"}},
 };
 
+// A typedef of a pointer to functions gets the parameter types of the
+// functions stored in variables, members and parameters of its type.
+const ModernCase pointer_typedefs = {
+    "typedefs of pointers to functions",
+    {{"say.c",
+      "#include <stdio.h>\n"
+      "typedef int (*handler_t)();\n"
+      "struct entry { char *name; handler_t run; };\n"
+      "int shout(s) char *s; { return printf(\"%s!\\n\", s); }\n"
+      "int whisper(s) char *s; { return printf(\"%s.\\n\", s); }\n"
+      "static handler_t current = shout;\n"
+      "int call(h, s) handler_t h; char *s; { return h(s); }\n"
+      "struct entry table[] = { { \"a\", shout }, { \"b\", whisper } };\n"
+      "int main()\n"
+      "{\n"
+      "    int i;\n"
+      "    current(\"hi\");\n"
+      "    for (i = 0; i < 2; i++)\n"
+      "        table[i].run(table[i].name);\n"
+      "    call(whisper, \"bye\");\n"
+      "    return 0;\n"
+      "}\n"}},
+    "-g",
+    {{"say.c", "typedef int (*handler_t)(char *);\n"},
+     {"say.c", "int call(handler_t h, char *s)"}},
+};
+
+// A pointer among an old-style definition's parameter declarations, and
+// the pointer such a definition returns, get the types of the functions
+// passed to it from another file and returned, in the new header and in
+// the declarations of the other file.
+const ModernCase pointers_of_old_definitions = {
+    "pointers of old-style definitions",
+    {{"pick.c",
+      "#include <string.h>\n"
+      "int bigger(a, b) char *a, *b; { return strcmp(a, b) > 0; }\n"
+      "int longer(a, b) char *a, *b; { return strlen(a) > strlen(b); }\n"
+      "\n"
+      "char *best(v, n, cmp)\n"
+      "    char **v;\n"
+      "    int n;\n"
+      "    int (*cmp)();   /* the order */\n"
+      "{\n"
+      "    char *b = v[0];\n"
+      "    int i;\n"
+      "    for (i = 1; i < n; i++)\n"
+      "        if (cmp(v[i], b)) b = v[i];\n"
+      "    return b;\n"
+      "}\n"
+      "\n"
+      "int (*order(k))()\n"
+      "    int k;\n"
+      "{\n"
+      "    return k ? longer : bigger;\n"
+      "}\n"},
+     {"main.c",
+      "#include <stdio.h>\n"
+      "extern char *best();\n"
+      "extern int (*order())();\n"
+      "extern int bigger();\n"
+      "int main()\n"
+      "{\n"
+      "    static char *words[] = { \"pear\", \"fig\", \"banana\" };\n"
+      "    printf(\"%s\\n\", best(words, 3, bigger));\n"
+      "    printf(\"%s\\n\", best(words, 3, order(1)));\n"
+      "    printf(\"%d\\n\", order(0)(\"b\", \"a\"));\n"
+      "    return 0;\n"
+      "}\n"}},
+    "-g",
+    {{"pick.c", "char *best(char **v,\n           int n,\n           int (*cmp)(char *, char *)) /* the order */\n"},
+     {"pick.c", "int (*order(int k))(char *, char *)\n"},
+     {"main.c", "extern char *best(char **v, int n, int (*cmp)(char *, char *));\n"},
+     {"main.c", "extern int (*order(int k))(char *, char *);\n"}},
+};
+
+// A file whose functions have their prototypes already still gets its
+// pointers' lists and its variables' int.
+const ModernCase nothing_else_to_convert = {
+    "a file with nothing else to convert",
+    {{"half.c",
+      "#include <stdio.h>\n"
+      "static count;\n"
+      "double half(double x) { count++; return x / 2; }\n"
+      "double (*fp)();\n"
+      "int main(void)\n"
+      "{\n"
+      "    fp = half;\n"
+      "    printf(\"%g %d\\n\", fp(4.0), count);\n"
+      "    return 0;\n"
+      "}\n"}},
+    "-g",
+    {{"half.c", "static int count;\n"}, {"half.c", "double (*fp)(double);\n"}},
+};
+
 TEST(ModernC, ConvertedProjectsCompileWhereOldCodeStops) {
-    run_cases({void_returns, implicit_int, function_pointers, unknown_lists});
+    run_cases({void_returns, implicit_int, function_pointers, pointer_typedefs,
+               pointers_of_old_definitions, nothing_else_to_convert, unknown_lists});
 }
 
-// A pointer that holds functions of two lists keeps its empty one, and the
-// run names two of them.
-TEST(ModernC, PointerToDisagreeingFunctionsKeepsItsList) {
-    Sandbox sandbox;
-    sandbox.write("a.c",
-                  "#include <stdlib.h>\n"
-                  "int first(a, b) char *a, *b; { return *a - *b; }\n"
-                  "int (*pick)();\n"
-                  "int main() { pick = first; pick = abs; return pick(0); }\n");
-    RunResult result = sandbox.run(cdrv_prefix + "ansify -N a.c 2>&1 | grep keeps");
-    EXPECT_EQ(result.output,
-              "a.c:3: note: `pick' keeps its empty parameter list: `first' and `abs' disagree\n");
-    EXPECT_NE(sandbox.read("a.c").find("int (*pick)();\n"), std::string::npos) << sandbox.read("a.c");
+// A pointer, or a typedef of one, that holds functions of two lists, or
+// whose calls do not fit the list its functions have, keeps its empty one,
+// and the run says why.
+TEST(ModernC, PointerListsThatDoNotFitStayEmpty) {
+    const struct {
+        const char* title;
+        const char* source;
+        const char* kept;  // the declaration that stays
+        const char* note;
+    } cases[] = {
+        {"two lists stored",
+         "#include <stdlib.h>\n"
+         "int first(a, b) char *a, *b; { return *a - *b; }\n"
+         "int (*pick)();\n"
+         "int main() { pick = first; pick = abs; return pick(0); }\n",
+         "int (*pick)();\n",
+         "a.c:3: note: `pick' keeps its empty parameter list: `first' and `abs' disagree\n"},
+        {"a pointer stored in one whose lists disagree",
+         "int first(a, b) char *a, *b; { return *a - *b; }\n"
+         "int second(n) int n; { return n; }\n"
+         "int (*pick)();\n"
+         "int (*other)();\n"
+         "int main()\n"
+         "{\n"
+         "    pick = first;\n"
+         "    other = pick;\n"
+         "    other = second;\n"
+         "    return other(1);\n"
+         "}\n",
+         "int (*pick)();\n",
+         "a.c:4: note: `other' keeps its empty parameter list: `pick' and `second' disagree\n"
+         "a.c:3: note: `pick' keeps its empty parameter list: `other', stored in or from it, "
+         "keeps its own\n"},
+        {"two lists stored through a typedef",
+         "int first(a, b) char *a, *b; { return *a - *b; }\n"
+         "int second(n) int n; { return n; }\n"
+         "typedef int (*pick_t)();\n"
+         "struct s { pick_t f; } one = { first };\n"
+         "int main() { pick_t g = second; return one.f(\"a\", \"b\") + g(0); }\n",
+         "typedef int (*pick_t)();\n",
+         "a.c:3: note: `pick_t' keeps its empty parameter list: `first' and `second' disagree\n"},
+        {"two lists passed to an old-style definition's parameter",
+         "int first(a, b) char *a, *b; { return *a - *b; }\n"
+         "int second(n) int n; { return n; }\n"
+         "int use(f)\n"
+         "  int (*f)();\n"
+         "{ return f(\"a\", \"b\"); }\n"
+         "int main() { return use(first) + use(second); }\n",
+         "use(int (*f)())\n",
+         "a.c:4: note: `f' keeps its empty parameter list: `first' and `second' disagree\n"},
+        {"a call through a typedef's variable with the wrong argument",
+         "int first(s) char *s; { return *s; }\n"
+         "typedef int (*pick_t)();\n"
+         "pick_t g = first;\n"
+         "int main() { int *p = 0; char *q = p;\n"
+         "  return g(3); }\n",
+         "typedef int (*pick_t)();\n",
+         "a.c:2: note: `pick_t' keeps its empty parameter list: line 5 does not compile with "
+         "(char *)\n"},
+        {"a call through a typedef's variable without arguments",
+         "int first(s) char *s; { return *s; }\n"
+         "typedef int (*pick_t)();\n"
+         "pick_t g = first;\n"
+         "int main() { int *p = 0; char *q = p;\n"
+         "  return g(); }\n",
+         "typedef int (*pick_t)();\n",
+         "a.c:2: note: `pick_t' keeps its empty parameter list: line 5 does not compile with "
+         "(char *)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Sandbox sandbox;
+        sandbox.write("a.c", c.source);
+        RunResult result = sandbox.run(cdrv_prefix + "ansify -N a.c 2>&1 | grep keeps");
+        EXPECT_EQ(result.output, c.note);
+        EXPECT_NE(sandbox.read("a.c").find(c.kept), std::string::npos) << sandbox.read("a.c");
+    }
 }
 
-// A function declared in a header that its own source includes stays int:
-// the compiler's check of the source reads the header as it was.
-TEST(ModernC, HeaderDeclarationKeepsInt) {
-    Sandbox sandbox;
-    sandbox.write("defs.h", "extern done();\n");
-    sandbox.write("a.c",
-                  "#include \"defs.h\"\n"
-                  "done() { return; }\n"
-                  "main() { done(); return 0; }\n");
-    RunResult result = sandbox.run(cdrv_prefix + "ansify -N a.c 2>&1 | grep keeps");
-    EXPECT_EQ(result.output,
-              "ansify: `done' keeps its int return type: header `defs.h' declares it for `a.c'\n");
-    EXPECT_EQ(sandbox.read("defs.h"), "extern int done(void);\n");
-}
+// A function declared in a header becomes void there too, also where its
+// own source includes the header: the check compiles the source with the
+// header's new text.
+const ModernCase header_void_returns = {
+    "functions that return nothing, declared in a header",
+    {{"defs.h", "extern done();\nextern count();\n"},
+     {"count.c",
+      "#include <stdio.h>\n"
+      "#include \"defs.h\"\n"
+      "static int n;\n"
+      "done() { printf(\"done %d\\n\", n); return; }\n"
+      "count(k) int k; { n += k; return n; }\n"},
+     {"main.c",
+      "#include \"defs.h\"\n"
+      "main()\n"
+      "{\n"
+      "    count(2);\n"
+      "    if (count(3) > 4)\n"
+      "        done();\n"
+      "    return 0;\n"
+      "}\n"}},
+    "-g",
+    {{"defs.h", "extern void done(void);\nextern int count(int k);\n"},
+     {"count.c", "void done(void) {"},
+     {"count.c", "int count(int k) {"},
+     {"main.c", "int main(void)\n"}},
+    true,
+};
 
-// A function whose value a caller uses stays int, and the run says where.
+TEST(ModernC, FunctionsThatReturnNothingAcrossAHeader) { run_cases({header_void_returns}); }
+
+// A function whose value a caller uses stays int, also where a header
+// declares it for the caller, and the run says where.
 TEST(ModernC, UsedValueKeepsInt) {
-    Sandbox sandbox;
-    sandbox.write("a.c",
-                  "static int total;\n"
-                  "bump(n) int n; { total += n; }\n"
-                  "main() { if (bump(2) == 99) return 1; return total - 2; }\n");
-    RunResult result = sandbox.run(cdrv_prefix + "ansify -N a.c 2>&1 | grep keeps");
-    EXPECT_EQ(result.output, "a.c:3: note: `bump' keeps its int return type: its value is used here\n");
-    EXPECT_NE(sandbox.read("a.c").find("int bump(int n)"), std::string::npos) << sandbox.read("a.c");
+    const struct {
+        const char* title;
+        std::vector<File> files;
+        const char* note;
+        std::pair<const char*, const char*> kept;  // a file and a text it holds
+    } cases[] = {
+        {"in its own file",
+         {{"a.c",
+           "static int total;\n"
+           "bump(n) int n; { total += n; }\n"
+           "main() { if (bump(2) == 99) return 1; return total - 2; }\n"}},
+         "a.c:3: note: `bump' keeps its int return type: its value is used here\n",
+         {"a.c", "int bump(int n)"}},
+        {"through a header",
+         {{"defs.h", "extern done();\n"},
+          {"a.c", "#include \"defs.h\"\ndone() { }\n"},
+          {"b.c", "#include \"defs.h\"\nmain()\n{\n    return done();\n}\n"}},
+         "b.c:4: note: `done' keeps its int return type: its value is used here\n",
+         {"defs.h", "extern int done(void);\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Sandbox sandbox;
+        std::string sources;
+        for (const File& file : c.files) {
+            sandbox.write(file.name, file.content);
+            if (file.name.ends_with(".c")) sources += " " + file.name;
+        }
+        RunResult result = sandbox.run(cdrv_prefix + "ansify -N" + sources + " 2>&1 | grep keeps");
+        EXPECT_EQ(result.output, c.note);
+        EXPECT_NE(sandbox.read(c.kept.first).find(c.kept.second), std::string::npos)
+            << sandbox.read(c.kept.first);
+    }
 }
 
 // --std gives the standard to the check's compiles, not to the listing's.

@@ -91,6 +91,8 @@ AL_SETUP = re.compile(r'\t(movl\t\$[0-8], %eax|xorl\t%eax, %eax)$')
 EAX_USE = re.compile(r'%[re]?ax|%al|%ah')
 CALL = re.compile(r'\t(call|jmp)\t(?!\.L)')
 INDIRECT = re.compile(r'\t(call|jmp)\t\*%(\w+)$')
+CALL_THROUGH = re.compile(r'\tcall\t\*%(\w+)$')
+CALLER_SAVED = {'rcx', 'rdx', 'rsi', 'rdi', 'r8', 'r9', 'r10', 'r11'}
 
 
 def normalise(text):
@@ -111,6 +113,18 @@ def normalise(text):
                 kept.append(line)
             continue
         kept.append(line)
+    # A call through a pointer without a prototype first copies the pointer
+    # out of %rax, which the count then takes: the same call as one through
+    # %rax, when the copy is a register the call clobbers anyway.
+    merged = []
+    for line in kept:
+        through = CALL_THROUGH.match(line)
+        if (through and through.group(1) in CALLER_SAVED and merged
+                and merged[-1] == '\tmovq\t%%rax, %%%s' % through.group(1)):
+            merged[-1] = '\tcall\t*%rax'
+            continue
+        merged.append(line)
+    kept = merged
     # With %eax taken for that count, a call through a pointer may go through
     # another register: the register that holds the target is no part of
     # the meaning.
@@ -261,6 +275,76 @@ def write_void_returns(directory, functions):
             out.write(text)
 
 
+POINTER = r'\(\s*\*\s*%s\s*\)\s*\(([^()]*)\)'
+RETURNED = r'(\(\s*\*\s*%s\s*\([^()]*\)\s*\))\s*\(([^()]*)\)'
+
+
+def given_lists(converted):
+    """The lists ansify gave pointers to functions in converted, from the
+    compiler's listing of its prototype definitions: by (function, parameter)
+    for parameters, by function for what a function returns, and by name for
+    the other pointers, where every one of that name has one list."""
+    listing = os.path.join(converted, 'lists.cX')
+    subprocess.run(['gcc', '-std=gnu89', '-w', '-fsyntax-only', '-aux-info', listing, 'prog.c'],
+                   cwd=converted, capture_output=True, timeout=60)
+    parameters, returned = {}, {}
+    with open(listing) as lines:
+        for line in lines:
+            m = re.match(r'/\* prog\.[ch]:\d+:NF \*/ (.*)', line)
+            named = m and re.search(r'(\w+) \(', m.group(1))
+            if not named:
+                continue
+            function = named.group(1)
+            for name, types in re.findall(POINTER % r'(\w+)', m.group(1)):
+                if types and '???' not in types:
+                    parameters[(function, name)] = types
+            back = re.search(RETURNED % re.escape(function), m.group(1))
+            if back and back.group(2) and '???' not in back.group(2):
+                returned[function] = back.group(2)
+    os.remove(listing)
+    others = {}
+    for name in os.listdir(converted):
+        if name.endswith(('.c', '.h')):
+            with open(os.path.join(converted, name)) as source:
+                for pointer, types in re.findall(POINTER % r'(\w+)', source.read()):
+                    others.setdefault(pointer, set()).add(types)
+    others = {n: t.pop() for n, t in others.items() if len(t) == 1 and t != {''}}
+    return parameters, returned, others
+
+
+def write_pointer_types(directory, converted):
+    """Gives the empty lists of pointers to functions in the files of
+    directory the lists ansify gave them in converted: the original as
+    ansify makes it when it keeps every other type. Those lists pass what
+    GCC 14 makes errors of (passes_strict), so the stores fit them."""
+    parameters, returned, others = given_lists(converted)
+    for name in os.listdir(directory):
+        path = os.path.join(directory, name)
+        with open(path) as source:
+            lines = source.read().split('\n')
+        function = None
+        for i, line in enumerate(lines):
+            header = re.match(r'(?:static |extern )?(?:[\w ]*[\s*(])?(\w+)\(', line)
+            if header and not line.rstrip().endswith(';') and not line.startswith((' ', '\t')):
+                function = header.group(1)
+            if line.startswith('{'):
+                function = None
+            for f, types in returned.items():
+                line = re.sub(RETURNED % re.escape(f), lambda m: m.group(1) + '(%s)' % (
+                    m.group(2) or types), line)
+            for pointer, types in others.items():
+                given = parameters.get((function, pointer), types)
+                line = re.sub(POINTER % re.escape(pointer),
+                              lambda m: '(*%s)(%s)' % (pointer, m.group(1) or given), line)
+            for (f, pointer), types in parameters.items():
+                if f == function:
+                    line = re.sub(POINTER % re.escape(pointer),
+                                  lambda m: '(*%s)(%s)' % (pointer, m.group(1) or types), line)
+            lines[i] = line
+        with open(path, 'w', newline='') as out:
+            out.write('\n'.join(lines))
+
+
 def check_program(seed, work, tools, env):
     knr, twin = os.path.join(work, 'original'), os.path.join(work, 'twin')
     for directory in (knr, twin):
@@ -283,13 +367,24 @@ def check_program(seed, work, tools, env):
         shutil.copytree(knr, voided)
         write_void_returns(voided, implicit)
         expected = (original, prototyped, assembly(voided, 'voided original'))
-    first = convert(tools['ansify'], ansi, env, narrow, expected, 'ansify output', ['-g'])
+    first = convert(tools['ansify'], ansi, env, narrow, None, 'ansify output', ['-g'])
+    accepted = expected
+    if first is not None:
+        # Pointers to functions that ansify gave their types compile as in
+        # the original with those types.
+        typed = os.path.join(work, 'typed')
+        shutil.copytree(voided if implicit else knr, typed)
+        write_pointer_types(typed, ansi)
+        accepted = expected + (assembly(typed, 'typed original'),) if implicit else (
+            expected, assembly(typed, 'typed original'))
+        if first not in accepted:
+            raise Failure('ansify output changed the code')
     with open(os.path.join(ansi, 'ansify.log')) as log:
         passes_strict(ansi, log.read())
     if os.path.exists(os.path.join(knr, 'use.c')):
         plain = os.path.join(work, 'ansify-plain')
         shutil.copytree(knr, plain)
-        convert(tools['ansify'], plain, env, narrow, expected, 'ansify output without -g')
+        convert(tools['ansify'], plain, env, narrow, accepted, 'ansify output without -g')
     back = os.path.join(work, 'knrify')
     shutil.copytree(ansi, back)
     convert(tools['knrify'], back, env, narrow, first, 'knrify output')
@@ -304,9 +399,15 @@ def check_program(seed, work, tools, env):
     twin_again = os.path.join(work, 'twin-round-trip')
     shutil.copytree(twin_back, twin_again)
     # Pointers to functions that ansify gave their types compile as in its
-    # first output, not as the twin's.
-    convert(tools['ansify'], twin_again, env, narrow,
-            old_style and ((prototyped, first) if first else prototyped), 'twin round trip')
+    # first output, or as in the twin with those types, not as the twin's.
+    again_asm = convert(tools['ansify'], twin_again, env, narrow, None, 'twin round trip')
+    if old_style and again_asm is not None:
+        typed_twin = os.path.join(work, 'typed-twin')
+        shutil.copytree(twin, typed_twin)
+        write_pointer_types(typed_twin, twin_again)
+        accepted = (prototyped, first, assembly(typed_twin, 'typed twin'))
+        if again_asm not in accepted:
+            raise Failure('twin round trip changed the code')
 
 
 def main():

@@ -1,0 +1,24 @@
+// The compiles of the probes that ask the compiler about a text before any
+// file is converted: the text, which names its file's lines with "#line",
+// is copied beside the file, so that it finds the same headers in quotes,
+// and compiled syntax only; the probe reads the diagnostics.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/captured_run.h"
+
+struct CompileCommand;
+
+// What the driver of compile says, syntax only with the further options
+// flags, of a temporary copy of text beside path (an absolute name), which
+// is removed afterwards. Not started, after an error, when the copy cannot
+// be made.
+CapturedRun probe_compile(const CompileCommand& compile, const char* path, std::string_view text,
+                          const std::vector<std::string>& flags = {});
+
+// The line a text gives a source at path, reported under path's own name:
+// "#line N \"path\"".
+std::string line_directive(int line, const char* path);
