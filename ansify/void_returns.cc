@@ -221,7 +221,7 @@ std::string probe_text(const char* path, const ScannedFile& source,
         if (header == headers.end()) return std::nullopt;
         return InlinedHeader{header->second->file->path, edited_text(*header->second, candidates)};
     };
-    return text + "\n" + check_text(path, edited_text(source, candidates), inlined);
+    return text + "\n" + check_text(path, edited_text(source, candidates), {}, inlined);
 }
 
 // The headers of scanned for which wanted holds, by their real names, as
