@@ -4,18 +4,21 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "listing/listing_line.h"
+#include "support/atomic_file.h"
 #include "support/diagnostics.h"
 #include "support/file_io.h"
 #include "support/paths.h"
 #include "support/temporary_files.h"
 
 std::string write_temporary_source(const char* path, std::string_view text, const char* kind) {
-    std::string_view given = path;
-    size_t base = given.rfind('/') + 1;  // 0 when there is no slash
-    std::string name = std::string(given.substr(0, base)) + "." + std::string(given.substr(base)) +
-                       "." + kind + ".XXXXXX.c";
+    // Copies a killed run left beside the file go before the first of this
+    // run's; their writer's process id in their names tells them.
+    static std::unordered_set<std::string> cleared;
+    if (cleared.insert(path).second) remove_abandoned_temporaries(path);
+    std::string name = copy_name_for(path, kind, getpid());
     std::string made;
     int fd = make_temporary_file(name, 2, &made);
     if (fd < 0) return "";

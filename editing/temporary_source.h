@@ -7,8 +7,9 @@
 #include <string_view>
 
 // A temporary source beside path (an absolute name), holding text, with the
-// given kind in its name and ending in ".c" so that the driver takes it for
-// C. The copy and the name of its listing are registered as temporary
+// given kind and this process's id in its name and ending in ".c" so that
+// the driver takes it for C; the first call for a path removes the copies
+// that killed runs left beside it. The copy and the name of its listing are registered as temporary
 // files. Empty, with errno set, when it cannot be made.
 std::string write_temporary_source(const char* path, std::string_view text, const char* kind);
 

@@ -13,6 +13,7 @@
 
 #include "listing/aux_line.h"
 #include "listing/listing_line.h"
+#include "support/atomic_file.h"
 #include "support/diagnostics.h"
 #include "support/file_io.h"
 #include "support/paths.h"
@@ -239,10 +240,14 @@ void read_aux_info(Declarations& declarations, const char* source_name,
     // whose status cannot be read) would have it made again for ever.
     bool make = !made;
     struct stat status;
-    if (!made && compile && lstat(aux, &status) == 0 && !S_ISREG(status.st_mode)) {
+    bool found = !made && compile && lstat(aux, &status) == 0;
+    if (found && !S_ISREG(status.st_mode)) {
         error("aux info file `%s' is not a regular file; refused\n", shorten_name(aux));
         return;
     }
+    // A listing that a run killed while making it left: made anew, and gone
+    // with this run.
+    if (found && remove_abandoned_temporaries(listing_mark_name(aux).c_str())) made = true;
     if (!made && access(aux, R_OK) != 0) {
         if (errno != ENOENT) {
             error("can't read aux info file `%s': %s\n", shorten_name(aux), error_text(errno));

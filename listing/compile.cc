@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "listing/listing_line.h"
+#include "support/atomic_file.h"
 #include "support/diagnostics.h"
 #include "support/file_io.h"
 #include "support/paths.h"
@@ -151,6 +152,20 @@ static bool open_capture_files(ListingCompile& compile) {
     return compile.error_fd >= 0;
 }
 
+std::string listing_mark_name(const char* listing) { return std::string(listing) + ".mark"; }
+
+// Marks the listing as in the making by this run until the run ends, in
+// place of the marks of runs that are gone.
+static void mark_listing_in_making(const std::string& listing) {
+    std::string made;
+    std::string mark = listing_mark_name(listing.c_str());
+    (void)remove_abandoned_temporaries(mark.c_str());
+    int fd = make_temporary_file(temporary_name_for(mark.c_str(), getpid()), 0, &made);
+    // Without the mark, only a kill of this run would leave a listing that a
+    // later run takes for one kept: nothing to stop the run for.
+    if (fd >= 0) (void)close(fd);
+}
+
 // Makes the listing of compile afresh and empty: a regular file of that
 // name (stale, or another user's) is removed first, and anything else there
 // is refused, since the driver would write through it. False with the
@@ -181,6 +196,7 @@ static bool make_fresh_listing(ListingCompile& compile) {
     }
     register_temporary(compile.listing);
     compile.listing_made = true;
+    mark_listing_in_making(compile.listing);
     bool known = fstat(fd, &status) == 0;
     // Nothing was written: a failed close loses nothing.
     (void)close(fd);

@@ -78,6 +78,14 @@ struct ListingCompile {
     int wait_error = 0;  // errno of a failed wait for it, or 0
 };
 
+// The name whose temporary files (".NAME.mark.PID.tmp-XXXXXX") mark a listing
+// as in the making by the run of that process id: the run makes one with the
+// listing and removes it as it does its temporary files, when it ends. A
+// later run that finds the mark of a run that is gone knows the listing for
+// what a killed run left (the driver's own files for the listing, named
+// after the listing itself, are another matter).
+std::string listing_mark_name(const char* listing);
+
 // Starts the driver on one source file (an absolute name) so that it writes
 // the file's listing, without waiting for it and without a message. The
 // listing is first made afresh and empty (a regular file left there is

@@ -27,6 +27,17 @@ std::string temporary_name_for(const char* path, pid_t writer) {
            temporary_tag + "XXXXXX";
 }
 
+// The process id written as digits, or nothing.
+static std::optional<pid_t> process_id(std::string_view digits) {
+    if (digits.empty() || digits.size() > 9 || digits[0] == '0') return std::nullopt;
+    pid_t pid = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
+}
+
 std::optional<pid_t> temporary_writer(std::string_view entry, std::string_view base) {
     // ".BASE." PID ".tmp-" and six characters.
     size_t prefix = base.size() + 2;
@@ -35,14 +46,27 @@ std::optional<pid_t> temporary_writer(std::string_view entry, std::string_view b
         entry.substr(1, base.size()) != base || entry[prefix - 1] != '.' ||
         entry.substr(entry.size() - tail, strlen(temporary_tag)) != temporary_tag)
         return std::nullopt;
-    std::string_view digits = entry.substr(prefix, entry.size() - tail - prefix);
-    if (digits.size() > 9 || digits[0] == '0') return std::nullopt;
-    pid_t pid = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        pid = pid * 10 + (c - '0');
-    }
-    return pid;
+    return process_id(entry.substr(prefix, entry.size() - tail - prefix));
+}
+
+std::string copy_name_for(const char* path, const char* kind, pid_t writer) {
+    std::string directory = directory_part(path);
+    return directory + "." + (path + directory.size()) + "." + kind + "." +
+           std::to_string(writer) + ".XXXXXX.c";
+}
+
+std::optional<pid_t> copy_writer(std::string_view entry, std::string_view base) {
+    // ".BASE." KIND "." PID "." six characters ".c", perhaps with "X".
+    if (entry.ends_with('X')) entry.remove_suffix(1);
+    size_t prefix = base.size() + 2;
+    if (entry.size() < prefix || entry[0] != '.' || entry.substr(1, base.size()) != base ||
+        entry[prefix - 1] != '.' || !entry.ends_with(".c") || entry.size() < prefix + 9)
+        return std::nullopt;
+    std::string_view middle = entry.substr(prefix, entry.size() - prefix - 9);
+    size_t dot = middle.find('.');
+    if (dot == std::string_view::npos || dot == 0 || entry[entry.size() - 9] != '.')
+        return std::nullopt;
+    return process_id(middle.substr(dot + 1));
 }
 
 // Removes a private directory a writer left (the files in it, then the
@@ -57,21 +81,25 @@ static void remove_private_directory(const std::string& directory) {
     (void)rmdir(directory.c_str());
 }
 
-void remove_abandoned_temporaries(const char* path) {
+bool remove_abandoned_temporaries(const char* path) {
     std::string directory = directory_part(path);
     std::string_view base(path + directory.size());
     DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
-    if (!listing) return;
+    if (!listing) return false;
+    bool found = false;
     // Housekeeping only: a leftover that cannot be removed harms nothing
     // more than it did already, so no failure here is reported.
     while (const struct dirent* entry = readdir(listing)) {
         std::optional<pid_t> writer = temporary_writer(entry->d_name, base);
+        if (!writer) writer = copy_writer(entry->d_name, base);
         if (!writer || *writer == getpid()) continue;
         if (kill(*writer, 0) == 0 || errno != ESRCH) continue;
+        found = true;
         std::string leftover = directory + entry->d_name;
         if (unlink(leftover.c_str()) != 0 && errno == EISDIR) remove_private_directory(leftover);
     }
     (void)closedir(listing);
+    return found;
 }
 
 // The failure of step with error, after the temporary file is removed.

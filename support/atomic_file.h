@@ -28,10 +28,19 @@ std::string temporary_name_for(const char* path, pid_t writer);
 // temporary file for the file named base, or nothing for any other entry.
 std::optional<pid_t> temporary_writer(std::string_view entry, std::string_view base);
 
-// Removes the temporary files (and private directories) for path left in
-// its directory by writers that no longer run (killed before they could
-// clean up).
-void remove_abandoned_temporaries(const char* path);
+// The name of a temporary copy of path's text for a compile (kind says what
+// for), as mkstemps takes it with a suffix of 2: in the same directory,
+// ".NAME.KIND.PID.XXXXXX.c", so that the driver takes it for C.
+std::string copy_name_for(const char* path, const char* kind, pid_t writer);
+
+// The writer's process id in the name of a directory entry that is such a
+// copy for the file named base, or its listing (".c" and "X"), or nothing.
+std::optional<pid_t> copy_writer(std::string_view entry, std::string_view base);
+
+// Removes the temporary files, copies and their listings (and private
+// directories) for path left in its directory by writers that no longer run
+// (killed before they could clean up). True when there was one.
+bool remove_abandoned_temporaries(const char* path);
 
 // A new version of a file, written and synced to its temporary file, not
 // yet renamed into place.

@@ -90,6 +90,21 @@ TEST_F(AtomicFile, TemporaryNamesCarryTheWritersProcessId) {
         {".a.c.XXXXXX", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(temporary_writer(c.entry, "a.c"), c.writer) << c.entry;
+
+    // The copies for the compiles of the check, and their listings.
+    EXPECT_EQ(copy_name_for("/d/a.c", "verify", 4321), "/d/.a.c.verify.4321.XXXXXX.c");
+    const Case copies[] = {
+        {".a.c.verify.4321.Ab12_z.c", 4321},
+        {".a.c.probe.7.Ab12_z.cX", 7},
+        {".a.c.verify.4321.Ab12_z.cc", std::nullopt},
+        {".a.c.verify.4321.Ab12z.c", std::nullopt},
+        {".a.c.verify.Ab12_z.c", std::nullopt},
+        {".a.c..4321.Ab12_z.c", std::nullopt},
+        {".a.c.verify.04321.Ab12_z.c", std::nullopt},
+        {".b.c.verify.4321.Ab12_z.c", std::nullopt},
+        {".a.c.4321.tmp-Ab12_z", std::nullopt},
+    };
+    for (const Case& c : copies) EXPECT_EQ(copy_writer(c.entry, "a.c"), c.writer) << c.entry;
 }
 
 TEST_F(AtomicFile, ReplacingRemovesOnlyTheLeftoversOfDeadWritersOfTheSameFile) {

@@ -133,6 +133,17 @@ int wait_started_child(int pid, int* status) {
     do {
         ended = waitpid(pid, &wait_status, 0);
     } while (ended < 0 && errno == EINTR);
+    if (ended < 0 && pid > 0) {
+        // A child the run has lost track of could go on writing after the
+        // files it writes are removed: it is stopped, and waited for once
+        // more, before the failure is reported.
+        int failure = errno;
+        if (kill(pid, SIGTERM) == 0)
+            while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
+            }
+        remove_running(pid);
+        errno = failure;
+    }
     if (ended < 0) return -1;
     remove_running(ended);
     *status = encode_status(wait_status);

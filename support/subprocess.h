@@ -30,7 +30,8 @@ int start_child(const char* program, char* const argv[], const ChildSetup& setup
 
 // Waits for the child with process id pid to end (pid -1: for any child)
 // and sets *status in spawn_child's encoding. Returns the id of the child
-// that ended, or -1 with errno set (ECHILD: no such child is left).
+// that ended, or -1 with errno set (ECHILD: no such child is left); a child
+// named by pid that cannot be waited for is stopped first.
 int wait_started_child(int pid, int* status);
 
 // Makes the children started by start_child and spawn_child belong to the

@@ -88,16 +88,20 @@ TEST(Safety, AMissingOperandIsLeftToTheCompile) {
     EXPECT_EQ(sandbox.read("fakecdrv.log"), "-aux-info gone.cX -S -o /dev/null gone.c\n");
 }
 
-// Temporary files are named ".NAME.PID.tmp-XXXXXX". The run removes those of
-// the file it replaces whose writer is gone, and no other.
+// Temporary files are named ".NAME.PID.tmp-XXXXXX", the copies the check
+// compiles ".NAME.KIND.PID.XXXXXX.c" (their listings with an X more). The
+// run removes those of the file it converts whose writer is gone, and no
+// other.
 TEST(Safety, LeftoversOfDeadWritersAreRemoved) {
     Sandbox sandbox;
     const std::string source = "int f(int a) { return a; }\n";
     sandbox.write("a.c", source);
     sandbox.write("b.c", "");
-    const char* dead[] = {".a.c.999999999.tmp-AbC123", ".a.c.999999998.tmp-zzzzzz"};
+    const char* dead[] = {".a.c.999999999.tmp-AbC123", ".a.c.999999998.tmp-zzzzzz",
+                          ".a.c.verify.999999999.AbC123.c", ".a.c.verify.999999999.AbC123.cX"};
     const char* kept[] = {".b.c.999999999.tmp-AbC123", ".a.c.999999999.tmp-short",
-                          ".a.c.x999.tmp-AbC123", ".a.c.999999999.tmp-AbC123.sav"};
+                          ".a.c.x999.tmp-AbC123", ".a.c.999999999.tmp-AbC123.sav",
+                          ".b.c.verify.999999999.AbC123.c", ".a.c.verify.999999999.AbC123.cc"};
     for (const char* name : dead) sandbox.write(name, "half");
     for (const char* name : kept) sandbox.write(name, "other");
     // The shell that runs the program is a live writer.
@@ -239,7 +243,8 @@ TEST(Safety, CompilesStillRunningAreStoppedWithTheRun) {
 
 // A listing is used only for the source it was made from: a source or a
 // header changed within the second after its listing, or a source changed
-// while it was compiled, is noticed, and a listing a broken-off run left cut short is made anew.
+// while it was compiled, is noticed, and a listing a broken-off run left
+// cut short, or a killed run left whole, is made anew.
 TEST(Safety, ListingsOfAnotherTextAreNotUsed) {
     struct Case {
         const char* what;
@@ -265,6 +270,10 @@ TEST(Safety, ListingsOfAnotherTextAreNotUsed) {
          33,
          "knrify: compiling `a.c'\n"
          "knrify: source file `a.c' changed while it was compiled; not converted\n"},
+        {"a listing a killed run left: its mark is there, its writer gone",
+         listing + "a.cX && touch -d '+1 hour' a.cX && : >.a.cX.mark.999999999.tmp-AbC123 && "
+                    "knrify -p fakecdrv a.c && test ! -e .a.cX.mark.999999999.tmp-AbC123",
+         0, "knrify: compiling `a.c'\n"},
         {"a listing cut short",
          "printf '/* compiled from: . */\\n/* a.c:1:NF */ ext' >a.cX && touch -d '+1 hour' a.cX && "
          "knrify -p fakecdrv a.c",
