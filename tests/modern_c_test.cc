@@ -264,6 +264,16 @@ const ModernCase pointer_typedefs = {
      {"say.c", "int call(handler_t h, char *s)"}},
 };
 
+// The body of best(v, n, cmp): the word of v that cmp ranks highest.
+const std::string best_body =
+    "{\n"
+    "    char *b = v[0];\n"
+    "    int i;\n"
+    "    for (i = 1; i < n; i++)\n"
+    "        if (cmp(v[i], b)) b = v[i];\n"
+    "    return b;\n"
+    "}\n";
+
 // A pointer among an old-style definition's parameter declarations, and
 // the pointer such a definition returns, get the types of the functions
 // passed to it from another file and returned, in the new header and in
@@ -278,14 +288,8 @@ const ModernCase pointers_of_old_definitions = {
       "char *best(v, n, cmp)\n"
       "    char **v;\n"
       "    int n;\n"
-      "    int (*cmp)();   /* the order */\n"
-      "{\n"
-      "    char *b = v[0];\n"
-      "    int i;\n"
-      "    for (i = 1; i < n; i++)\n"
-      "        if (cmp(v[i], b)) b = v[i];\n"
-      "    return b;\n"
-      "}\n"
+      "    int (*cmp)();   /* the order */\n" +
+         best_body +
       "\n"
       "int (*order(k))()\n"
       "    int k;\n"
@@ -329,14 +333,8 @@ const ModernCase pointers_in_a_header = {
       "char *best(v, n, cmp)\n"
       "    char **v;\n"
       "    int n;\n"
-      "    int (*cmp)();\n"
-      "{\n"
-      "    char *b = v[0];\n"
-      "    int i;\n"
-      "    for (i = 1; i < n; i++)\n"
-      "        if (cmp(v[i], b)) b = v[i];\n"
-      "    return b;\n"
-      "}\n"
+      "    int (*cmp)();\n" +
+         best_body +
       "struct node *first(n) struct node *n; { return n; }\n"
       "struct node *second(n) struct node *n; { return n; }\n"},
      {"main.c",
