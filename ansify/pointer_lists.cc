@@ -1,11 +1,14 @@
 #include "ansify/pointer_lists.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
-#include <unordered_map>
+#include <optional>
 
 #include "ansify/declaration_conversion.h"
 #include "ansify/definition_conversion.h"
 #include "ansify/listed_text.h"
+#include "editing/check_compile.h"
 #include "editing/edited_file.h"
 #include "editing/file_selection.h"
 #include "editing/probe_compile.h"
@@ -160,6 +163,26 @@ std::vector<EmptyPointerList> source_lists(EditedFile& file,
     return lists;
 }
 
+// The headers of run that source includes by quoted names, and those they
+// include, each once.
+std::vector<size_t> included_headers(const PointerRun& run, const ProbedSource& source) {
+    std::vector<size_t> headers;
+    std::vector<const ProbedSource*> pending = {&source};
+    while (!pending.empty()) {
+        const ProbedSource* file = pending.back();
+        pending.pop_back();
+        for (const std::string& real : quoted_includes(file->file->text, file->file->path))
+            for (size_t h = 0; h < run.sources.size(); h++) {
+                if (run.sources[h].compile || run.sources[h].real != real ||
+                    std::find(headers.begin(), headers.end(), h) != headers.end())
+                    continue;
+                headers.push_back(h);
+                pending.push_back(&run.sources[h]);
+            }
+    }
+    return headers;
+}
+
 }  // namespace
 
 std::vector<EmptyPointerList> empty_pointer_lists(const char* begin, const char* end) {
@@ -195,8 +218,12 @@ std::string listed_pointer_list(std::string_view listed, std::string_view name) 
     return std::string(list.open + 1, list.close);
 }
 
-std::string with_lists(const PointerRun& run, const ProbedSource& source,
-                       const std::vector<std::string>& texts) {
+namespace {
+
+// The text of source's file with each list of run that it holds given
+// texts[i], as with_lists writes it, without naming its lines.
+std::string edited_text(const PointerRun& run, const ProbedSource& source,
+                        const std::vector<std::string>& texts) {
     const EditedFile& file = *source.file;
     std::map<size_t, std::pair<size_t, std::string>> edits;  // by offset: length, text
     auto edit_list = [&](size_t open, size_t close, std::string text) {
@@ -235,7 +262,7 @@ std::string with_lists(const PointerRun& run, const ProbedSource& source,
             edit_list(open, close, text);
         }
     }
-    std::string text = line_directive(1, file.path);
+    std::string text;
     size_t copied = 0;
     for (const auto& [offset, edit] : edits) {
         text.append(file.text, copied, offset - copied);
@@ -246,14 +273,38 @@ std::string with_lists(const PointerRun& run, const ProbedSource& source,
     return text;
 }
 
+}  // namespace
+
+std::string with_lists(const PointerRun& run, const ProbedSource& source,
+                       const std::vector<std::string>& texts) {
+    auto inlined = [&](const std::string& real) -> std::optional<InlinedHeader> {
+        for (size_t h : source.headers)
+            if (run.sources[h].real == real)
+                return InlinedHeader{run.sources[h].file->path,
+                                     edited_text(run, run.sources[h], texts)};
+        return std::nullopt;
+    };
+    return check_text(source.file->path, edited_text(run, source, texts), inlined);
+}
+
+std::vector<size_t> probed_files(const PointerRun& run, size_t s) {
+    std::vector<size_t> files = {s};
+    files.insert(files.end(), run.sources[s].headers.begin(), run.sources[s].headers.end());
+    return files;
+}
+
 std::vector<size_t> written_lists(const PointerRun& run, size_t s) {
-    const ProbedSource& source = run.sources[s];
-    std::vector<size_t> written = source.lists;
-    for (const OldDeclaration& declaration : source.declarations)
-        for (size_t i = 0; i < run.lists.size(); i++)
-            if (run.lists[i].list.definition == declaration.definition &&
-                std::find(written.begin(), written.end(), i) == written.end())
-                written.push_back(i);
+    std::vector<size_t> written;
+    auto add = [&](size_t i) {
+        if (std::find(written.begin(), written.end(), i) == written.end()) written.push_back(i);
+    };
+    for (size_t f : probed_files(run, s)) {
+        const ProbedSource& file = run.sources[f];
+        for (size_t i : file.lists) add(i);
+        for (const OldDeclaration& declaration : file.declarations)
+            for (size_t i = 0; i < run.lists.size(); i++)
+                if (run.lists[i].list.definition == declaration.definition) add(i);
+    }
     return written;
 }
 
@@ -285,19 +336,25 @@ void fill_listed_list(DeclRecord* definition, const EmptyPointerList& list,
 void read_sources(Declarations& declarations, const Options& options,
                   const CompileCommand& compile, const OwnCommands& own_commands,
                   PointerRun& run) {
-    std::unordered_map<std::string, SourceFile*> files;
+    // By name; the entries' keys outlive the run.
+    std::map<std::string, NameEntry*> files;
     visit_entries(declarations.files, [&](NameEntry* entry) {
-        if (entry->file) files[entry->key] = entry->file;
+        if (entry->file) files[entry->key] = entry;
     });
     bool was_quiet = is_quiet();
-    for (const char* path : options.input_files) {
+    auto add = [&](const std::string& path, const CompileCommand* command) {
         auto found = files.find(path);
         std::string text;
-        if (found == files.end() || !may_be_edited(options.directories, options.excludes, path) ||
-            read_whole_file(path, &text) != 0)
-            continue;
-        ProbedSource source{std::make_unique<EditedFile>(path, found->second, std::move(text)),
-                            &command_for(path, compile, &own_commands), {}, {}, {}, {}};
+        if (found == files.end() ||
+            !may_be_edited(options.directories, options.excludes, path.c_str()) ||
+            read_whole_file(path.c_str(), &text) != 0)
+            return;
+        char* real = realpath(path.c_str(), nullptr);
+        if (!real) return;
+        ProbedSource source{
+            std::make_unique<EditedFile>(found->second->key, found->second->file, std::move(text)),
+            command, real, {}, {}, {}, {}, {}};
+        free(real);
         // The walks over the headers give up silently.
         set_quiet(true);
         read_old_style(source);
@@ -307,7 +364,13 @@ void read_sources(Declarations& declarations, const Options& options,
             run.lists.push_back({std::move(list), run.sources.size()});
         }
         run.sources.push_back(std::move(source));
-    }
+    };
+    for (const char* path : options.input_files)
+        add(path, &command_for(path, compile, &own_commands));
+    for (const auto& [path, entry] : files)
+        if (!path.ends_with(".c") && !is_syscalls_file(entry->file)) add(path, nullptr);
+    for (ProbedSource& source : run.sources)
+        if (source.compile) source.headers = included_headers(run, source);
     for (ProbedSource& source : run.sources) {
         for (const OldDefinition& d : source.definitions)
             source.prototyped.push_back(probes(run, d.record, 0) && !d.list.empty());

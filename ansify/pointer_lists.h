@@ -68,10 +68,15 @@ struct PointerList {
     size_t source;  // the source whose text holds it
 };
 
-// A source of the run as the probes write it.
+// A file of the run as the probes write it: a source, or a header of the
+// run, which is compiled only in the sources that include it.
 struct ProbedSource {
     std::unique_ptr<EditedFile> file;
-    const CompileCommand* compile;
+    const CompileCommand* compile;  // null for a header
+    std::string real;               // its real name, by which sources include it
+    // The headers of the run a source includes by quoted names, and those
+    // they include: the probe compiles their texts in its place.
+    std::vector<size_t> headers;
     std::vector<size_t> lists;  // the run's lists its text holds
     std::vector<OldDefinition> definitions;
     // Per definition: written in prototype form, since its parameter
@@ -87,23 +92,28 @@ struct PointerRun {
 };
 
 // Adds to run each input file of options that it may edit, with its own
-// command of own_commands or compile, its old-style definitions and
-// declarations, and its lists: its declarators "(*name)()" and the empty
-// lists of the pointers its old-style definitions return.
+// command of own_commands or compile, and each header of the listings that
+// it may edit, with their old-style definitions and declarations and their
+// lists: their declarators "(*name)()" and the empty lists of the pointers
+// their old-style definitions return.
 void read_sources(Declarations& declarations, const Options& options,
                   const CompileCommand& compile, const OwnCommands& own_commands,
                   PointerRun& run);
 
-// The text of source's file with each list of run that it holds given
-// texts[i] (none when it is empty), its old-style definitions that hold a
-// list among their parameters and its declarations of old-style definitions
-// with lists written in prototype form, its lines reported under the
-// file's name.
+// The text of source's file, and of each header of the run it includes in
+// its place, with each list of run that they hold given texts[i] (none when
+// it is empty), their old-style definitions that hold a list among their
+// parameters and their declarations of old-style definitions with lists
+// written in prototype form, their lines reported under their names.
 std::string with_lists(const PointerRun& run, const ProbedSource& source,
                        const std::vector<std::string>& texts);
 
+// The files whose texts the probe of run's source numbered s compiles: the
+// source, then its headers.
+std::vector<size_t> probed_files(const PointerRun& run, size_t s);
+
 // The lists of run that the probe of its source numbered s writes: those
-// its text holds, and those of the definitions whose declarations it holds.
+// its files hold, and those of the definitions whose declarations they hold.
 std::vector<size_t> written_lists(const PointerRun& run, size_t s);
 
 // Makes the listing of definition give parameters for the pointer of list,

@@ -52,6 +52,19 @@ int message_line(std::string_view message, const std::string& path) {
     return static_cast<int>(strtol(message.data() + path.size() + 1, nullptr, 10));
 }
 
+// Where a message of the compiler stands among the files of a probe: the
+// run's number of its file, and its line; line 0 when it names none of them.
+struct Place {
+    size_t file;
+    int line;
+};
+
+Place place_of(const PointerRun& run, const std::vector<size_t>& files, std::string_view message) {
+    for (size_t f : files)
+        if (int line = message_line(message, run.sources[f].file->path)) return {f, line};
+    return {files.front(), 0};
+}
+
 // The definitions that list their parameters, by function.
 using TypedFunctions = std::unordered_map<std::string, const DeclRecord*>;
 
@@ -117,25 +130,29 @@ struct PointerUses {
 void add_pointer_uses(const TypedFunctions& typed, const PointerRun& run, size_t s,
                       PointerUses& uses) {
     const ProbedSource& source = run.sources[s];
-    const EditedFile& file = *source.file;
     const std::vector<PointerList>& lists = run.lists;
+    std::vector<size_t> files = probed_files(run, s);
     std::vector<std::string> impossible(lists.size());
     for (size_t i = 0; i < lists.size(); i++)
         impossible[i] = "struct " + std::string(probe_tag) + std::to_string(i) + " *, char";
     std::string messages =
-        probe_messages(*source.compile, file.path, with_lists(run, source, impossible));
+        probe_messages(*source.compile, source.file->path, with_lists(run, source, impossible));
     if (messages.empty()) {
-        // Nothing is known of what the source stores.
-        for (size_t i : source.lists) uses.stored[i].push_back({"", "", 0});
+        // Nothing is known of what the source and its headers store.
+        for (size_t f : files)
+            for (size_t i : run.sources[f].lists) uses.stored[i].push_back({"", "", 0});
         return;
     }
     int last_line = 0;
-    const std::string path = file.path;
-    std::string_view text(file.text);
+    size_t last_file = s;
     for_each_line(messages, [&](std::string_view message) {
-        int line = message_line(message, path);
+        Place place = place_of(run, files, message);
         bool is_note = message.find(": note: ") != std::string_view::npos;
-        if (line > 0 && !is_note) last_line = line;
+        if (place.line > 0 && !is_note) {
+            last_line = place.line;
+            last_file = place.file;
+        }
+        std::string_view text(run.sources[last_file].file->text);
         size_t tag = message.find(probe_tag);
         if (tag == std::string_view::npos) return;
         size_t index = strtoul(message.data() + tag + probe_tag.size(), nullptr, 10);
@@ -144,7 +161,7 @@ void add_pointer_uses(const TypedFunctions& typed, const PointerRun& run, size_t
         // is given an argument for.
         std::string list = std::string(probe_tag) + std::to_string(index) + " *, char)";
         if (message.find(list) == std::string_view::npos) {
-            if (message.find("expected ") < tag) uses.lines[index].insert({s, last_line});
+            if (message.find("expected ") < tag) uses.lines[index].insert({last_file, last_line});
             return;
         }
         std::string_view type = quoted_after(message, "from incompatible pointer type ");
@@ -152,7 +169,7 @@ void add_pointer_uses(const TypedFunctions& typed, const PointerRun& run, size_t
         if (type.empty()) type = quoted_after(message, "returning ");
         // A function stored there.
         if (type.find("(*)") == std::string_view::npos) return;
-        uses.lines[index].insert({s, last_line});
+        uses.lines[index].insert({last_file, last_line});
         std::vector<StoredFunction>& stored = uses.stored[index];
         size_t other = type.find(probe_tag);
         if (other != std::string_view::npos) {
@@ -235,17 +252,18 @@ bool says_mismatch(std::string_view message) {
 // The messages of a syntax-only compile of file with the lists' texts in
 // place that say a call or a store does not fit: an argument the new list
 // would convert changes what the call passes.
-std::vector<std::string_view> mismatches(const std::string& messages, const std::string& path) {
+std::vector<std::string_view> mismatches(const std::string& messages, const PointerRun& run,
+                                         const std::vector<size_t>& files) {
     std::vector<std::string_view> found;
     for_each_line(messages, [&](std::string_view message) {
-        if (message_line(message, path) > 0 &&
+        if (place_of(run, files, message).line > 0 &&
             message.find(": note: ") == std::string_view::npos && says_mismatch(message))
             found.push_back(message);
     });
     return found;
 }
 
-// True when the probed list numbered i has to do with line of source s: the
+// True when the probed list numbered i has to do with line of the file s: the
 // line names its pointer or the function whose definition holds it, or
 // stores in or calls through it (a typedef's pointers have other names).
 bool concerns(const PointerRun& run, const PointerUses& uses, size_t i, size_t s, int line) {
@@ -275,22 +293,22 @@ void keep_empty(const PointerRun& run, size_t i, int line, std::vector<std::stri
 void drop_mismatched(const PointerRun& run, size_t s, const PointerUses& uses,
                      std::vector<std::string>& texts) {
     const ProbedSource& source = run.sources[s];
-    const EditedFile& file = *source.file;
+    const char* path = source.file->path;
+    std::vector<size_t> files = probed_files(run, s);
     std::vector<size_t> written = written_lists(run, s);
     bool any = false;
     for (size_t i : written) any = any || !texts[i].empty();
     if (!any) return;
     const std::vector<std::string> flags = {"-Wtraditional-conversion"};
-    const std::string path = file.path;
     std::string messages =
-        probe_messages(*source.compile, file.path, with_lists(run, source, texts), flags);
+        probe_messages(*source.compile, path, with_lists(run, source, texts), flags);
     std::vector<std::string_view> unplaced;
-    for (std::string_view message : mismatches(messages, path)) {
-        int line = message_line(message, path);
+    for (std::string_view message : mismatches(messages, run, files)) {
+        Place place = place_of(run, files, message);
         bool placed = false;
         for (size_t i : written) {
-            if (texts[i].empty() || !concerns(run, uses, i, s, line)) continue;
-            keep_empty(run, i, line, texts);
+            if (texts[i].empty() || !concerns(run, uses, i, place.file, place.line)) continue;
+            keep_empty(run, i, place.line, texts);
             placed = true;
         }
         if (!placed) unplaced.push_back(message);
@@ -299,15 +317,15 @@ void drop_mismatched(const PointerRun& run, size_t s, const PointerUses& uses,
     for (size_t i : written)
         typedefs = typedefs || (run.lists[i].list.in_typedef && !texts[i].empty());
     if (unplaced.empty() || !typedefs) return;
-    std::string before =
-        probe_messages(*source.compile, file.path,
-                       with_lists(run, source, std::vector<std::string>(texts.size())), flags);
-    std::vector<std::string_view> old = mismatches(before, path);
+    std::string before = probe_messages(
+        *source.compile, path, with_lists(run, source, std::vector<std::string>(texts.size())),
+        flags);
+    std::vector<std::string_view> old = mismatches(before, run, files);
     for (std::string_view message : unplaced) {
         if (std::find(old.begin(), old.end(), message) != old.end()) continue;
         for (size_t i : written)
             if (run.lists[i].list.in_typedef && !texts[i].empty())
-                keep_empty(run, i, message_line(message, path), texts);
+                keep_empty(run, i, place_of(run, files, message).line, texts);
         return;
     }
 }
@@ -383,9 +401,12 @@ void find_pointer_prototypes(Declarations& declarations, const Options& options,
     PointerUses uses{std::vector<std::vector<StoredFunction>>(run.lists.size()),
                      std::vector<std::set<std::pair<size_t, int>>>(run.lists.size())};
     for (size_t s = 0; s < run.sources.size(); s++)
-        if (!written_lists(run, s).empty()) add_pointer_uses(typed, run, s, uses);
+        if (run.sources[s].compile && !written_lists(run, s).empty())
+            add_pointer_uses(typed, run, s, uses);
     std::vector<std::string> texts = agreed_lists(run, uses.stored);
-    for (size_t s = 0; s < run.sources.size(); s++) drop_mismatched(run, s, uses, texts);
+    // Headers are compiled in the sources that include them.
+    for (size_t s = 0; s < run.sources.size(); s++)
+        if (run.sources[s].compile) drop_mismatched(run, s, uses, texts);
     keep_stored_pointers_alike(run, uses.stored, texts);
     for (size_t i = 0; i < run.lists.size(); i++) {
         const EmptyPointerList& list = run.lists[i].list;

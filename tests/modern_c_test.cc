@@ -264,6 +264,16 @@ const ModernCase pointer_typedefs = {
      {"say.c", "int call(handler_t h, char *s)"}},
 };
 
+// The body of best(v, n, cmp): the word of v that cmp ranks highest.
+const std::string best_body =
+    "{\n"
+    "    char *b = v[0];\n"
+    "    int i;\n"
+    "    for (i = 1; i < n; i++)\n"
+    "        if (cmp(v[i], b)) b = v[i];\n"
+    "    return b;\n"
+    "}\n";
+
 // A pointer among an old-style definition's parameter declarations, and
 // the pointer such a definition returns, get the types of the functions
 // passed to it from another file and returned, in the new header and in
@@ -278,14 +288,8 @@ const ModernCase pointers_of_old_definitions = {
       "char *best(v, n, cmp)\n"
       "    char **v;\n"
       "    int n;\n"
-      "    int (*cmp)();   /* the order */\n"
-      "{\n"
-      "    char *b = v[0];\n"
-      "    int i;\n"
-      "    for (i = 1; i < n; i++)\n"
-      "        if (cmp(v[i], b)) b = v[i];\n"
-      "    return b;\n"
-      "}\n"
+      "    int (*cmp)();   /* the order */\n" +
+         best_body +
       "\n"
       "int (*order(k))()\n"
       "    int k;\n"
@@ -312,6 +316,49 @@ const ModernCase pointers_of_old_definitions = {
      {"main.c", "extern int (*order(int k))(char *, char *);\n"}},
 };
 
+// A typedef, a structure member and the declaration of an old-style
+// definition in a header get the types of the functions the sources that
+// include it store there and pass.
+const ModernCase pointers_in_a_header = {
+    "pointers to functions declared in a header",
+    {{"defs.h",
+      "typedef int (*handler_t)();\n"
+      "struct node { char *name; struct node *(*f_fcn)(); };\n"
+      "extern char *best();\n"
+      "extern struct node *first(), *second();\n"},
+     {"pick.c",
+      "#include <string.h>\n"
+      "#include \"defs.h\"\n"
+      "int bigger(a, b) char *a, *b; { return strcmp(a, b) > 0; }\n"
+      "char *best(v, n, cmp)\n"
+      "    char **v;\n"
+      "    int n;\n"
+      "    int (*cmp)();\n" +
+         best_body +
+      "struct node *first(n) struct node *n; { return n; }\n"
+      "struct node *second(n) struct node *n; { return n; }\n"},
+     {"main.c",
+      "#include <stdio.h>\n"
+      "#include \"defs.h\"\n"
+      "extern int bigger();\n"
+      "int shout(s) char *s; { return printf(\"%s!\\n\", s); }\n"
+      "handler_t h = shout;\n"
+      "struct node one = { \"one\", first };\n"
+      "int main()\n"
+      "{\n"
+      "    static char *words[] = { \"pear\", \"fig\", \"banana\" };\n"
+      "    one.f_fcn = second;\n"
+      "    h(best(words, 3, bigger));\n"
+      "    printf(\"%s\\n\", one.f_fcn(&one)->name);\n"
+      "    return 0;\n"
+      "}\n"}},
+    "-g",
+    {{"defs.h", "typedef int (*handler_t)(char *);\n"},
+     {"defs.h", "struct node { char *name; struct node *(*f_fcn)(struct node *); };\n"},
+     {"defs.h", "extern char *best(char **v, int n, int (*cmp)(char *, char *));\n"},
+     {"pick.c", "char *best(char **v, int n, int (*cmp)(char *, char *))\n"}},
+};
+
 // A file whose functions have their prototypes already still gets its
 // pointers' lists and its variables' int.
 const ModernCase nothing_else_to_convert = {
@@ -333,7 +380,8 @@ const ModernCase nothing_else_to_convert = {
 
 TEST(ModernC, ConvertedProjectsCompileWhereOldCodeStops) {
     run_cases({void_returns, implicit_int, function_pointers, pointer_typedefs,
-               pointers_of_old_definitions, nothing_else_to_convert, unknown_lists});
+               pointers_of_old_definitions, pointers_in_a_header, nothing_else_to_convert,
+               unknown_lists});
 }
 
 // A pointer, or a typedef of one, that holds functions of two lists, or
