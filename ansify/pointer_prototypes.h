@@ -25,13 +25,15 @@ std::string pointer_parameters(std::string_view type);
 // names ("char *, int"); empty when a parameter is not a plain one.
 std::string without_names(std::string_view list);
 
-// For each source the run may edit, with its own command of own_commands or
-// compile: gives each of its declarators "(*name)()", and each pointer its
-// old-style definitions return with an empty list, whose stored functions
-// all have one list and whose calls and stores all compile with it, that
-// list: into edits, or, for a parameter of an old-style definition or what
-// it returns, into the definition's listing, which its conversion writes.
-// Says (unless -q) where two functions stored disagree.
+// For each source and header the run may edit (the sources compiled with
+// their own commands of own_commands or compile, each header in the sources
+// that include it): gives each of its declarators "(*name)()", and each
+// pointer its old-style definitions return with an empty list, whose stored
+// functions, in every source, all have one list and whose calls and stores
+// all compile with it, that list: into edits, or, for a parameter of an
+// old-style definition or what it returns, into the definition's listing,
+// which its conversion and those of its declarations write. Says (unless
+// -q) where two functions stored disagree.
 void find_pointer_prototypes(Declarations& declarations, const Options& options,
                              const CompileCommand& compile, const OwnCommands& own_commands,
                              DeferredEdits& edits);
