@@ -284,7 +284,7 @@ std::string with_lists(const PointerRun& run, const ProbedSource& source,
                                      edited_text(run, run.sources[h], texts)};
         return std::nullopt;
     };
-    return check_text(source.file->path, edited_text(run, source, texts), inlined);
+    return check_text(source.file->path, edited_text(run, source, texts), {}, inlined);
 }
 
 std::vector<size_t> probed_files(const PointerRun& run, size_t s) {
