@@ -270,6 +270,11 @@ void read_names(Derivation& d, const ParamList& list) {
 // Checks the names against the listing: as many, each in its place.
 void check_names(Derivation& d) {
     size_t count = d.listed.size() == 1 && d.listed[0] == "void" ? 0 : d.listed.size();
+    // The common case at one look per name: each listed in its place.
+    bool in_place = count == d.names.size();
+    for (size_t i = 0; i < count && in_place; i++)
+        in_place = holds_identifier(d.listed[i], d.names[i]);
+    if (in_place) return;
     for (std::string_view name : d.names)
         if (unlisted(d, name)) return stop_at_macro(d, name);
     if (count != d.names.size())
