@@ -136,8 +136,7 @@ static SourceParameters parameters_to_write(EditedFile& file, const DeclRecord* 
     int line = file.line_number_at(header.lists.front().open);
     if (listing_types && parameters.outcome == SourceParameters::Outcome::derived &&
         !parameters.parameters.empty()) {
-        parameters.text = record->formals->text;
-        parameters.parameters = split_listed_parameters(record->formals->text);
+        use_listed_parameters(&parameters, record->formals->text);
         return parameters;
     }
     if (parameters.outcome == SourceParameters::Outcome::refused && !listing_types) {

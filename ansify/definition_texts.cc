@@ -42,14 +42,16 @@ std::map<SourceFile*, std::vector<const DeclRecord*>> wanted_definitions(
 // every definition the file gives them.
 std::vector<std::string> register_macros(const EditedFile& file, const std::string& text) {
     std::vector<std::string> macros;
-    for (const std::string& word : code_tokens(text)) {
-        if (!file.macros.count(word)) continue;
+    if (file.macros.empty()) return macros;
+    for_each_token(text, [&](std::string_view token) {
+        std::string word(token);
+        if (!file.macros.count(word)) return;
         std::vector<std::string> bodies = macro_bodies(file.text, word);
-        if (bodies.empty()) continue;
+        if (bodies.empty()) return;
         bool all = true;
         for (const std::string& body : bodies) all = all && body == "register";
         if (all) macros.push_back(word);
-    }
+    });
     return macros;
 }
 

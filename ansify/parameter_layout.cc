@@ -148,11 +148,12 @@ LaidOutList lay_out_parameters(EditedFile& file, const ParamList& names,
     std::string line_break = line_break_at(file, end_of_line(file, names.open));
     size_t last = parameters.parameters.size() - 1;
     for (size_t i = 0; i < last; i++) {
-        laid_out.inside += parameters.parameters[i] + ",";
+        laid_out.inside += parameters.parameter(i);
+        laid_out.inside += ",";
         if (!comments.of[i].empty()) laid_out.inside += " " + comments.of[i];
         laid_out.inside += line_break + indent;
     }
-    laid_out.inside += parameters.parameters[last];
+    laid_out.inside += parameters.parameter(last);
     if (!comments.of[last].empty()) laid_out.after_close = " " + comments.of[last];
     return laid_out;
 }

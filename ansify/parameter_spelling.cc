@@ -21,31 +21,42 @@ static size_t end_of_comment_or_literal(std::string_view text, size_t at) {
     return p < text.size() ? p + 1 : text.size();
 }
 
-std::string collapse_blanks(std::string_view text) {
-    std::string result;
-    bool after_line_comment = false;
-    for (size_t p = 0; p < text.size();) {
-        size_t end = end_of_comment_or_literal(text, p);
+void BlankCollapser::append(std::string_view piece) {
+    for (size_t p = 0; p < piece.size();) {
+        if (is_white_space(piece[p])) {
+            if (!in_blanks && after_line_comment) out->push_back('\n');
+            else if (!in_blanks && started) pending_blank = true;
+            in_blanks = true;
+            after_line_comment = false;
+            p++;
+            continue;
+        }
+        if (pending_blank) out->push_back(' ');
+        pending_blank = false;
+        in_blanks = false;
+        started = true;
+        size_t end = end_of_comment_or_literal(piece, p);
         if (end > p) {
-            result.append(text.substr(p, end - p));
-            after_line_comment = text.substr(p, 2) == "//";
+            out->append(piece.substr(p, end - p));
+            after_line_comment = piece.substr(p, 2) == "//";
             p = end;
             continue;
         }
-        if (!is_white_space(text[p])) {
-            result.push_back(text[p++]);
-            after_line_comment = false;
-            continue;
-        }
-        size_t run = p;
-        while (p < text.size() && is_white_space(text[p])) p++;
-        if (after_line_comment) {
-            result.push_back('\n');
-        } else if (run > 0 && p < text.size()) {
-            result.push_back(' ');
-        }
+        // The characters up to the next blank, comment or literal go at once.
+        size_t run = p + 1;
+        while (run < piece.size() && !is_white_space(piece[run]) && piece[run] != '/' &&
+               piece[run] != '"' && piece[run] != '\'')
+            run++;
+        out->append(piece.substr(p, run - p));
+        p = run;
         after_line_comment = false;
     }
+}
+
+std::string collapse_blanks(std::string_view text) {
+    std::string result;
+    BlankCollapser collapsed{&result};
+    collapsed.append(text);
     return result;
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace {
 
 TEST(ParameterSpelling, CollapseBlanks) {
@@ -20,6 +24,32 @@ TEST(ParameterSpelling, CollapseBlanks) {
         {"NEAR  *p", "NEAR *p"},
     };
     for (const Case& c : cases) EXPECT_EQ(collapse_blanks(c.text), c.expected) << c.text;
+}
+
+// A text given in pieces is collapsed as the one text they make: a run of
+// blanks that spans pieces is one blank, and none at either end.
+TEST(ParameterSpelling, CollapsedInPieces) {
+    struct Case {
+        std::vector<std::string_view> pieces;
+        const char* expected;
+    } cases[] = {
+        {{"unsigned", " ", "int", " ", "\t n"}, "unsigned int n"},
+        {{"  char ", "  ", " *s  "}, "char *s"},
+        {{"REG", " int", "  /* c */\n  x"}, "REG int /* c */ x"},
+        {{"char // text\n", "   *s"}, "char // text\n*s"},
+        {{"", "int", "", "a[sizeof \"a   b\"]"}, "inta[sizeof \"a   b\"]"},
+    };
+    for (const Case& c : cases) {
+        std::string out = "f(";
+        BlankCollapser collapsed{&out};
+        std::string whole;
+        for (std::string_view piece : c.pieces) {
+            collapsed.append(piece);
+            whole += piece;
+        }
+        EXPECT_EQ(out, std::string("f(") + c.expected) << whole;
+        EXPECT_EQ(collapse_blanks(whole), c.expected) << whole;
+    }
 }
 
 TEST(ParameterSpelling, WithoutRegister) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "ansify/parameter_spelling.h"
 #include "editing/edited_file.h"
@@ -14,24 +15,21 @@
 namespace {
 
 // Words that say how a parameter is stored or qualified, never its type.
+// The tables hold views, so that a comparison costs no strlen.
 bool is_storage_or_qualifier(std::string_view word) {
-    static const char* const words[] = {"register", "auto",     "const",    "volatile",
-                                        "restrict", "__restrict", "__const", "__volatile",
-                                        "static",   "extern",   "inline",   nullptr};
-    for (const char* const* w = words; *w; w++)
-        if (word == *w) return true;
-    return false;
+    static constexpr std::string_view words[] = {
+        "register", "auto",       "const",  "volatile", "restrict", "__restrict",
+        "__const",  "__volatile", "static", "extern",   "inline"};
+    return std::ranges::find(words, word) != std::end(words);
 }
 
 // Words that name a type or begin one.
 bool is_type_keyword(std::string_view word) {
-    static const char* const words[] = {"void",     "char",   "short",   "int",      "long",
-                                        "float",    "double", "signed",  "unsigned", "struct",
-                                        "union",    "enum",   "_Bool",   "_Complex", "__signed",
-                                        "__signed__", "__int128", "typeof", "__typeof__", nullptr};
-    for (const char* const* w = words; *w; w++)
-        if (word == *w) return true;
-    return false;
+    static constexpr std::string_view words[] = {
+        "void",     "char",       "short",    "int",    "long",      "float",    "double",
+        "signed",   "unsigned",   "struct",   "union",  "enum",      "_Bool",    "_Complex",
+        "__signed", "__signed__", "__int128", "typeof", "__typeof__"};
+    return std::ranges::find(words, word) != std::end(words);
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -51,95 +49,51 @@ Span trimmed_span(const char* from, const char* to) {
     return {from, to};
 }
 
-// The parts of [from, to) separated at the commas outside parentheses and
-// brackets.
-std::vector<Span> split_at_commas(const char* from, const char* to) {
-    std::vector<Span> parts;
-    int depth = 0;
-    const char* start = from;
-    for (const char* p = from; p < to; p++) {
-        if (*p == '(' || *p == '[') depth++;
-        if (*p == ')' || *p == ']') depth--;
-        if (*p == ',' && depth == 0) {
-            parts.push_back({start, p});
-            start = p + 1;
-        }
-    }
-    parts.push_back({start, to});
-    return parts;
-}
-
-// The identifier tokens of a stretch, with where each starts.
-struct Token {
-    std::string_view text;
-    bool identifier;
-};
-
-std::vector<Token> tokens_of(const char* from, const char* to) {
-    std::vector<Token> tokens;
-    for (const char* p = from; p < to;) {
-        if (is_white_space(*p)) {
-            p++;
-        } else if (is_ident_char(*p)) {
-            const char* start = p;
-            while (p < to && is_ident_char(*p)) p++;
-            tokens.push_back({std::string_view(start, p - start), !is_digit(*start)});
-        } else {
-            tokens.push_back({std::string_view(p, 1), false});
-            p++;
-        }
-    }
-    return tokens;
-}
-
 // The name a declarator declares: the last identifier before the first
 // '[', ')', or '(' that follows an identifier; empty when there is none.
 std::string_view declared_name(const char* from, const char* to) {
     std::string_view name;
-    for (const Token& t : tokens_of(from, to)) {
-        if (t.identifier) {
-            if (!is_storage_or_qualifier(t.text)) name = t.text;
+    for (std::string_view t = next_token(&from, to); !t.empty(); t = next_token(&from, to)) {
+        if (is_identifier_token(t)) {
+            if (!is_storage_or_qualifier(t)) name = t;
             continue;
         }
-        if (t.text == "[" || t.text == ")" || (t.text == "(" && !name.empty())) break;
+        if (is_ident_char(t[0])) continue;  // a number
+        if (t == "[" || t == ")" || (t == "(" && !name.empty())) break;
     }
     return name;
 }
 
 }  // namespace
 
-std::vector<std::string> code_tokens(const std::string& text) {
-    std::vector<std::string> words;
-    for (const Token& t : tokens_of(text.data(), text.data() + text.size()))
-        words.emplace_back(t.text);
-    return words;
+std::vector<std::string_view> split_listed_parameters(const char* listed) {
+    std::vector<std::string_view> parameters;
+    for_each_element(listed, listed + strlen(listed), Braces::plain,
+                     [&](const char* from, const char* to) {
+                         parameters.emplace_back(from, to - from);
+                     });
+    return parameters;
 }
 
-std::vector<std::string> split_listed_parameters(const char* listed) {
-    std::vector<std::string> parameters;
-    for (const Span& part : split_at_commas(listed, listed + strlen(listed)))
-        parameters.emplace_back(trimmed(std::string_view(part.from, part.to - part.from)));
-    if (parameters.size() == 1 && parameters[0].empty()) parameters.clear();
-    return parameters;
+void use_listed_parameters(SourceParameters* parameters, const char* listed) {
+    parameters->text = listed;
+    parameters->parameters.clear();
+    for_each_element(listed, listed + strlen(listed), Braces::plain,
+                     [&](const char* from, const char* to) {
+                         parameters->parameters.push_back(
+                             {static_cast<size_t>(from - listed), static_cast<size_t>(to - listed)});
+                     });
 }
 
 // Calls visit(offset, directive, rest) for each "#define" and "#undef"
 // line of text, rest being what follows the directive's name.
 template <typename Visit>
 static void visit_macro_lines(const std::string& text, Visit&& visit) {
-    for (size_t line = 0; line < text.size();) {
-        size_t end = text.find('\n', line);
-        if (end == std::string::npos) end = text.size();
-        size_t offset = line;
-        std::string_view row = trimmed(std::string_view(text).substr(line, end - line));
-        line = end + 1;
-        if (row.empty() || row.front() != '#') continue;
-        row = trimmed(row.substr(1));
-        for (std::string_view directive : {std::string_view("define"), std::string_view("undef")})
-            if (row.substr(0, directive.size()) == directive && row.size() > directive.size() &&
-                is_white_space(row[directive.size()]))
-                visit(offset, directive, trimmed(row.substr(directive.size())));
-    }
+    for_each_line(text, [&](std::string_view line) {
+        Directive directive = directive_of(line);
+        if (directive.name == "define" || directive.name == "undef")
+            visit(static_cast<size_t>(line.data() - text.data()), directive.name, directive.rest);
+    });
 }
 
 // The rest of a directive line after name, or null when it is about
@@ -187,13 +141,29 @@ enum class WordKind {
     splits,    // a macro that may end a declarator or a declaration
 };
 
+// Where the new text of one parameter comes from: stretches of the clean
+// copy, written from the source only once the whole list is known, so that
+// nothing is copied for a definition that is not converted.
+struct ParameterText {
+    enum class Form {
+        undeclared,  // no declaration names it yet
+        first,       // its declaration's first declarator: the specifiers as written
+        further,     // a further declarator: the specifiers' words, each and a blank
+        plain_int,   // declared nowhere: "int name"
+    };
+    Form form = Form::undeclared;
+    Span specifiers{};     // the declaration's specifiers
+    bool add_int = false;  // the specifiers name no type, so "int" is added
+    Span declarator{};     // the declarator (of a first one, with the blanks before it)
+};
+
 struct Derivation {
     EditedFile& file;
     const char* function;
-    std::vector<std::string> listed;  // the listing's parameters
+    std::vector<std::string_view> listed;  // the listing's parameters
     std::vector<std::string_view> names;
-    std::vector<std::string> texts;  // per name; empty while undeclared
-    bool unexplained = false;        // a specifier word the source does not explain
+    std::vector<ParameterText> texts;  // per name
+    bool unexplained = false;          // a specifier word the source does not explain
     SourceParameters result;
 
     // Ends the derivation with outcome and a message of format, which takes
@@ -207,11 +177,16 @@ struct Derivation {
     bool stopped() const { return result.outcome != SourceParameters::Outcome::derived; }
 };
 
-WordKind classify_word(const Derivation& d, std::string_view word, const std::string& listed,
+// True when word is a macro of the file; most files have none to look up.
+bool is_macro(const EditedFile& file, std::string_view word) {
+    return !file.macros.empty() && file.macros.count(std::string(word)) != 0;
+}
+
+WordKind classify_word(const Derivation& d, std::string_view word, std::string_view listed,
                        int depth);
 
 // What a macro's bodies in the file make of a specifier.
-WordKind classify_macro(const Derivation& d, std::string_view word, const std::string& listed,
+WordKind classify_macro(const Derivation& d, std::string_view word, std::string_view listed,
                         int depth) {
     std::vector<std::string> bodies = macro_bodies(d.file.text, std::string(word));
     if (bodies.empty() || depth > 4) return WordKind::unknown;
@@ -219,7 +194,10 @@ WordKind classify_macro(const Derivation& d, std::string_view word, const std::s
     for (size_t i = 0; i < bodies.size(); i++) {
         if (bodies[i] == "?") return WordKind::unknown;
         WordKind body_kind = WordKind::no_type;
-        for (const std::string& token : code_tokens(bodies[i])) {
+        const char* p = bodies[i].data();
+        const char* end = p + bodies[i].size();
+        for (std::string_view token = next_token(&p, end); !token.empty();
+             token = next_token(&p, end)) {
             if (token == ";" || token == "," || token == "{" || token == "}")
                 return WordKind::splits;
             WordKind k = is_ident_char(token[0]) ? classify_word(d, token, listed, depth + 1)
@@ -235,11 +213,11 @@ WordKind classify_macro(const Derivation& d, std::string_view word, const std::s
     return kind;
 }
 
-WordKind classify_word(const Derivation& d, std::string_view word, const std::string& listed,
+WordKind classify_word(const Derivation& d, std::string_view word, std::string_view listed,
                        int depth) {
     if (is_type_keyword(word)) return WordKind::type;
     if (is_storage_or_qualifier(word)) return WordKind::no_type;
-    if (d.file.macros.count(std::string(word))) return classify_macro(d, word, listed, depth);
+    if (is_macro(d.file, word)) return classify_macro(d, word, listed, depth);
     // The listing keeps typedef names as the source spells them.
     if (holds_identifier(listed, word)) return WordKind::type;
     return WordKind::unknown;
@@ -248,7 +226,7 @@ WordKind classify_word(const Derivation& d, std::string_view word, const std::st
 // True when word names no parameter of the listing: a macro made it, which
 // the compiler saw expanded.
 bool unlisted(const Derivation& d, std::string_view word) {
-    for (const std::string& listed : d.listed)
+    for (std::string_view listed : d.listed)
         if (holds_identifier(listed, word)) return false;
     return true;
 }
@@ -259,33 +237,44 @@ void stop_at_macro(Derivation& d, std::string_view macro) {
            macro);
 }
 
+// Reads one element [from, to) of the identifier list: a name, or a stop.
+void read_name(Derivation& d, const char* from, const char* to) {
+    std::string_view text(from, to - from);
+    size_t count = 0;
+    const char* p = from;
+    for (std::string_view t = next_token(&p, to); !t.empty(); t = next_token(&p, to)) {
+        count++;
+        if (is_identifier_token(t) && is_macro(d.file, t)) return stop_at_macro(d, t);
+    }
+    if (count == 1 && (is_letter(text[0]) || text[0] == '_')) {
+        d.names.push_back(text);
+        return;
+    }
+    // A word beside the name that the compiler does not list is a macro of a
+    // header (one that expands to nothing, or to a parameter of its own).
+    p = from;
+    for (std::string_view t = next_token(&p, to); !t.empty(); t = next_token(&p, to))
+        if (is_identifier_token(t) && unlisted(d, t)) return stop_at_macro(d, t);
+    d.stop(SourceParameters::Outcome::refused,
+           "`%2$s' in the parameter list of `%1$s' is not a parameter name", text);
+}
+
 // The names of the identifier list; stops when it is not a plain list.
 void read_names(Derivation& d, const ParamList& list) {
-    if (trimmed_span(list.open + 1, list.close).from == list.close) return;
-    for (const Span& part : split_at_commas(list.open + 1, list.close)) {
-        Span name = trimmed_span(part.from, part.to);
-        std::string_view text(name.from, name.to - name.from);
-        std::vector<Token> tokens = tokens_of(name.from, name.to);
-        for (const Token& t : tokens)
-            if (t.identifier && d.file.macros.count(std::string(t.text)))
-                return stop_at_macro(d, t.text);
-        if (tokens.size() != 1 || (!is_letter(text[0]) && text[0] != '_')) {
-            // A word beside the name that the compiler does not list is a
-            // macro of a header (one that expands to nothing, or to a
-            // parameter of its own).
-            for (const Token& t : tokens)
-                if (t.identifier && unlisted(d, t.text)) return stop_at_macro(d, t.text);
-            return d.stop(SourceParameters::Outcome::refused,
-                          "`%2$s' in the parameter list of `%1$s' is not a parameter name",
-                          text);
-        }
-        d.names.push_back(text);
-    }
+    for_each_element(list.open + 1, list.close, Braces::plain,
+                     [&](const char* from, const char* to) {
+                         if (!d.stopped()) read_name(d, from, to);
+                     });
 }
 
 // Checks the names against the listing: as many, each in its place.
 void check_names(Derivation& d) {
     size_t count = d.listed.size() == 1 && d.listed[0] == "void" ? 0 : d.listed.size();
+    // The common case at one look per name: each listed in its place.
+    bool in_place = count == d.names.size();
+    for (size_t i = 0; i < count && in_place; i++)
+        in_place = holds_identifier(d.listed[i], d.names[i]);
+    if (in_place) return;
     for (std::string_view name : d.names)
         if (unlisted(d, name)) return stop_at_macro(d, name);
     if (count != d.names.size())
@@ -297,13 +286,15 @@ void check_names(Derivation& d) {
         if (!holds_identifier(d.listed[i], d.names[i])) return stop_at_macro(d, d.names[i]);
 }
 
-// The kind of a declaration's specifiers (its leading tokens).
-WordKind classify_specifiers(Derivation& d, const std::vector<Token>& specifier_tokens, const std::string& listed) {
+// The kind of a declaration's specifiers, the words of the stretch.
+WordKind classify_specifiers(Derivation& d, Span specifiers, std::string_view listed) {
     WordKind kind = WordKind::no_type;
-    for (const Token& t : specifier_tokens) {
-        WordKind k = classify_word(d, t.text, listed, 0);
-        if (!is_type_keyword(t.text) && !is_storage_or_qualifier(t.text) &&
-            !(d.file.macros.count(std::string(t.text)) == 0 && holds_identifier(listed, t.text)))
+    const char* p = specifiers.from;
+    for (std::string_view t = next_token(&p, specifiers.to); !t.empty();
+         t = next_token(&p, specifiers.to)) {
+        WordKind k = classify_word(d, t, listed, 0);
+        if (!is_type_keyword(t) && !is_storage_or_qualifier(t) &&
+            !(!is_macro(d.file, t) && holds_identifier(listed, t)))
             d.unexplained = true;
         if (k == WordKind::splits) return k;
         if (k == WordKind::type) kind = k;
@@ -312,10 +303,6 @@ WordKind classify_specifiers(Derivation& d, const std::vector<Token>& specifier_
     return kind;
 }
 
-}  // namespace
-
-namespace {
-
 // The index of name in the identifier list, or -1.
 int name_index(const Derivation& d, std::string_view name) {
     for (size_t i = 0; i < d.names.size(); i++)
@@ -323,66 +310,90 @@ int name_index(const Derivation& d, std::string_view name) {
     return -1;
 }
 
-// The text of the clean-copy stretch [from, to) as the source has it.
-std::string source_text(const EditedFile& file, const char* from, const char* to) {
-    return file.text.substr(file.offset_of(from), to - from);
+// The text of the clean-copy stretch span as the source has it.
+std::string_view source_text(const EditedFile& file, Span span) {
+    return std::string_view(file.text).substr(file.offset_of(span.from), span.to - span.from);
 }
 
-// Gives the declarator at span, of a declaration whose specifiers are
-// prefix (with "int" added when they name no type), its parameter's text;
-// whole, the stretch of the declaration that text holds, is taken.
-void take_declarator(Derivation& d, Span span, const std::string& prefix, Span whole) {
+// Gives the declarator at span, of a declaration whose specifiers text
+// tells, its parameter's text; whole, the stretch of the declaration that
+// text holds, is taken.
+void take_declarator(Derivation& d, Span span, ParameterText text, Span whole) {
     std::string_view name = declared_name(span.from, span.to);
     int index = name.empty() ? -1 : name_index(d, name);
-    if (index < 0 || !d.texts[index].empty())
+    if (index < 0 || d.texts[index].form != ParameterText::Form::undeclared)
         return d.stop(SourceParameters::Outcome::listing,
                       "a declarator among the parameter declarations of `%s' declares no "
                       "parameter of its own (`%s')",
                       std::string_view(span.from, span.to - span.from));
-    d.texts[index] = collapse_blanks(prefix + source_text(d.file, span.from, span.to));
+    text.declarator = span;
+    d.texts[index] = text;
     d.result.taken.push_back(whole);
     d.result.taken_by.push_back(index);
 }
 
+// The end of the specifiers of a declaration's first part: the words up to
+// a '*' or '(', or all of them but the last before a '[' or the end; null
+// when the part cannot be split so.
+const char* specifiers_end(Span first) {
+    size_t words = 0;
+    const char* last_end = nullptr;
+    const char* before_last_end = nullptr;
+    const char* p = first.from;
+    std::string_view next = next_token(&p, first.to);
+    for (; is_identifier_token(next); next = next_token(&p, first.to)) {
+        words++;
+        before_last_end = last_end;
+        last_end = next.data() + next.size();
+    }
+    if (next.empty() || next == "[") return words >= 2 ? before_last_end : nullptr;
+    if (next == "*" || next == "(") return words >= 1 ? last_end : nullptr;
+    return nullptr;
+}
+
+// Reads the first part of a declaration: its specifiers and first
+// declarator. Returns how a further declarator's text begins.
+ParameterText read_first_declarator(Derivation& d, Span first) {
+    const char* spec_end = specifiers_end(first);
+    if (!spec_end) {
+        d.stop(SourceParameters::Outcome::listing,
+               "the parameter declaration `%2$s' of `%1$s' cannot be split",
+               std::string_view(first.from, first.to - first.from));
+        return {};
+    }
+    Span specifiers{first.from, spec_end};
+    int index = name_index(d, declared_name(spec_end, first.to));
+    std::string_view listed = index >= 0 ? d.listed[index] : d.listed[0];
+    WordKind kind = classify_specifiers(d, specifiers, listed);
+    if (kind == WordKind::splits || kind == WordKind::unknown) {
+        d.stop(SourceParameters::Outcome::listing,
+               kind == WordKind::splits
+                   ? "a macro among the parameter declarations of `%s' may declare more "
+                     "than one parameter (`%s')"
+                   : "the type of a parameter of `%s' depends on a macro defined "
+                     "elsewhere (`%s')",
+               std::string_view(first.from, spec_end - first.from));
+        return {};
+    }
+    bool add_int = kind == WordKind::no_type;
+    take_declarator(d, {spec_end, first.to}, {ParameterText::Form::first, specifiers, add_int, {}},
+                    first);
+    return {ParameterText::Form::further, specifiers, add_int, {}};
+}
+
 // Reads one declaration, [from, to) without its ';'.
 void read_declaration(Derivation& d, const char* from, const char* to) {
-    std::vector<Span> parts = split_at_commas(from, to);
-    Span first = trimmed_span(parts[0].from, parts[0].to);
-    std::vector<Token> tokens = tokens_of(first.from, first.to);
-    size_t words = 0;
-    while (words < tokens.size() && tokens[words].identifier) words++;
-    size_t spec_count = words;
-    if (words == tokens.size() || tokens[words].text == "[") spec_count = words - 1;
-    else if (tokens[words].text != "*" && tokens[words].text != "(") spec_count = 0;
-    if (spec_count == 0 || spec_count >= tokens.size())
-        return d.stop(SourceParameters::Outcome::listing,
-                      "the parameter declaration `%2$s' of `%1$s' cannot be split",
-                      std::string_view(first.from, first.to - first.from));
-    std::vector<Token> specifier_tokens(tokens.begin(), tokens.begin() + spec_count);
-    const char* spec_end = specifier_tokens.back().text.data() + specifier_tokens.back().text.size();
-    std::string_view first_name = declared_name(spec_end, first.to);
-    int index = name_index(d, first_name);
-    const std::string& listed = index >= 0 ? d.listed[index] : d.listed[0];
-    WordKind kind = classify_specifiers(d, specifier_tokens, listed);
-    if (kind == WordKind::splits || kind == WordKind::unknown)
-        return d.stop(SourceParameters::Outcome::listing,
-                      kind == WordKind::splits
-                          ? "a macro among the parameter declarations of `%s' may declare more "
-                            "than one parameter (`%s')"
-                          : "the type of a parameter of `%s' depends on a macro defined "
-                            "elsewhere (`%s')",
-                      std::string_view(first.from, spec_end - first.from));
-    std::string added = kind == WordKind::no_type ? " int" : "";
-    std::string written = source_text(d.file, first.from, spec_end) + added;
-    take_declarator(d, {spec_end, first.to}, written, first);
-    // The specifiers again for each further declarator, without comments.
-    std::string prefix;
-    for (const Token& t : specifier_tokens) prefix += std::string(t.text) + " ";
-    if (!added.empty()) prefix += "int ";
-    for (size_t i = 1; i < parts.size() && !d.stopped(); i++) {
-        Span part = trimmed_span(parts[i].from, parts[i].to);
-        take_declarator(d, part, prefix, part);
-    }
+    bool first = true;
+    ParameterText further;
+    for_each_element(from, to, Braces::plain, [&](const char* begin, const char* end) {
+        if (d.stopped()) return;
+        if (first) {
+            first = false;
+            further = read_first_declarator(d, {begin, end});
+            return;
+        }
+        take_declarator(d, {begin, end}, further, {begin, end});
+    });
 }
 
 // Reads the parameter declarations [from, to); to is the body's '{'.
@@ -398,49 +409,91 @@ void read_declarations(Derivation& d, const char* from, const char* to) {
     }
 }
 
+// True when the listed parameter reads "int name".
+bool lists_plain_int(std::string_view listed, std::string_view name) {
+    const char* p = listed.data();
+    const char* end = p + listed.size();
+    return next_token(&p, end) == "int" && next_token(&p, end) == name &&
+           next_token(&p, end).empty();
+}
+
 // Gives each name without a declaration "int"; the listing must agree.
 void declare_the_rest(Derivation& d) {
     for (size_t i = 0; i < d.names.size() && !d.stopped(); i++) {
-        if (!d.texts[i].empty()) continue;
-        std::string text = "int " + std::string(d.names[i]);
-        if (d.unexplained || code_tokens(d.listed[i]) != code_tokens(text))
+        if (d.texts[i].form != ParameterText::Form::undeclared) continue;
+        if (d.unexplained || !lists_plain_int(d.listed[i], d.names[i]))
             return d.stop(SourceParameters::Outcome::listing,
                           "a macro among the parameter declarations of `%s' may declare `%s'",
                           d.names[i]);
-        d.texts[i] = text;
+        d.texts[i].form = ParameterText::Form::plain_int;
     }
 }
 
-}  // namespace
+// Appends the text of parameter i, its blanks collapsed, to out.
+void write_parameter(const Derivation& d, size_t i, std::string* out) {
+    const ParameterText& t = d.texts[i];
+    if (t.form == ParameterText::Form::plain_int) {
+        *out += "int ";
+        *out += d.names[i];
+        return;
+    }
+    BlankCollapser collapsed{out};
+    if (t.form == ParameterText::Form::first) {
+        collapsed.append(source_text(d.file, t.specifiers));
+        if (t.add_int) collapsed.append(" int");
+    } else {
+        // The specifiers again, without comments.
+        for_each_token(std::string_view(t.specifiers.from, t.specifiers.to - t.specifiers.from),
+                       [&](std::string_view word) {
+                           collapsed.append(word);
+                           collapsed.append(" ");
+                       });
+        if (t.add_int) collapsed.append("int ");
+    }
+    collapsed.append(source_text(d.file, t.declarator));
+}
 
-std::string identifier_list_refusal(EditedFile& file, const DeclRecord* record,
-                                    const ParamList& names) {
+// A derivation of record's definition in file, its identifier list names
+// read and checked against the listing.
+Derivation names_checked(EditedFile& file, const DeclRecord* record, const ParamList& names) {
     Derivation d{file, record->func->key, split_listed_parameters(record->formals->text), {}, {},
                  false, {}};
     read_names(d, names);
     if (!d.stopped()) check_names(d);
-    return d.result.reason;
+    return d;
+}
+
+}  // namespace
+
+std::string_view SourceParameters::parameter(size_t i) const {
+    return std::string_view(text).substr(parameters[i].from,
+                                         parameters[i].to - parameters[i].from);
+}
+
+std::string identifier_list_refusal(EditedFile& file, const DeclRecord* record,
+                                    const ParamList& names) {
+    return names_checked(file, record, names).result.reason;
 }
 
 SourceParameters derive_source_parameters(EditedFile& file, const DeclRecord* record,
                                           const ParamList& names, const char* declarations,
                                           const char* body_open) {
-    Derivation d{file, record->func->key, split_listed_parameters(record->formals->text), {}, {},
-                 false, {}};
-    read_names(d, names);
-    if (!d.stopped()) check_names(d);
-    if (d.stopped()) return d.result;
+    Derivation d = names_checked(file, record, names);
+    if (d.stopped()) return std::move(d.result);
     if (d.names.empty()) {
         d.result.text = record->formals->text;
-        return d.result;
+        return std::move(d.result);
     }
     d.texts.resize(d.names.size());
     read_declarations(d, declarations, body_open);
     declare_the_rest(d);
-    if (d.stopped()) return d.result;
-    for (const std::string& text : d.texts)
-        d.result.text += (d.result.text.empty() ? "" : ", ") + text;
-    d.result.parameters = std::move(d.texts);
-    for (std::string_view name : d.names) d.result.names.push_back({name.data(), name.data() + name.size()});
-    return d.result;
+    if (d.stopped()) return std::move(d.result);
+    for (size_t i = 0; i < d.names.size(); i++) {
+        if (i > 0) d.result.text += ", ";
+        size_t from = d.result.text.size();
+        write_parameter(d, i, &d.result.text);
+        d.result.parameters.push_back({from, d.result.text.size()});
+        d.result.names.push_back({d.names[i].data(), d.names[i].data() + d.names[i].size()});
+    }
+    return std::move(d.result);
 }

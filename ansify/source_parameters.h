@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/declarator.h"
@@ -28,14 +29,22 @@ struct SourceParameters {
         refused,  // the definition cannot be converted
     };
     Outcome outcome = Outcome::derived;
+    // Where one parameter's text stands in text: [from, to).
+    struct Range {
+        size_t from;
+        size_t to;
+    };
     std::string text;         // the new list (derived)
-    // Each parameter's text, in the order of the identifier list (derived),
-    // its white space made single blanks.
-    std::vector<std::string> parameters;
+    // Each parameter's text within text, in the order of the identifier
+    // list (derived), its white space made single blanks.
+    std::vector<Range> parameters;
     std::vector<Span> names;  // each parameter's name in the identifier list
     std::vector<Span> taken;  // the stretches of the declarations that text holds
     std::vector<int> taken_by;  // the parameter whose declarator each stretch of taken holds
     std::string reason;       // why not derived: a message without its final newline
+
+    // The text of parameter i (see parameters): a view of text.
+    std::string_view parameter(size_t i) const;
 };
 
 // Derives the list of record's definition, whose identifier list is names
@@ -59,9 +68,10 @@ std::vector<std::string> macro_bodies(const std::string& text, const std::string
 // '#undef name' line stands anywhere in it.
 bool macro_defined_before(const std::string& text, const std::string& name, size_t offset);
 
-// The identifiers and punctuation of text, which holds code only.
-std::vector<std::string> code_tokens(const std::string& text);
-
 // The texts of a listed parameter list separated at its outermost commas,
-// each without surrounding blanks.
-std::vector<std::string> split_listed_parameters(const char* listed);
+// each without surrounding blanks: views of listed.
+std::vector<std::string_view> split_listed_parameters(const char* listed);
+
+// Makes parameters hold the listed list: text a copy of listed, and each
+// parameter where split_listed_parameters finds it.
+void use_listed_parameters(SourceParameters* parameters, const char* listed);

@@ -1,5 +1,6 @@
 #include "editing/promotion_probe.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -23,9 +24,7 @@ bool is_type_keyword(std::string_view word) {
         "void",     "char",   "short",    "int",      "long",  "float",    "double",
         "signed",   "unsigned", "_Bool",  "const",    "volatile", "restrict", "register",
         "__const",  "__volatile__", "__restrict", "__signed__", "__extension__"};
-    for (std::string_view keyword : keywords)
-        if (word == keyword) return true;
-    return false;
+    return std::ranges::find(keywords, word) != std::end(keywords);
 }
 
 // The declarations appended to the copy.
