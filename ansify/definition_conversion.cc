@@ -103,11 +103,12 @@ bool rewrite_header_lists(EditedFile& file, const char* close, int count,
 // found the parameter types of the functions it holds.
 static void fill_pointer_lists(SourceParameters& parameters, const DeclRecord* record) {
     if (parameters.outcome != SourceParameters::Outcome::derived) return;
-    std::vector<std::string> listed = split_listed_parameters(record->formals->text);
+    std::vector<std::string_view> listed = split_listed_parameters(record->formals->text);
     if (listed.size() != parameters.parameters.size()) return;
     bool changed = false;
+    std::vector<std::string> filled;
     for (size_t i = 0; i < listed.size(); i++) {
-        std::string& parameter = parameters.parameters[i];
+        std::string parameter(parameters.parameter(i));
         std::vector<EmptyPointerList> lists =
             empty_pointer_lists(parameter.data(), parameter.data() + parameter.size());
         for (auto list = lists.rbegin(); list != lists.rend(); ++list) {
@@ -116,11 +117,17 @@ static void fill_pointer_lists(SourceParameters& parameters, const DeclRecord* r
             parameter.replace(list->open + 1, list->close - list->open - 1, types);
             changed = true;
         }
+        filled.push_back(std::move(parameter));
     }
     if (!changed) return;
     parameters.text.clear();
-    for (const std::string& parameter : parameters.parameters)
-        parameters.text += (parameters.text.empty() ? "" : ", ") + parameter;
+    parameters.parameters.clear();
+    for (const std::string& parameter : filled) {
+        if (!parameters.text.empty()) parameters.text += ", ";
+        size_t from = parameters.text.size();
+        parameters.text += parameter;
+        parameters.parameters.push_back({from, parameters.text.size()});
+    }
 }
 
 // The parameter list to write: the source's own unless listing_types is
