@@ -90,8 +90,8 @@ void AnsifyProgram::link_declarations(Run& run) {
     made_void_ = &run.made_void;
     if (settings_.global)
         find_implicit_ints(run.options, run.compile, run.own_commands, deferred_edits_);
-    find_pointer_prototypes(run.declarations, run.options, run.compile, run.own_commands,
-                            deferred_edits_);
+    run.filled_lists = find_pointer_prototypes(run.declarations, run.options, run.compile,
+                                               run.own_commands, deferred_edits_);
     order_deferred_edits(deferred_edits_);
     insertion_.settings = settings_;
     insertion_.declarations = &run.declarations;

@@ -391,12 +391,15 @@ std::string without_names(std::string_view list) {
     return out;
 }
 
-void find_pointer_prototypes(Declarations& declarations, const Options& options,
-                             const CompileCommand& compile, const OwnCommands& own_commands,
-                             DeferredEdits& edits) {
+std::vector<WrittenList> find_pointer_prototypes(Declarations& declarations,
+                                                 const Options& options,
+                                                 const CompileCommand& compile,
+                                                 const OwnCommands& own_commands,
+                                                 DeferredEdits& edits) {
+    std::vector<WrittenList> filled;
     PointerRun run;
     read_sources(declarations, options, compile, own_commands, run);
-    if (run.lists.empty()) return;
+    if (run.lists.empty()) return filled;
     TypedFunctions typed = typed_functions(declarations);
     PointerUses uses{std::vector<std::vector<StoredFunction>>(run.lists.size()),
                      std::vector<std::set<std::pair<size_t, int>>>(run.lists.size())};
@@ -411,10 +414,13 @@ void find_pointer_prototypes(Declarations& declarations, const Options& options,
     for (size_t i = 0; i < run.lists.size(); i++) {
         const EmptyPointerList& list = run.lists[i].list;
         if (texts[i].empty()) continue;
-        if (list.definition)
+        if (list.definition) {
             fill_listed_list(list.definition, list, texts[i]);
-        else
+            filled.push_back(written_list(
+                list.returned == 0 ? list.name : std::string(list.definition->func->key), texts[i]));
+        } else
             edits[run.sources[run.lists[i].source].file->path].edits.push_back(
                 {list.line, list.open + 1, list.close - list.open - 1, texts[i]});
     }
+    return filled;
 }

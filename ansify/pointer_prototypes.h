@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ansify/deferred_edits.h"
+#include "editing/unknown_lists.h"
 #include "listing/compile.h"
 
 struct Declarations;
@@ -33,7 +34,8 @@ std::string without_names(std::string_view list);
 // all compile with it, that list: into edits, or, for a parameter of an
 // old-style definition or what it returns, into the definition's listing,
 // which its conversion and those of its declarations write. Says (unless
-// -q) where two functions stored disagree.
-void find_pointer_prototypes(Declarations& declarations, const Options& options,
+// -q) where two functions stored disagree. Returns the lists written into
+// definitions' listings, a returned pointer's by its function's name.
+std::vector<WrittenList> find_pointer_prototypes(Declarations& declarations, const Options& options,
                              const CompileCommand& compile, const OwnCommands& own_commands,
                              DeferredEdits& edits);

@@ -416,9 +416,12 @@ std::vector<Hold> changed_type_holds(Check& check, CheckUnit& unit, CheckOutcome
             }
             before = *unit.old_types;
         }
-        ListRules old_rules{true, check.settings.empties_prototypes, {}};
+        std::vector<WrittenList> filled;
+        if (check.settings.filled_lists) filled = *check.settings.filled_lists;
+        ListRules old_rules{true, check.settings.empties_prototypes, filled};
         ListRules new_rules{false, check.settings.empties_prototypes,
                             written_pointer_lists(*file->file)};
+        new_rules.written.insert(new_rules.written.end(), filled.begin(), filled.end());
         for (const TypeChange& change : changed_types(pin_unknown_lists(before, old_rules),
                                                       pin_unknown_lists(after, new_rules),
                                                       check.settings.made_void)) {

@@ -37,6 +37,7 @@
 
 #include "editing/declared_types.h"
 #include "editing/edited_file.h"
+#include "editing/unknown_lists.h"
 #include "listing/compile.h"
 
 // One edited file of the run, as the check sees it.
@@ -62,6 +63,9 @@ struct CheckSettings {
     bool empties_prototypes = false;
     // The functions the run makes void: void stands for their int.
     const VoidReturns* made_void = nullptr;
+    // The lists the run filled into the listings of old-style definitions'
+    // pointers declared with an empty list.
+    const std::vector<WrittenList>* filled_lists = nullptr;
 };
 
 // Holds back, in every file, every function that a conversion refused, and

@@ -220,7 +220,7 @@ EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSet
         tally.refused += check_edits(
             checked,
             {settings.verify_with, settings.own_commands, settings.jobs, &files,
-             converter.empties_prototypes(), settings.made_void},
+             converter.empties_prototypes(), settings.made_void, settings.filled_lists},
             held);
     clear_progress();
     // The counts of a file that is to be rewritten stand only once it is.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editing/declared_types.h"
+#include "editing/unknown_lists.h"
 #include "listing/compile.h"
 
 struct DeclRecord;
@@ -55,6 +56,8 @@ struct EditSettings {
     int jobs = 1;  // the check's compiles run at once
     // The functions the run makes void: the check takes void for their int.
     const VoidReturns* made_void = nullptr;
+    // The lists the run filled into old-style definitions' listings.
+    const std::vector<WrittenList>* filled_lists = nullptr;
 };
 
 // What the edit pass did, for the summary.

@@ -59,7 +59,7 @@ std::string pin_list(std::string_view list, const std::string& name, const ListR
     if (list == unknown) return std::string(keep_unknown ? unknown : pinned);
     std::string_view inside = list.substr(1, list.size() - 2);
     if (rules.old_text && rules.empties && !promotes(inside)) return std::string(unknown);
-    if (!rules.old_text && !name.empty())
+    if (!name.empty())
         for (const WrittenList& written : rules.written)
             if (written.name == name && written.list == squeezed(inside))
                 return std::string(unknown);
@@ -90,6 +90,10 @@ std::string pin_inside(std::string_view content, const ListRules& rules) {
 
 }  // namespace
 
+WrittenList written_list(std::string name, std::string_view list) {
+    return {std::move(name), squeezed(list)};
+}
+
 std::vector<WrittenList> written_pointer_lists(const EditedFile& file) {
     std::vector<WrittenList> lists;
     std::string_view clean(file.clean_begin, file.clean_end - file.clean_begin);
@@ -103,7 +107,7 @@ std::vector<WrittenList> written_pointer_lists(const EditedFile& file) {
         while (close < clean.size() && is_white_space(clean[close])) close++;
         std::string name = pointer_name(clean, r.offset - 1);
         if (empty && close < clean.size() && clean[close] == ')' && !name.empty())
-            lists.push_back({name, squeezed(r.text)});
+            lists.push_back(written_list(name, r.text));
     }
     return lists;
 }
@@ -133,7 +137,8 @@ std::string pin_unknown_lists(const std::string& function, const std::string& te
             out += own_unknown ? std::string(list)
                                : "(" + pin_inside(list.substr(1, list.size() - 2), rules) + ")";
         } else {
-            out += pin_list(list, "", rules, keep_returned);
+            // A returned pointer's written list goes by the function's name.
+            out += pin_list(list, function, rules, keep_returned);
         }
         copied = lists[i].close + 1;
     }

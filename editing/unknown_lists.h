@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editing/declared_types.h"
@@ -23,6 +24,9 @@ struct WrittenList {
     std::string list;
 };
 
+// The list written for the pointer name as the comparison reads it.
+WrittenList written_list(std::string name, std::string_view list);
+
 // The lists that edits of file, which belong to no function, write into
 // the empty lists of pointer declarators "(*name)()".
 std::vector<WrittenList> written_pointer_lists(const EditedFile& file);
@@ -31,7 +35,10 @@ std::vector<WrittenList> written_pointer_lists(const EditedFile& file);
 struct ListRules {
     bool old_text = false;  // the types before the conversion
     bool empties = false;   // the run takes prototypes away (knrify)
-    std::vector<WrittenList> written;  // the new text's lists ansify wrote
+    // The lists ansify wrote (the new text) or filled into the listing of
+    // an old-style definition (both): they match any list. A returned
+    // pointer's list goes by its function's name.
+    std::vector<WrittenList> written;
 };
 
 // The canonical declarator text of function with each nested list without

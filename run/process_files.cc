@@ -278,6 +278,7 @@ EditTally process_files(Run& run, Program& program) {
     if (options.verify) settings.verify_with = &check_compile;
     settings.own_commands = &check_own_commands;
     settings.made_void = &run.made_void;
+    settings.filled_lists = &run.filled_lists;
     settings.jobs = options.jobs > 0 ? options.jobs : processor_count();
     std::vector<SourceFile*> files;
     visit_entries(run.declarations.files, [&](NameEntry* entry) { files.push_back(entry->file); });

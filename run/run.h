@@ -3,6 +3,7 @@
 #pragma once
 
 #include "editing/declared_types.h"
+#include "editing/unknown_lists.h"
 #include "listing/compile.h"
 #include "listing/records.h"
 #include "run/options.h"
@@ -14,4 +15,7 @@ struct Run {
     OwnCommands own_commands;  // from a compilation database
     // The functions the program makes void; the check takes void for their int.
     VoidReturns made_void;
+    // The lists ansify filled into the listings of old-style definitions'
+    // pointers declared with an empty list; the check takes them as meant.
+    std::vector<WrittenList> filled_lists;
 };
