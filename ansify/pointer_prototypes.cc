@@ -416,8 +416,8 @@ std::vector<WrittenList> find_pointer_prototypes(Declarations& declarations,
         if (texts[i].empty()) continue;
         if (list.definition) {
             fill_listed_list(list.definition, list, texts[i]);
-            filled.push_back(written_list(
-                list.returned == 0 ? list.name : std::string(list.definition->func->key), texts[i]));
+            filled.push_back(
+                {list.returned == 0 ? list.name : std::string(list.definition->func->key), texts[i]});
         } else
             edits[run.sources[run.lists[i].source].file->path].edits.push_back(
                 {list.line, list.open + 1, list.close - list.open - 1, texts[i]});

@@ -11,14 +11,6 @@ namespace {
 constexpr std::string_view unknown = "(/* ??? */)";
 constexpr std::string_view pinned = "()";
 
-// Blanks taken out: two lists that read alike are one list.
-std::string squeezed(std::string_view text) {
-    std::string out;
-    for (char c : text)
-        if (!is_white_space(c)) out += c;
-    return out;
-}
-
 // The position before the blanks that end [begin, end).
 size_t before_blanks(std::string_view text, size_t end) {
     while (end > 0 && is_white_space(text[end - 1])) end--;
@@ -61,7 +53,7 @@ std::string pin_list(std::string_view list, const std::string& name, const ListR
     if (rules.old_text && rules.empties && !promotes(inside)) return std::string(unknown);
     if (!name.empty())
         for (const WrittenList& written : rules.written)
-            if (written.name == name && written.list == squeezed(inside))
+            if (written.name == name && same_tokens(written.list, inside))
                 return std::string(unknown);
     return "(" + pin_inside(inside, rules) + ")";
 }
@@ -91,7 +83,7 @@ std::string pin_inside(std::string_view content, const ListRules& rules) {
 }  // namespace
 
 WrittenList written_list(std::string name, std::string_view list) {
-    return {std::move(name), squeezed(list)};
+    return {std::move(name), std::string(list)};
 }
 
 std::vector<WrittenList> written_pointer_lists(const EditedFile& file) {
@@ -107,7 +99,7 @@ std::vector<WrittenList> written_pointer_lists(const EditedFile& file) {
         while (close < clean.size() && is_white_space(clean[close])) close++;
         std::string name = pointer_name(clean, r.offset - 1);
         if (empty && close < clean.size() && clean[close] == ')' && !name.empty())
-            lists.push_back(written_list(name, r.text));
+            lists.push_back({name, r.text});
     }
     return lists;
 }

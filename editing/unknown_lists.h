@@ -10,7 +10,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "editing/declared_types.h"
@@ -18,14 +17,12 @@
 struct EditedFile;
 
 // A parameter list a conversion wrote into a pointer declarator
-// "(*name)()": the pointer's name and the list without its blanks.
+// "(*name)()": the pointer's name and the list (two lists are one when
+// their tokens are).
 struct WrittenList {
     std::string name;
     std::string list;
 };
-
-// The list written for the pointer name as the comparison reads it.
-WrittenList written_list(std::string name, std::string_view list);
 
 // The lists that edits of file, which belong to no function, write into
 // the empty lists of pointer declarators "(*name)()".

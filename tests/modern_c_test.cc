@@ -359,6 +359,44 @@ const ModernCase pointers_in_a_header = {
      {"pick.c", "char *best(char **v, int n, int (*cmp)(char *, char *))\n"}},
 };
 
+// An old-style definition that cannot be converted keeps its pointer's
+// empty list, while the list its listing was given stays out of the
+// check's way: the rest of its file converts.
+const ModernCase definition_left_old_style = {
+    "a definition left old-style",
+    {{"pick.c",
+      "#include <string.h>\n"
+      "static count;\n"
+      "int bigger(a, b) char *a, *b; { count++; return strcmp(a, b) > 0; }\n"
+      "\n"
+      "char *best(v, n, cmp)\n"
+      "    char **v;\n"
+      "#ifdef WIDE\n"
+      "    long n;\n"
+      "#else\n"
+      "    int n;\n"
+      "#endif\n"
+      "    int (*cmp)();\n" +
+         best_body},
+     {"main.c",
+      "#include <stdio.h>\n"
+      "extern char *best();\n"
+      "extern int bigger();\n"
+      "int main()\n"
+      "{\n"
+      "    static char *words[] = { \"pear\", \"fig\", \"banana\" };\n"
+      "    printf(\"%s\\n\", best(words, 3, bigger));\n"
+      "    return 0;\n"
+      "}\n"}},
+    "-g",
+    {{"pick.c", "static int count;\n"},
+     {"pick.c", "int bigger(char *a, char *b)"},
+     {"pick.c", "    int (*cmp)();\n"},
+     {"main.c", "extern int bigger(char *a, char *b);\n"}},
+    false,
+    false,
+};
+
 // A file whose functions have their prototypes already still gets its
 // pointers' lists and its variables' int.
 const ModernCase nothing_else_to_convert = {
@@ -381,7 +419,7 @@ const ModernCase nothing_else_to_convert = {
 TEST(ModernC, ConvertedProjectsCompileWhereOldCodeStops) {
     run_cases({void_returns, implicit_int, function_pointers, pointer_typedefs,
                pointers_of_old_definitions, pointers_in_a_header, nothing_else_to_convert,
-               unknown_lists});
+               unknown_lists, definition_left_old_style});
 }
 
 // A pointer, or a typedef of one, that holds functions of two lists, or
