@@ -245,13 +245,13 @@ std::string syntax_run(const CompileCommand& compile, const char* path, std::str
 
 }  // namespace
 
-std::vector<std::string> known_error_classes(const CompileCommand& compile, const char* path) {
+std::vector<std::string> known_error_classes(const CompileCommand& compile, const char* path,
+                                             bool* failed) {
     std::vector<std::string> flags;
     for (size_t i = 0; i < error_by_default_count; i++)
         flags.push_back(std::string("-Werror=") + error_by_default_classes[i]);
-    bool failed = false;
-    std::string messages = syntax_run(compile, path, "", flags, &failed);
-    if (failed) return {};
+    std::string messages = syntax_run(compile, path, "", flags, failed);
+    if (*failed) return {};
     // The compiler names an option it does not know: "'-Werror=X': no
     // option '-WX'", quoted or not.
     std::vector<std::string> known;

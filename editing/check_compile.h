@@ -62,8 +62,9 @@ CheckOutcome finish_check_compile(CheckCompile& run);
 
 // The classes of warnings that GCC 14 makes errors by default which the
 // driver of compile knows, asked of it once with a copy of an empty text
-// beside path.
-std::vector<std::string> known_error_classes(const CompileCommand& compile, const char* path);
+// beside path. Sets *failed when that compile failed, as reported.
+std::vector<std::string> known_error_classes(const CompileCommand& compile, const char* path,
+                                             bool* failed);
 
 // The diagnostics of a syntax-only compile of text (which names its file
 // with "#line"), written beside path, with the further options flags. A

@@ -180,6 +180,7 @@ struct CheckUnit {
     CheckedFile* file = nullptr;
     std::string passed;  // the text that last passed; empty: none yet
     bool baseline_made = false;
+    bool baseline_failed = false;  // its compile failed, as reported
     // The old text's diagnostics of the classes GCC 14 makes errors:
     // (absolute file name, class, message) and the old lines they stand on.
     std::map<std::tuple<std::string, std::string, std::string>, std::vector<int>> baseline;
@@ -274,6 +275,7 @@ void make_baseline(Check& check, CheckUnit& unit) {
     std::vector<Diagnostic> diagnostics =
         syntax_diagnostics(command_of(check, *unit.file), unit.file->file->path,
                            unit_text(check, unit, true, nullptr), flags, &failed);
+    unit.baseline_failed = failed;
     for (const Diagnostic& d : diagnostics)
         if (!d.warning_class.empty())
             unit.baseline[{d.place.file, d.warning_class, d.message}].push_back(d.place.line);
@@ -441,12 +443,13 @@ std::vector<Hold> changed_type_holds(Check& check, CheckUnit& unit, CheckOutcome
 std::vector<Hold> judge(Check& check, CheckUnit& unit, CheckOutcome& outcome,
                         const std::string& text, const std::vector<CheckedFile*>& inlined) {
     std::vector<Hold> holds;
-    if (outcome.failed) {
-        // The error is reported: no text goes unchecked.
-        holds.push_back({"", unit.file, "it could not be checked"});
-        for (CheckedFile* header : inlined) holds.push_back({"", header, "it could not be checked"});
-        return holds;
-    }
+    // The error is reported: no text goes unchecked.
+    auto unchecked = [&] {
+        std::vector<Hold> all = {{"", unit.file, "it could not be checked"}};
+        for (CheckedFile* header : inlined) all.push_back({"", header, "it could not be checked"});
+        return all;
+    };
+    if (outcome.failed) return unchecked();
     bool old_errors = false;  // of the classes GCC 14 makes errors, all old
     for (const Diagnostic& d : outcome.diagnostics) {
         if (!fails(check, unit, d)) {
@@ -455,6 +458,8 @@ std::vector<Hold> judge(Check& check, CheckUnit& unit, CheckOutcome& outcome,
         }
         for (Hold& hold : attribute(check, unit, d)) holds.push_back(std::move(hold));
     }
+    // Without the old text's diagnostics no new one can be told from them.
+    if (unit.baseline_failed) return unchecked();
     // The old text had them too: the types come from a compile that takes them.
     if (holds.empty() && !outcome.compiled && old_errors) {
         outcome = compile_for_types(check, unit, text);
@@ -704,7 +709,14 @@ int check_edits(std::vector<CheckedFile*>& files, const CheckSettings& settings,
     check.held.functions = held;
     std::vector<CheckUnit> units = make_units(check);
     if (units.empty()) return 0;
-    check.classes = known_error_classes(*settings.compile, units.front().file->file->path);
+    bool failed = false;
+    check.classes = known_error_classes(*settings.compile, units.front().file->file->path, &failed);
+    if (failed) {
+        // The error is reported: without the classes no text is checked.
+        for (CheckedFile* file : check.files) apply(check, {"", file, "it could not be checked"});
+        held = check.held.functions;
+        return check.count;
+    }
     for (const std::string& name : check.classes) check.flags.push_back("-Werror=" + name);
     // A few rounds settle what breaks; more would only repeat the compiles.
     const int rounds = 6;

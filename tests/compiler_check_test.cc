@@ -198,6 +198,37 @@ TEST(CompilerCheck, ANewDiagnosticGcc14RejectsHoldsBackOnlyWhenNew) {
     EXPECT_EQ(result.errors.find("undeclared' left"), std::string::npos) << result.errors;
 }
 
+// A compile of the check that cannot be started ends the run with its
+// error: the old text's diagnostics are then unknown, and none of them is
+// taken for a reason to hold a function back.
+TEST(CompilerCheck, ACheckCompileThatCannotStartGivesNoFalseReason) {
+#ifdef SANITIZED_BUILD
+    GTEST_SKIP() << "a sanitized program cannot preload the fault-injection library";
+#endif
+    Sandbox sandbox;
+    ASSERT_EQ(sandbox.run("cc -shared -fPIC -o shim.so '" SOURCE_DIR "/tests/faults/shim.c' -ldl")
+                  .status,
+              0);
+    // The call of strlen had no declaration before: an old diagnostic.
+    const std::string source =
+        "int one(a)\n    int a;\n{\n    return a + 1;\n}\n\n"
+        "int main()\n{\n    return one(0) + strlen(\"\") - 1;\n}\n";
+    bool unchecked = false;
+    for (int n = 1; n <= 8; n++) {
+        SCOPED_TRACE("spawn " + std::to_string(n) + " fails");
+        sandbox.write("a.c", source);
+        RunResult result = sandbox.run(prefix + "LD_PRELOAD=./shim.so FAULT_PROCESS=ansify "
+                                                "FAULT_CALL=spawn FAULT_NTH=" +
+                                       std::to_string(n) + " ansify -N a.c");
+        EXPECT_EQ(result.errors.find("implicit declaration"), std::string::npos) << result.errors;
+        if (result.status == 0) continue;
+        EXPECT_EQ(result.status, 33) << result.errors;
+        EXPECT_EQ(sandbox.read("a.c"), source);
+        unchecked = unchecked || result.errors.find("could not be checked") != std::string::npos;
+    }
+    EXPECT_TRUE(unchecked);
+}
+
 TEST(CompilerCheck, NoChangePredictsTheRun) {
     Sandbox sandbox = make(variadic);
     const std::string summary = " 2>&1 >/dev/null | grep ' converted: '";
