@@ -72,7 +72,7 @@ bool run(uint8_t flags) {
 // process, the harness stands in for that exit.
 void remove_listing_marks() {
     for (const std::string& name : directory_entries())
-        if (name.starts_with(".f.cX.mark.")) (void)remove_temporary_path(name);
+        if (name.starts_with(".f.cX.mark.")) (void)remove_temporary_path(scratch + "/" + name);
 }
 
 // Only the source, its listing and save copies may be left in the directory.
