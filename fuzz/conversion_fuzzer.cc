@@ -67,14 +67,6 @@ bool run(uint8_t flags) {
     return true;
 }
 
-// The program's exit removes the mark of a listing its run was making, as
-// it removes every temporary file it registered; run after run in one
-// process, the harness stands in for that exit.
-void remove_listing_marks() {
-    for (const std::string& name : directory_entries())
-        if (name.starts_with(".f.cX.mark.")) (void)remove_temporary_path(scratch + "/" + name);
-}
-
 // Only the source, its listing and save copies may be left in the directory.
 void check_no_strays() {
     for (const std::string& name : directory_entries())
@@ -103,7 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Written after the source, so the listing is never older than it.
     write_file("f.cX", rest.substr(separator + 1));
     bool finished = run(flags);
-    remove_listing_marks();
+    // The program's exit removes every temporary file its run registered
+    // (the mark of a listing it was making among them); run after run in one
+    // process, the harness stands in for that exit.
+    remove_and_forget_all_temporaries();
 
     std::optional<std::string> after = read_file("f.c");
     std::optional<std::string> saved = read_file("f.sav");

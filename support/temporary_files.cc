@@ -112,3 +112,10 @@ void remove_all_temporaries() {
     std::vector<char*>& paths = registered();
     for (auto p = paths.rbegin(); p != paths.rend(); ++p) (void)remove_path(*p);
 }
+
+void remove_and_forget_all_temporaries() {
+    CleanupSignalsBlocked blocked;
+    remove_all_temporaries();
+    for (char* path : registered()) free(path);
+    registered().clear();
+}

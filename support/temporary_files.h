@@ -55,3 +55,8 @@ bool remove_temporary_path(const std::string& path);
 // Removes every registered path, the latest first (so a directory's files
 // go before it). Safe to call from a signal handler.
 void remove_all_temporaries();
+
+// remove_all_temporaries, and the registry emptied: for a process that runs
+// the program input after input (the fuzz harness), where an exit ends each
+// run.
+void remove_and_forget_all_temporaries();
