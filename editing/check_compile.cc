@@ -19,6 +19,7 @@
 #include "support/paths.h"
 #include "support/record_arena.h"
 #include "support/subprocess.h"
+#include "support/temporary_files.h"
 #include "support/text.h"
 
 namespace {
@@ -216,6 +217,17 @@ CheckOutcome finish_check_compile(CheckCompile& run) {
     remove_temporary(listing);
     remove_temporary(run.source);
     return outcome;
+}
+
+void abandon_check_compile(CheckCompile& run) {
+    if (run.source.empty()) return;
+    // A driver stopped early could leave its compiler writing on.
+    int status = 0;
+    if (run.pid >= 0) (void)wait_started_child(run.pid, &status);
+    if (run.kept >= 0) (void)close(run.kept);
+    if (run.null >= 0) (void)close(run.null);
+    (void)remove_temporary_path(run.source + aux_suffix);
+    (void)remove_temporary_path(run.source);
 }
 
 namespace {

@@ -60,6 +60,10 @@ CheckCompile start_check_compile(const CompileCommand& compile, const char* path
 // removes every file it made.
 CheckOutcome finish_check_compile(CheckCompile& run);
 
+// Waits for a compile start_check_compile started whose outcome is of no
+// use, and removes every file it made; reports nothing.
+void abandon_check_compile(CheckCompile& run);
+
 // The classes of warnings that GCC 14 makes errors by default which the
 // driver of compile knows, asked of it once with a copy of an empty text
 // beside path. Sets *failed when that compile failed, as reported.

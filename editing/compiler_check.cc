@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <unordered_map>
 
@@ -16,6 +17,7 @@
 #include "support/file_io.h"
 #include "support/paths.h"
 #include "support/progress.h"
+#include "support/subprocess.h"
 
 namespace {
 
@@ -198,13 +200,27 @@ struct Held {
     std::set<CheckedFile*> whole;
 };
 
+// A compile of a source's unit started while the run still converted.
+struct EarlyCompile {
+    std::string text;
+    CheckCompile run;
+};
+
+// A converted source whose compile has not started yet, and the real name
+// of the header of the run it waits for (empty: a free job).
+struct WaitingSource {
+    CheckedFile* file = nullptr;
+    std::string header;
+};
+
+}  // namespace
+
 // The state of the whole check.
-struct Check {
-    Check(const CheckSettings& settings, std::vector<CheckedFile*>& files)
-        : settings(settings), files(files) {}
+struct CheckState {
+    explicit CheckState(const CheckSettings& settings) : settings(settings) {}
 
     const CheckSettings& settings;
-    std::vector<CheckedFile*>& files;
+    std::vector<CheckedFile*> files;
     Held held;
     std::unordered_map<std::string, CheckedFile*> by_path;  // by absolute name
     std::unordered_map<std::string, CheckedFile*> headers;  // by real name
@@ -213,8 +229,19 @@ struct Check {
     std::unordered_map<std::string, std::optional<std::string>> bridges;
     std::vector<std::string> classes;  // of GCC 14's errors, that the driver knows
     std::vector<std::string> flags;    // that make them errors
+    bool classes_asked = false;
+    bool classes_failed = false;  // the compile that asks for them failed, as reported
     int count = 0;  // functions, insertions and files held back
+
+    // While the run converts: the converted sources whose compile has not
+    // started, and the compiles started, by source.
+    std::vector<WaitingSource> waiting;
+    std::map<std::string, EarlyCompile> early;
 };
+
+namespace {
+
+using Check = CheckState;
 
 const CompileCommand& command_of(const Check& check, const CheckedFile& file) {
     return command_for(file.file->path, *check.settings.compile, check.settings.own_commands);
@@ -244,8 +271,10 @@ const std::optional<std::string>& bridge_text(Check& check, const std::string& r
 // The text the check compiles for unit, and the headers of the run it
 // inlines. A header outside the run that includes one of them is inlined
 // too, so that no old text of the run's headers is read from the disk.
+// While the run converts, a header of the run not converted yet has no new
+// text: its real name goes to *pending, and the text is not the unit's.
 std::string unit_text(Check& check, const CheckUnit& unit, bool old,
-                      std::vector<CheckedFile*>* inlined) {
+                      std::vector<CheckedFile*>* inlined, std::string* pending = nullptr) {
     const EditedFile& file = *unit.file->file;
     if (old) return check_text(file.path, unit.file->old_text(), {}, [](const std::string&) {
         return std::optional<InlinedHeader>();
@@ -257,6 +286,10 @@ std::string unit_text(Check& check, const CheckUnit& unit, bool old,
             const std::optional<std::string>& bridge = bridge_text(check, real, search);
             if (!bridge) return std::optional<InlinedHeader>();
             return std::optional<InlinedHeader>(InlinedHeader{real, *bridge});
+        }
+        if (!found->second) {
+            if (pending && pending->empty()) *pending = real;
+            return std::optional<InlinedHeader>();
         }
         if (std::find(inlined->begin(), inlined->end(), found->second) == inlined->end())
             inlined->push_back(found->second);
@@ -547,6 +580,9 @@ void drop_all_held(Check& check) {
 // The units of the check: every source, and every header no source of the
 // run includes.
 std::vector<CheckUnit> make_units(Check& check) {
+    // What the run's conversion left: only the headers converted are the run's.
+    check.headers.clear();
+    check.bridges.clear();
     std::set<std::string> included;
     for (CheckedFile* file : check.files) {
         const char* path = file->file->path;
@@ -597,6 +633,92 @@ bool unchanged(const CheckUnit& unit, const UnitCompile& compile) {
     return true;
 }
 
+// Asks the driver, once, which classes GCC 14 makes errors it knows, with
+// a copy of an empty text beside path; false when that compile failed, as
+// reported.
+bool error_classes_known(Check& check, const char* path) {
+    if (!check.classes_asked) {
+        check.classes_asked = true;
+        check.classes = known_error_classes(*check.settings.compile, path, &check.classes_failed);
+        for (const std::string& name : check.classes) check.flags.push_back("-Werror=" + name);
+    }
+    return !check.classes_failed;
+}
+
+// The compiles started while the run converted that are still running.
+int early_running(const Check& check) {
+    int running = 0;
+    for (const auto& [path, early] : check.early)
+        if (early.run.pid >= 0 && !child_has_ended(early.run.pid)) running++;
+    return running;
+}
+
+// Starts the compile of a converted source's unit when every header of the
+// run it inlines is converted; otherwise sets *header to the real name of
+// one that is not and returns false. A unit that changes nothing is not
+// compiled.
+bool start_early_compile(Check& check, CheckedFile& file, std::string* header) {
+    CheckUnit unit;
+    unit.file = &file;
+    UnitCompile compile;
+    compile.text = unit_text(check, unit, false, &compile.inlined, header);
+    if (!header->empty()) return false;
+    if (unchanged(unit, compile) || !error_classes_known(check, file.file->path)) return true;
+    EarlyCompile& early = check.early[file.file->path];
+    early.text = std::move(compile.text);
+    early.run = start_check_compile(command_of(check, file), file.file->path, early.text,
+                                    check.flags);
+    return true;
+}
+
+// Starts the compiles of the waiting sources that may start: up to jobs
+// running, in the order of their conversion, each once the header it
+// waited for is converted or known to stay as it is.
+void start_waiting_compiles(Check& check) {
+    int free_jobs = check.settings.jobs - early_running(check);
+    for (auto waiting = check.waiting.begin(); waiting != check.waiting.end() && free_jobs > 0;) {
+        auto header = check.headers.find(waiting->header);
+        if (!waiting->header.empty() && header != check.headers.end() && !header->second) {
+            ++waiting;
+            continue;
+        }
+        waiting->header.clear();
+        if (!start_early_compile(check, *waiting->file, &waiting->header)) {
+            ++waiting;
+            continue;
+        }
+        waiting = check.waiting.erase(waiting);
+        free_jobs = check.settings.jobs - early_running(check);
+    }
+}
+
+// Waits for the compiles started while the run converted that nothing
+// took over, and forgets them.
+void forget_early_compiles(Check& check) {
+    for (auto& [path, early] : check.early) abandon_check_compile(early.run);
+    check.early.clear();
+    check.waiting.clear();
+}
+
+// Takes over, for each unit due, the compile started while the run
+// converted when it compiles the text due; a compile of another text is
+// waited for and forgotten. Returns how many it took over, all running.
+int take_early_compiles(Check& check, const std::vector<CheckUnit>& units,
+                        std::vector<UnitCompile>& compiles, const std::vector<bool>& due) {
+    int taken = 0;
+    for (size_t i = 0; i < units.size(); i++) {
+        auto early = check.early.find(units[i].file->file->path);
+        if (early == check.early.end() || !due[i] || early->second.text != compiles[i].text)
+            continue;
+        compiles[i].run = std::move(early->second.run);
+        compiles[i].started = true;
+        check.early.erase(early);
+        taken++;
+    }
+    forget_early_compiles(check);
+    return taken;
+}
+
 // One round: compiles every unit whose text changed since it last passed,
 // up to jobs at once, and applies the holds their outcomes call for. True
 // when every unit passed.
@@ -611,14 +733,14 @@ bool check_round(Check& check, std::vector<CheckUnit>& units, bool last) {
     // this round is no sign that holding stopped helping.
     const Held before = check.held;
     size_t next = 0;
-    int running = 0;
+    int running = take_early_compiles(check, units, compiles, due);
     bool passed = true;
     for (size_t i = 0; i < units.size(); i++) {
         if (!due[i]) continue;
         show_progress("checking", static_cast<int>(i + 1), static_cast<int>(units.size()),
                       units[i].file->file->shown_name);
         for (; next < units.size() && (next <= i || running < check.settings.jobs); next++) {
-            if (!due[next]) continue;
+            if (!due[next] || compiles[next].started) continue;
             compiles[next].run = start_check_compile(command_of(check, *units[next].file),
                                                      units[next].file->file->path,
                                                      compiles[next].text, check.flags);
@@ -703,21 +825,57 @@ bool hold_unprototyped_calls(Check& check, const std::vector<CheckUnit>& units) 
 
 }  // namespace
 
-int check_edits(std::vector<CheckedFile*>& files, const CheckSettings& settings,
-                std::set<std::string>& held) {
-    Check check(settings, files);
+CompilerCheck::CompilerCheck(const CheckSettings& settings,
+                             const std::vector<const char*>& to_convert)
+    : check_(std::make_unique<CheckState>(settings)) {
+    // A header the run is still to convert: sources that include it wait.
+    for (const char* path : to_convert) {
+        if (std::string_view(path).ends_with(".c")) continue;
+        if (char* real = realpath(path, nullptr)) {
+            check_->headers[real] = nullptr;
+            free(real);
+        }
+    }
+}
+
+CompilerCheck::~CompilerCheck() { forget_early_compiles(*check_); }
+
+void CompilerCheck::converted(CheckedFile& file) {
+    const char* path = file.file->path;
+    if (std::string_view(path).ends_with(".c")) {
+        check_->waiting.push_back({&file, ""});
+    } else if (char* real = realpath(path, nullptr)) {
+        check_->headers[real] = &file;
+        free(real);
+    }
+    start_waiting_compiles(*check_);
+}
+
+void CompilerCheck::not_converted(const char* path) {
+    if (std::string_view(path).ends_with(".c")) return;
+    if (char* real = realpath(path, nullptr)) {
+        check_->headers.erase(real);
+        free(real);
+    }
+    start_waiting_compiles(*check_);
+}
+
+int CompilerCheck::check_edits(std::vector<CheckedFile*>& files, std::set<std::string>& held) {
+    Check& check = *check_;
+    check.files = files;
     check.held.functions = held;
     std::vector<CheckUnit> units = make_units(check);
-    if (units.empty()) return 0;
-    bool failed = false;
-    check.classes = known_error_classes(*settings.compile, units.front().file->file->path, &failed);
-    if (failed) {
+    if (units.empty()) {
+        forget_early_compiles(check);
+        return 0;
+    }
+    if (!error_classes_known(check, units.front().file->file->path)) {
+        forget_early_compiles(check);
         // The error is reported: without the classes no text is checked.
         for (CheckedFile* file : check.files) apply(check, {"", file, "it could not be checked"});
         held = check.held.functions;
         return check.count;
     }
-    for (const std::string& name : check.classes) check.flags.push_back("-Werror=" + name);
     // A few rounds settle what breaks; more would only repeat the compiles.
     const int rounds = 6;
     for (int round = 1; round <= rounds; round++)

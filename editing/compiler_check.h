@@ -73,8 +73,31 @@ struct CheckSettings {
 // number of refusals.
 int hold_refused(std::vector<CheckedFile*>& files, std::set<std::string>& held);
 
-// Checks every file's edits with the compiler until all pass, holding back
-// the functions of rejected edits in every file (and adding them to held).
-// Returns the number of functions it held back.
-int check_edits(std::vector<CheckedFile*>& files, const CheckSettings& settings,
-                std::set<std::string>& held);
+struct CheckState;
+
+// The check of a run's edits, begun while the run converts its files: the
+// compile of a source's unit starts as soon as the source and every header
+// of the run it includes are converted, up to jobs at once beside the
+// conversion, so that the compiles overlap the conversion of the files
+// after it. The first round takes over each such compile whose text is
+// still the one it would compile (the holds of refused conversions may
+// have changed it).
+class CompilerCheck {
+  public:
+    // to_convert: the absolute names of the files the run is to convert.
+    CompilerCheck(const CheckSettings& settings, const std::vector<const char*>& to_convert);
+    ~CompilerCheck();
+
+    // The conversion of file ended: its edits stand until the check's holds.
+    void converted(CheckedFile& file);
+    // The file of path, one of to_convert, is left as it is.
+    void not_converted(const char* path);
+
+    // Checks every file's edits with the compiler until all pass, holding
+    // back the functions of rejected edits in every file (and adding them
+    // to held). Returns the number of functions it held back.
+    int check_edits(std::vector<CheckedFile*>& files, std::set<std::string>& held);
+
+  private:
+    std::unique_ptr<CheckState> check_;
+};

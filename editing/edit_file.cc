@@ -199,6 +199,18 @@ void add_tally(EditTally& total, const EditTally& file) {
 
 EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSettings& settings,
                             RecordConverter& converter) {
+    CheckSettings check_settings{settings.verify_with,        settings.own_commands,
+                                 settings.jobs,               &files,
+                                 converter.empties_prototypes(), settings.made_void,
+                                 settings.filled_lists};
+    // The check's compiles start while later files are still converted.
+    std::unique_ptr<CompilerCheck> check;
+    if (settings.verify_with) {
+        std::vector<const char*> to_convert;
+        for (SourceFile* records : files)
+            if (converter.needs_conversion(*records)) to_convert.push_back(records->entry->key);
+        check = std::make_unique<CompilerCheck>(check_settings, to_convert);
+    }
     std::vector<std::unique_ptr<FileEdit>> edits;
     // A file whose editing reported an error may still hold its old text.
     int converting = 0;
@@ -206,8 +218,11 @@ EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSet
         show_progress("converting", ++converting, static_cast<int>(files.size()),
                       shorten_name(records->entry->key));
         int errors_before = error_count();
-        if (auto edit = convert_file(records, settings, converter)) edits.push_back(std::move(edit));
+        std::unique_ptr<FileEdit> edit = convert_file(records, settings, converter);
         records->edit_failed = error_count() > errors_before;
+        if (check && edit) check->converted(edit->check);
+        if (check && !edit) check->not_converted(records->entry->key);
+        if (edit) edits.push_back(std::move(edit));
     }
     EditTally tally;
     // A prediction without the check may promise what the run refuses.
@@ -216,12 +231,7 @@ EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSet
     std::vector<CheckedFile*> checked;
     for (auto& edit : edits) checked.push_back(&edit->check);
     tally.refused = hold_refused(checked, held);
-    if (settings.verify_with)
-        tally.refused += check_edits(
-            checked,
-            {settings.verify_with, settings.own_commands, settings.jobs, &files,
-             converter.empties_prototypes(), settings.made_void, settings.filled_lists},
-            held);
+    if (check) tally.refused += check->check_edits(checked, held);
     clear_progress();
     // The counts of a file that is to be rewritten stand only once it is.
     std::vector<PendingWrite> writes;

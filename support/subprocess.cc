@@ -150,6 +150,15 @@ int wait_started_child(int pid, int* status) {
     return ended;
 }
 
+bool child_has_ended(int pid) {
+    siginfo_t info = {};
+    int result;
+    do {
+        result = waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT);
+    } while (result < 0 && errno == EINTR);
+    return result < 0 || info.si_pid == pid;
+}
+
 int spawn_child(const char* program, char* const argv[], const char** error_format,
                 const char** error_argument) {
     runner.last_child_id++;

@@ -34,6 +34,10 @@ int start_child(const char* program, char* const argv[], const ChildSetup& setup
 // named by pid that cannot be waited for is stopped first.
 int wait_started_child(int pid, int* status);
 
+// True when the started child pid has ended (or cannot be asked about);
+// it is left to be waited for, by wait_started_child.
+bool child_has_ended(int pid);
+
 // Makes the children started by start_child and spawn_child belong to the
 // run: on SIGINT, SIGTERM or SIGHUP, and at exit (a fatal error), each one
 // still running is sent SIGTERM and waited for, the run's temporary files

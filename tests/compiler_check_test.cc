@@ -127,6 +127,39 @@ TEST(CompilerCheck, SourcesAreCheckedWithTheirHeadersAsConverted) {
     EXPECT_EQ(sandbox.run(strict + "-o prog table.c main.c && ./prog").output, "4 100\n");
 }
 
+// The check compiles each source once, with its header's new text, also
+// when its compile starts while later files are still converted (here the
+// header, last in the order of names, is converted after both sources).
+TEST(CompilerCheck, EachSourceIsCompiledOnceWhileLaterFilesAreConverted) {
+    for (const char* jobs : {"-j1", "-j2"}) {
+        SCOPED_TRACE(jobs);
+        Sandbox sandbox;
+        sandbox.write("bin/cc", "#!/bin/sh\necho \"$*\" >> compiles.log\nexec /usr/bin/cc \"$@\"\n");
+        sandbox.run("chmod +x bin/cc");
+        sandbox.write("table.h", "extern int scale();\nextern double total;\n");
+        sandbox.write("table.c",
+                      "#include \"table.h\"\n\ndouble total;\n\n"
+                      "int scale(factor)\n    double factor;\n{\n    total *= factor;\n"
+                      "    return total > 10;\n}\n");
+        sandbox.write("main.c",
+                      "#include <stdio.h>\n#include \"table.h\"\n\nint main()\n{\n    int big;\n\n"
+                      "    total = 2;\n    big = scale(1.5);\n    printf(\"%d %g\\n\", big, total);\n"
+                      "    return 0;\n}\n");
+        RunResult result =
+            sandbox.run("PATH=\"$PWD/bin:$PATH\" " + prefix + "ansify -N " + jobs + " table.c main.c");
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(sandbox.read("table.h"),
+                  "extern int scale(double factor);\nextern double total;\n");
+        // The check's compiles are those that list the types of a copy.
+        EXPECT_EQ(sandbox
+                      .run("grep aux-info compiles.log | "
+                           "sed -n 's/.* [.]\\([a-z]*[.]c\\)[.]verify[.][^ ]*[.]c$/\\1/p' | sort")
+                      .output,
+                  "main.c\ntable.c\n");
+        EXPECT_EQ(sandbox.run(strict + "-o prog table.c main.c && ./prog").output, "0 3\n");
+    }
+}
+
 // A header the run rewrites in a -I directory, included by its name in
 // angle brackets, and through a header outside the run: each source is
 // checked with its new text.
