@@ -1,12 +1,11 @@
 #include "ansify/declaration_scope.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <numeric>
 
 #include "editing/edited_file.h"
-#include "editing/temporary_source.h"
+#include "editing/probe_compile.h"
 #include "listing/compile.h"
 #include "listing/name_table.h"
 #include "listing/records.h"
@@ -196,15 +195,7 @@ std::optional<std::vector<ScopeAnswer>> ask_compiler_about_scope(
     std::vector<ScopeAnswer> answers(questions.size());
     if (questions.empty()) return answers;
     long step = question_step(text, questions.size());
-    std::string source =
-        write_temporary_source(path, text_with_questions(text, questions, step), "scope");
-    if (source.empty()) {
-        error("can't make a temporary copy of `%s' to check: %s\n", shorten_name(path),
-              error_text(errno));
-        return std::nullopt;
-    }
-    CapturedRun run = run_syntax_check(compile, {}, source.c_str());
-    remove_temporary(source);
+    CapturedRun run = probe_compile(compile, path, text_with_questions(text, questions, step));
     if (!run.started) {
         error("can't run the compiler `%s' to check the declarations to insert into `%s'\n",
               compile.words.front().c_str(), shorten_name(path));

@@ -19,12 +19,3 @@ CapturedRun probe_compile(const CompileCommand& compile, const char* path, std::
     remove_temporary(source);
     return run;
 }
-
-std::string line_directive(int line, const char* path) {
-    std::string directive = "#line " + std::to_string(line) + " \"";
-    for (const char* p = path; *p; p++) {
-        if (*p == '"' || *p == '\\') directive += '\\';
-        directive += *p;
-    }
-    return directive + "\"\n";
-}

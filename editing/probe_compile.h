@@ -18,7 +18,3 @@ struct CompileCommand;
 // be made.
 CapturedRun probe_compile(const CompileCommand& compile, const char* path, std::string_view text,
                           const std::vector<std::string>& flags = {});
-
-// The line a text gives a source at path, reported under path's own name:
-// "#line N \"path\"".
-std::string line_directive(int line, const char* path);

@@ -1,14 +1,11 @@
 #include "editing/promotion_probe.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 
-#include "editing/temporary_source.h"
+#include "editing/probe_compile.h"
 #include "listing/compile.h"
 #include "support/captured_run.h"
-#include "support/diagnostics.h"
-#include "support/paths.h"
 #include "support/text.h"
 
 namespace {
@@ -79,15 +76,8 @@ std::vector<std::string> promoted_by_compiler(const CompileCommand& compile, con
                                               const std::vector<std::string>& parameters) {
     std::vector<std::string> promoted(parameters.size());
     if (parameters.empty()) return promoted;
-    std::string source = write_temporary_source(
-        path, std::string(text) + probe_declarations(parameters), "probe");
-    if (source.empty()) {
-        error("can't make a temporary copy of `%s' to check: %s\n", shorten_name(path),
-              error_text(errno));
-        return promoted;
-    }
-    CapturedRun run = run_syntax_check(compile, {}, source.c_str());
-    remove_temporary(source);
+    CapturedRun run =
+        probe_compile(compile, path, std::string(text) + probe_declarations(parameters));
     std::vector<bool> changed(parameters.size()), not_float(parameters.size());
     for_each_line(run.errors, [&](std::string_view line) {
         long probe = conflicting_probe(line, probe_prefix);
