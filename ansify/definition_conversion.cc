@@ -1,6 +1,7 @@
 #include "ansify/definition_conversion.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ansify/definition_header.h"
@@ -221,9 +222,29 @@ void convert_definition(EditedFile& file, const DeclRecord* record, const char* 
     if (!converted) add_return_type_alone(file, record, line_start);
 }
 
-bool own_parameter_text(EditedFile& file, const DeclRecord* record, const char* line_start,
-                        std::string* text) {
-    if (has_varargs_marker(record->text) || !record->formals) return false;
+namespace {
+
+// A list own_parameter_text derived, and what it was derived from: the
+// probes before the conversion ask for the same definitions in files that
+// hold the same text and no edit, while the lists the run fills into the
+// listings of pointers change a record's listed list.
+struct DerivedList {
+    unsigned long text_serial;
+    size_t line_offset;
+    std::string function;
+    int formals_count;
+    std::string listed;
+    bool derived;
+    std::string text;
+};
+
+std::unordered_map<const DeclRecord*, DerivedList>& derived_lists() {
+    static auto* lists = new std::unordered_map<const DeclRecord*, DerivedList>;
+    return *lists;
+}
+
+bool derive_own_parameter_text(EditedFile& file, const DeclRecord* record, const char* line_start,
+                               std::string* text) {
     bool was_quiet = is_quiet();
     set_quiet(true);
     SourceParameters parameters;
@@ -240,6 +261,30 @@ bool own_parameter_text(EditedFile& file, const DeclRecord* record, const char* 
     });
     set_quiet(was_quiet);
     if (parameters.outcome != SourceParameters::Outcome::derived) return false;
-    *text = parameters.text;
+    *text = std::move(parameters.text);
     return true;
+}
+
+}  // namespace
+
+bool own_parameter_text(EditedFile& file, const DeclRecord* record, const char* line_start,
+                        std::string* text) {
+    if (has_varargs_marker(record->text) || !record->formals) return false;
+    if (!file.edits.entries().empty() || !file.pending.entries().empty())
+        return derive_own_parameter_text(file, record, line_start, text);
+    size_t line_offset = file.offset_of(line_start);
+    auto known = derived_lists().find(record);
+    if (known != derived_lists().end() && known->second.text_serial == file.text_serial &&
+        known->second.line_offset == line_offset && known->second.function == record->func->key &&
+        known->second.formals_count == record->formals_count &&
+        known->second.listed == record->formals->text) {
+        if (known->second.derived) *text = known->second.text;
+        return known->second.derived;
+    }
+    DerivedList& list = derived_lists()[record];
+    list = {file.text_serial, line_offset, record->func->key, record->formals_count,
+            record->formals->text, false, ""};
+    list.derived = derive_own_parameter_text(file, record, line_start, &list.text);
+    if (list.derived) *text = list.text;
+    return list.derived;
 }

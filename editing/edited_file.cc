@@ -23,7 +23,8 @@ namespace {
 // same file, mostly from the same text: the copy and the macros are made
 // once per text.
 struct CleanedText {
-    std::string text;  // without the spare newline
+    unsigned long serial = 0;  // of the run's cleaned texts: one per text
+    std::string text;          // without the spare newline
     std::string clean_buffer;
     bool cleaned_whole = false;
     std::unordered_set<std::string> macros;
@@ -41,6 +42,8 @@ const CleanedText& cleaned_text(const char* path, const std::string& text) {
     size_t size = text.size() - 1;
     if (!cleaned.clean_buffer.empty() && std::string_view(text.data(), size) == cleaned.text)
         return cleaned;
+    static unsigned long serials = 0;
+    cleaned.serial = ++serials;
     cleaned.text.assign(text, 0, size);
     cleaned.clean_buffer.clear();
     cleaned.clean_buffer.reserve(size + 3);
@@ -62,6 +65,7 @@ EditedFile::EditedFile(const char* path, SourceFile* records, std::string source
     size_t size = text.size();
     text.push_back('\n');
     const CleanedText& cleaned = cleaned_text(path, text);
+    text_serial = cleaned.serial;
     clean_buffer = cleaned.clean_buffer;
     cleaned_whole = cleaned.cleaned_whole;
     macros = cleaned.macros;

@@ -45,6 +45,8 @@ struct EditedFile {
     const char* clean_begin;
     const char* clean_end;
     bool cleaned_whole;  // false when the text ends inside a literal or comment
+    // The same for the edited files of the run built from the same text.
+    unsigned long text_serial;
 
     // The names the file defines as macros ("#define NAME").
     std::unordered_set<std::string> macros;
