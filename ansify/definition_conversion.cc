@@ -104,6 +104,8 @@ bool rewrite_header_lists(EditedFile& file, const char* close, int count,
 // found the parameter types of the functions it holds.
 static void fill_pointer_lists(SourceParameters& parameters, const DeclRecord* record) {
     if (parameters.outcome != SourceParameters::Outcome::derived) return;
+    // Most lists declare no pointer to a function: nothing to fill in.
+    if (parameters.text.find('(') == std::string::npos) return;
     std::vector<std::string_view> listed = split_listed_parameters(record->formals->text);
     if (listed.size() != parameters.parameters.size()) return;
     bool changed = false;
