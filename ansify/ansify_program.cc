@@ -84,6 +84,12 @@ void AnsifyProgram::load_more_listings(Run& run) {
     read_aux_info(run.declarations, syscalls_path_, nullptr, true);
 }
 
+void AnsifyProgram::prepare_input(Run& run, const char* name) {
+    if (!may_be_edited(run.options.directories, run.options.excludes, name)) return;
+    NameEntry* entry = find_entry(run.declarations.files, name);
+    if (entry && entry->file) derive_own_lists_ahead(entry->file);
+}
+
 void AnsifyProgram::link_declarations(Run& run) {
     visit_entries(run.declarations.functions, connect_declarations);
     run.made_void = find_void_returns(run.declarations, run.options, run.compile, run.own_commands);

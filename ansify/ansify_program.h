@@ -35,6 +35,7 @@ public:
     bool needs_conversion(const SourceFile& file) const override;
     // Reads the listing of the library's prototypes.
     void load_more_listings(Run& run) override;
+    void prepare_input(Run& run, const char* name) override;
     // Links every old-style declaration to the record that supplies its
     // lists, finds the functions that become void, readies the declaration
     // insertions, and finds the lists the definitions' conversions will

@@ -83,6 +83,26 @@ DefinitionTexts collect_definition_texts(Declarations& declarations,
     return texts;
 }
 
+void derive_own_lists_ahead(SourceFile* source) {
+    std::vector<const DeclRecord*> definitions;
+    for (const DeclRecord* r = source->decls; r; r = r->next_in_file)
+        if (r->is_definition && !r->is_prototyped) definitions.push_back(r);
+    std::string text;
+    if (definitions.empty() || read_whole_file(source->entry->key, &text) != 0) return;
+    std::sort(definitions.begin(), definitions.end(),
+              [](const DeclRecord* a, const DeclRecord* b) { return a->line < b->line; });
+    bool was_quiet = is_quiet();
+    set_quiet(true);
+    EditedFile file(source->entry->key, source, std::move(text));
+    for (const DeclRecord* d : definitions) {
+        const char* line_start = nullptr;
+        if (!recovery_point(file, [&] { line_start = file.advance_to_line(d->line); })) break;
+        std::string own;
+        own_parameter_text(file, d, line_start, &own);
+    }
+    set_quiet(was_quiet);
+}
+
 const std::string* declaration_text(const EditedFile& file, const DeclRecord* record,
                                     const char* line_start, const DefinitionTexts& texts) {
     auto found = texts.find(record->definition);

@@ -10,6 +10,7 @@ struct DeclRecord;
 struct Declarations;
 struct EditedFile;
 struct Options;
+struct SourceFile;
 
 // Definition record -> the leftmost parameter list its conversion writes
 // from the source, without `register', as its declarations are to have it.
@@ -19,6 +20,12 @@ using DefinitionTexts = std::unordered_map<const DeclRecord*, std::string>;
 // to, in the files the run may edit; the files are read here, not changed.
 DefinitionTexts collect_definition_texts(Declarations& declarations,
                                          const Options& options);
+
+// Derives the own parameter list of every old-style definition of source,
+// whose records its listing just gave, from its text, so that the probes
+// and the conversion find them derived: done while the compiles of later
+// listings run, it takes their place there. Nothing is reported.
+void derive_own_lists_ahead(SourceFile* source);
 
 // The text to write into the leftmost list of record's declaration in file:
 // its definition's own when known and sound to write there (every word of

@@ -23,6 +23,10 @@ static NameEntry* find_hashed(const NameTable& table, const char* key, uint64_t 
                             [key](const NameEntry* entry) { return strcmp(entry->key, key) == 0; });
 }
 
+NameEntry* find_entry(NameTable& table, const char* key) {
+    return find_hashed(table, key, hash_of(key));
+}
+
 NameEntry* lookup_or_add(NameTable& table, const char* key) {
     uint64_t hash = hash_of(key);
     if (NameEntry* found = find_hashed(table, key, hash)) return found;

@@ -39,6 +39,9 @@ int slot_of(const char* key);
 // value) at the tail of its slot's chain when there is none.
 NameEntry* lookup_or_add(NameTable& table, const char* key);
 
+// The entry whose key equals key, or null.
+NameEntry* find_entry(NameTable& table, const char* key);
+
 // Calls visit for every entry, slot by slot, each chain in order.
 template <typename Visit>
 void visit_entries(NameTable& table, Visit&& visit) {

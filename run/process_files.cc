@@ -46,6 +46,7 @@ struct ListingPass {
     size_t window = 1;   // compiles started but not yet read, at most
     size_t next = 0;     // the first input not yet considered for a start
     size_t running = 0;  // compiles started and not yet ended
+    size_t processors = 1;
 };
 
 // The number of processors this process may run on.
@@ -120,11 +121,10 @@ void wait_for(ListingPass& pass, size_t reading) {
     }
 }
 
-// The inputs with their compile commands; with ahead set, the listings
-// that are due are marked to be made ahead (each source once, since two
-// compiles of one source would write the same listing).
-std::vector<InputListing> listing_inputs(const Run& run, const CompilationDatabase* database,
-                                         bool ahead) {
+// The inputs with their compile commands; the listings that are due are
+// marked to be made ahead (each source once, since two compiles of one
+// source would write the same listing).
+std::vector<InputListing> listing_inputs(const Run& run, const CompilationDatabase* database) {
     std::vector<InputListing> inputs;
     std::unordered_set<std::string> marked;
     for (const char* name : run.options.input_files) {
@@ -135,23 +135,23 @@ std::vector<InputListing> listing_inputs(const Run& run, const CompilationDataba
             if (const DatabaseEntry* entry = find_entry(*database, name))
                 input.command = entry_command(run.compile, *entry);
         }
-        input.ahead = ahead && marked.insert(name).second && listing_is_due(name);
+        input.ahead = marked.insert(name).second && listing_is_due(name);
         inputs.push_back(std::move(input));
     }
     return inputs;
 }
 
-// Loads the listings of the input files in their order, making them ahead
-// when more than one job may run or the progress line would be broken into
-// by a compiler writing to the terminal.
-void read_input_listings(Run& run, const CompilationDatabase* database) {
+// Loads the listings of the input files in their order, making them ahead,
+// up to jobs at once: even one job then compiles the next file while this
+// process reads a listing and, with a processor free, prepares its file.
+void read_input_listings(Run& run, const CompilationDatabase* database, Program& program) {
     const Options& options = run.options;
     ListingPass pass;
-    pass.jobs = options.jobs > 0 ? options.jobs : processor_count();
+    pass.processors = processor_count();
+    pass.jobs = options.jobs > 0 ? options.jobs : pass.processors;
     // Each compile started ahead holds two open files until it is read.
     pass.window = 4 * pass.jobs;
-    bool ahead = pass.jobs > 1 || progress_shown();
-    pass.inputs = listing_inputs(run, database, ahead);
+    pass.inputs = listing_inputs(run, database);
     size_t total = pass.inputs.size();
     for (size_t reading = 0; reading < total; reading++) {
         InputListing& input = pass.inputs[reading];
@@ -164,6 +164,8 @@ void read_input_listings(Run& run, const CompilationDatabase* database) {
             made = true;
         }
         read_aux_info(run.declarations, input.source, &input.command, options.keep, made);
+        if (pass.running > 0 && pass.running < pass.processors)
+            program.prepare_input(run, input.source);
     }
     clear_progress();
 }
@@ -254,7 +256,7 @@ EditTally process_files(Run& run, Program& program) {
     }
     refuse_irregular_listings(run.options);
     open_progress(!run.options.quiet && run.options.input_files.size() > 1);
-    read_input_listings(run, run.options.compile_commands ? &database : nullptr);
+    read_input_listings(run, run.options.compile_commands ? &database : nullptr, program);
     const Options& options = run.options;
     // The checks after the listings compile each file as its listing was.
     if (options.compile_commands)

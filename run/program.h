@@ -45,6 +45,10 @@ public:
     // once all records are in line order, and a pass after every file is
     // edited.
     virtual void load_more_listings(Run&) {}
+    // Work on the input file name, whose listing was just read, that the
+    // passes after the listings would do, done ahead while a processor
+    // is free beside the compiles of later listings.
+    virtual void prepare_input(Run&, const char* /* name */) {}
     virtual void link_declarations(Run&) {}
     virtual void after_editing(Run&) {}
 };
