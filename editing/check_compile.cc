@@ -22,6 +22,12 @@
 #include "support/temporary_files.h"
 #include "support/text.h"
 
+void wait_for_check_compile(CheckCompile& run) {
+    if (run.waited || run.pid < 0) return;
+    run.waited = true;
+    if (wait_started_child(run.pid, &run.status) != run.pid) run.wait_error = errno;
+}
+
 namespace {
 
 // Every record of a checking listing is kept, whatever its style: the
@@ -95,11 +101,12 @@ void start_driver(const CompileCommand& compile, const std::vector<std::string>&
 // when it exited with status 0. A failure of the system, or a driver (or
 // compiler) killed, is reported and marks the run.
 bool finish_driver(CheckCompile& run, std::string* messages) {
-    int status = -1;
-    if (run.pid >= 0 && wait_started_child(run.pid, &status) != run.pid) {
-        error("wait: %s\n", error_text(errno));
+    wait_for_check_compile(run);
+    if (run.wait_error) {
+        error("wait: %s\n", error_text(run.wait_error));
         run.failed = true;
     }
+    int status = run.status;
     const char* shown = shorten_name(run.path.c_str());
     if (!run.failed && run.pid >= 0) {
         int signal = (status >> 8) & 0x3FF;
@@ -222,8 +229,7 @@ CheckOutcome finish_check_compile(CheckCompile& run) {
 void abandon_check_compile(CheckCompile& run) {
     if (run.source.empty()) return;
     // A driver stopped early could leave its compiler writing on.
-    int status = 0;
-    if (run.pid >= 0) (void)wait_started_child(run.pid, &status);
+    wait_for_check_compile(run);
     if (run.kept >= 0) (void)close(run.kept);
     if (run.null >= 0) (void)close(run.null);
     (void)remove_temporary_path(run.source + aux_suffix);

@@ -27,6 +27,9 @@ struct CheckCompile {
     int null = -1;       // the driver's standard output
     int kept = -1;       // its standard error, kept to be read
     bool failed = false;  // an error of the system was reported
+    bool waited = false;  // the driver has ended, with status
+    int status = -1;      // in spawn_child's encoding
+    int wait_error = 0;   // the error of a failed wait for it
 };
 
 // A place where a function is used or declared without its prototype.
@@ -55,6 +58,10 @@ struct CheckOutcome {
 // is reported and kept in the result.
 CheckCompile start_check_compile(const CompileCommand& compile, const char* path,
                                  std::string_view text, const std::vector<std::string>& flags);
+
+// Waits for the driver of a compile start_check_compile started to end,
+// without reading anything: the next compile may start before it is read.
+void wait_for_check_compile(CheckCompile& run);
 
 // Waits for a compile start_check_compile started, reads what it left, and
 // removes every file it made.

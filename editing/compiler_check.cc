@@ -734,11 +734,9 @@ bool check_round(Check& check, std::vector<CheckUnit>& units, bool last) {
     const Held before = check.held;
     size_t next = 0;
     int running = take_early_compiles(check, units, compiles, due);
-    bool passed = true;
-    for (size_t i = 0; i < units.size(); i++) {
-        if (!due[i]) continue;
-        show_progress("checking", static_cast<int>(i + 1), static_cast<int>(units.size()),
-                      units[i].file->file->shown_name);
+    // Starts the compiles due from next on, unit i's at least, while fewer
+    // than jobs run.
+    auto start_more = [&](size_t i) {
         for (; next < units.size() && (next <= i || running < check.settings.jobs); next++) {
             if (!due[next] || compiles[next].started) continue;
             compiles[next].run = start_check_compile(command_of(check, *units[next].file),
@@ -747,7 +745,17 @@ bool check_round(Check& check, std::vector<CheckUnit>& units, bool last) {
             compiles[next].started = true;
             running++;
         }
+    };
+    bool passed = true;
+    for (size_t i = 0; i < units.size(); i++) {
+        if (!due[i]) continue;
+        show_progress("checking", static_cast<int>(i + 1), static_cast<int>(units.size()),
+                      units[i].file->file->shown_name);
+        start_more(i);
+        wait_for_check_compile(compiles[i].run);
         running--;
+        // Its compiler is done: the next compile runs while its outcome is read.
+        start_more(i);
         CheckOutcome outcome = finish_check_compile(compiles[i].run);
         std::vector<Hold> holds =
             judge(check, units[i], outcome, compiles[i].text, compiles[i].inlined);
