@@ -12,6 +12,7 @@
 #include "listing/records.h"
 #include "support/declarator.h"
 #include "support/diagnostics.h"
+#include "support/progress.h"
 #include "support/text.h"
 
 namespace {
@@ -403,13 +404,20 @@ std::vector<WrittenList> find_pointer_prototypes(Declarations& declarations,
     TypedFunctions typed = typed_functions(declarations);
     PointerUses uses{std::vector<std::vector<StoredFunction>>(run.lists.size()),
                      std::vector<std::set<std::pair<size_t, int>>>(run.lists.size())};
-    for (size_t s = 0; s < run.sources.size(); s++)
-        if (run.sources[s].compile && !written_lists(run, s).empty())
-            add_pointer_uses(typed, run, s, uses);
+    int count = static_cast<int>(run.sources.size());
+    for (size_t s = 0; s < run.sources.size(); s++) {
+        if (!run.sources[s].compile || written_lists(run, s).empty()) continue;
+        show_progress("probing", static_cast<int>(s + 1), count, run.sources[s].file->shown_name);
+        add_pointer_uses(typed, run, s, uses);
+    }
     std::vector<std::string> texts = agreed_lists(run, uses.stored);
     // Headers are compiled in the sources that include them.
-    for (size_t s = 0; s < run.sources.size(); s++)
-        if (run.sources[s].compile) drop_mismatched(run, s, uses, texts);
+    for (size_t s = 0; s < run.sources.size(); s++) {
+        if (!run.sources[s].compile) continue;
+        show_progress("probing", static_cast<int>(s + 1), count, run.sources[s].file->shown_name);
+        drop_mismatched(run, s, uses, texts);
+    }
+    clear_progress();
     keep_stored_pointers_alike(run, uses.stored, texts);
     for (size_t i = 0; i < run.lists.size(); i++) {
         const EmptyPointerList& list = run.lists[i].list;

@@ -17,6 +17,7 @@
 #include "listing/records.h"
 #include "support/declarator.h"
 #include "support/diagnostics.h"
+#include "support/progress.h"
 #include "support/text.h"
 
 // The type the default argument promotions make of the listed parameter
@@ -65,7 +66,10 @@ static std::map<SourceFile*, std::vector<const DeclRecord*>> convertible_definit
 ProbedPromotions probe_promotions(Declarations& declarations, const Options& options,
                                   const CompileCommand& compile, const OwnCommands& own_commands) {
     ProbedPromotions probed;
-    for (auto& [source, definitions] : convertible_definitions(declarations, options)) {
+    auto convertible = convertible_definitions(declarations, options);
+    int done = 0;
+    int count = static_cast<int>(convertible.size());
+    for (auto& [source, definitions] : convertible) {
         std::vector<std::string> asked;
         std::vector<std::pair<const DeclRecord*, size_t>> places;
         for (const DeclRecord* d : definitions)
@@ -77,6 +81,7 @@ ProbedPromotions probe_promotions(Declarations& declarations, const Options& opt
         std::string text;
         // An unreadable file is reported when it is edited.
         if (asked.empty() || read_whole_file(source->entry->key, &text) != 0) continue;
+        show_progress("probing", ++done, count, shorten_name(source->entry->key));
         std::vector<std::string> answers =
             promoted_by_compiler(command_for(source->entry->key, compile, &own_commands),
                                  source->entry->key, text, asked);
@@ -88,6 +93,7 @@ ProbedPromotions probe_promotions(Declarations& declarations, const Options& opt
             types[index] = answers[k];
         }
     }
+    clear_progress();
     return probed;
 }
 

@@ -213,10 +213,14 @@ EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSet
     }
     std::vector<std::unique_ptr<FileEdit>> edits;
     // A file whose editing reported an error may still hold its old text.
+    // The library's listing is read, never converted: the line leaves it out.
     int converting = 0;
+    int shown = static_cast<int>(std::count_if(files.begin(), files.end(), [](SourceFile* file) {
+        return !is_syscalls_file(file);
+    }));
     for (SourceFile* records : files) {
-        show_progress("converting", ++converting, static_cast<int>(files.size()),
-                      shorten_name(records->entry->key));
+        if (!is_syscalls_file(records))
+            show_progress("converting", ++converting, shown, shorten_name(records->entry->key));
         int errors_before = error_count();
         std::unique_ptr<FileEdit> edit = convert_file(records, settings, converter);
         records->edit_failed = error_count() > errors_before;

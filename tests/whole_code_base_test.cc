@@ -253,4 +253,21 @@ TEST(Progress, EveryPhaseIsShownByName) {
     EXPECT_EQ(sandbox.read("b.c"), "int\ng(int x)\n{\n    return x;\n}\n");
 }
 
+// The compiles that ask the compiler about the files before the conversion
+// (here whether add's value is used) show their phase too.
+TEST(Progress, TheProbesShowTheirPhase) {
+    Sandbox sandbox;
+    sandbox.write("a.c",
+                  "int total;\n\nadd(x)\n    int x;\n{\n    total += x;\n}\n\n"
+                  "int main()\n{\n    add(2);\n    return total;\n}\n");
+    sandbox.write("b.c", "int b;\n");
+    std::string output =
+        run_on_terminal(sandbox, "CDRV_EXEC_PREFIX=" BINARY_DIR "/lib/cdrv-lib/ ansify -N a.c b.c")
+            .output;
+    EXPECT_NE(output.find("\r[1/1] probing a.c\x1b[K"), std::string::npos) << output;
+    // The library's listing is read, not converted.
+    EXPECT_NE(output.find("\r[1/1] converting a.c\x1b[K"), std::string::npos) << output;
+    EXPECT_NE(sandbox.read("a.c").find("void add(int x)"), std::string::npos);
+}
+
 }  // namespace
