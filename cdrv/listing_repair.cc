@@ -167,6 +167,14 @@ std::string restore_va_list(std::string_view text) {
 
 std::string without_doubled_qualifiers(std::string_view text) {
     static constexpr std::string_view qualifiers[] = {"const", "volatile", "restrict"};
+    // A qualifier is doubled only where its letters stand twice: most lines
+    // are copied at once.
+    bool twice = false;
+    for (std::string_view qualifier : qualifiers) {
+        size_t first = text.find(qualifier);
+        twice = twice || (first != npos && text.find(qualifier, first + 1) != npos);
+    }
+    if (!twice) return std::string(text);
     std::string out;
     out.reserve(text.size());
     std::vector<std::string_view> run;  // the qualifiers of the current run
