@@ -3,7 +3,7 @@
 // header of their declarations:
 //   - BM_BareCompile: gcc -fsyntax-only -aux-info on the file, the compile
 //     every run needs and the yardstick of the others;
-//   - BM_ConversionAlone: ansify -n --no-verify with the listing made
+//   - BM_ConversionAlone: ansify -n -k --no-verify with the listing made
 //     beforehand: reading the listing, linking and converting, no compile;
 //     its per-function time shows whether the cost is linear in N;
 //   - BM_CheckedRun and BM_UncheckedRun: ansify -N from the ready listing
@@ -177,7 +177,8 @@ void BM_BareCompile(benchmark::State& state) {
 }
 
 void BM_ConversionAlone(benchmark::State& state) {
-    time_runs(state, {"ansify", "-q", "-n", "--no-verify", "gen.c"}, false);
+    // -k: the listing stays for the next iteration, which reads it again.
+    time_runs(state, {"ansify", "-q", "-n", "-k", "--no-verify", "gen.c"}, false);
 }
 
 void BM_UncheckedRun(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #include "editing/unknown_lists.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "editing/edited_file.h"
@@ -106,6 +107,8 @@ std::vector<WrittenList> written_pointer_lists(const EditedFile& file) {
 
 std::string pin_unknown_lists(const std::string& function, const std::string& text,
                               bool definition, const ListRules& rules) {
+    // One parenthesis: the function's own list, with no list nested in it.
+    if (std::count(text.begin(), text.end(), '(') <= 1) return text;
     const char* begin = text.data();
     const char* end = begin + text.size();
     const char* at = find_identifier(begin, end, function);
