@@ -8,6 +8,7 @@
 #include "ansify/source_parameters.h"
 #include "editing/edited_file.h"
 #include "editing/file_selection.h"
+#include "editing/probe_compile.h"
 #include "editing/promotion_probe.h"
 #include "listing/compile.h"
 #include "run/options.h"
@@ -18,6 +19,7 @@
 #include "support/declarator.h"
 #include "support/diagnostics.h"
 #include "support/progress.h"
+#include "support/subprocess.h"
 #include "support/text.h"
 
 // The type the default argument promotions make of the listed parameter
@@ -65,35 +67,46 @@ static std::map<SourceFile*, std::vector<const DeclRecord*>> convertible_definit
 
 ProbedPromotions probe_promotions(Declarations& declarations, const Options& options,
                                   const CompileCommand& compile, const OwnCommands& own_commands) {
-    ProbedPromotions probed;
-    auto convertible = convertible_definitions(declarations, options);
-    int done = 0;
-    int count = static_cast<int>(convertible.size());
-    for (auto& [source, definitions] : convertible) {
-        std::vector<std::string> asked;
-        std::vector<std::pair<const DeclRecord*, size_t>> places;
+    // What each file probed asks: its parameters, and the definition and
+    // place of each.
+    std::vector<std::vector<std::pair<const DeclRecord*, size_t>>> places;
+    std::vector<std::vector<std::string>> asked;
+    std::vector<ProbeRequest> requests;
+    for (auto& [source, definitions] : convertible_definitions(declarations, options)) {
+        std::vector<std::string> parameters;
+        std::vector<std::pair<const DeclRecord*, size_t>> here;
         for (const DeclRecord* d : definitions)
             for_each_listed_parameter(d->formals->text, [&](size_t i, std::string_view parameter) {
                 if (!needs_promotion_probe(parameter)) return;
-                asked.emplace_back(parameter);
-                places.emplace_back(d, i);
+                parameters.emplace_back(parameter);
+                here.emplace_back(d, i);
             });
         std::string text;
         // An unreadable file is reported when it is edited.
-        if (asked.empty() || read_whole_file(source->entry->key, &text) != 0) continue;
-        show_progress("probing", ++done, count, shorten_name(source->entry->key));
-        std::vector<std::string> answers =
-            promoted_by_compiler(command_for(source->entry->key, compile, &own_commands),
-                                 source->entry->key, text, asked);
+        const char* path = source->entry->key;
+        if (parameters.empty() || read_whole_file(path, &text) != 0) continue;
+        requests.push_back({&command_for(path, compile, &own_commands), path,
+                            promotion_probe_text(text, parameters), {}});
+        asked.push_back(std::move(parameters));
+        places.push_back(std::move(here));
+    }
+    int jobs = options.jobs > 0 ? options.jobs : static_cast<int>(processor_count());
+    std::vector<CapturedRun> runs = probe_compiles(requests, jobs, [&](size_t i) {
+        show_progress("probing", static_cast<int>(i + 1), static_cast<int>(requests.size()),
+                      shorten_name(requests[i].path));
+    });
+    clear_progress();
+    ProbedPromotions probed;
+    for (size_t f = 0; f < requests.size(); f++) {
+        std::vector<std::string> answers = promotions_found(runs[f], asked[f]);
         for (size_t k = 0; k < answers.size(); k++) {
             if (answers[k].empty()) continue;
-            auto [record, index] = places[k];
+            auto [record, index] = places[f][k];
             std::vector<std::string>& types = probed[record];
             types.resize(split_listed_parameters(record->formals->text).size());
             types[index] = answers[k];
         }
     }
-    clear_progress();
     return probed;
 }
 

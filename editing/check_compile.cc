@@ -38,21 +38,6 @@ TailResult keep_every_record(DeclRecord* record, const AuxDeclaration& line) {
     return TailResult::keep;
 }
 
-// A file for a child's standard error, deleted already: read back once the
-// child ended. -1, after an error, when none can be made.
-int anonymous_file() {
-    const char* directory = getenv("TMPDIR");
-    std::string name = std::string(directory && *directory ? directory : "/tmp") +
-                       "/check-messages.XXXXXX";
-    int fd = mkstemp(name.data());
-    if (fd < 0 || unlink(name.c_str()) != 0) {
-        error("can't make a temporary file for the compiler's messages: %s\n", error_text(errno));
-        if (fd >= 0) close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // Starts the driver on run.source with flags, its output thrown away and
 // its standard error kept. A failure of the system is reported.
 void start_driver(const CompileCommand& compile, const std::vector<std::string>& flags,
@@ -78,8 +63,9 @@ void start_driver(const CompileCommand& compile, const std::vector<std::string>&
         run.failed = true;
         return;
     }
-    run.kept = anonymous_file();
+    run.kept = open_anonymous_temporary();
     if (run.kept < 0) {
+        error("can't make a temporary file for the compiler's messages: %s\n", error_text(errno));
         run.failed = true;
         return;
     }

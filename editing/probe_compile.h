@@ -4,6 +4,7 @@
 // and compiled syntax only; the probe reads the diagnostics.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,20 @@
 #include "support/captured_run.h"
 
 struct CompileCommand;
+
+// One probe compile to run among others.
+struct ProbeRequest {
+    const CompileCommand* compile = nullptr;
+    const char* path = nullptr;  // the file the text stands for (an absolute name)
+    std::string text;
+    std::vector<std::string> flags;
+};
+
+// What the driver says of each request, in their order, as probe_compile
+// gives it; up to jobs compiles run at once. reading(i) is called before
+// the wait for request i.
+std::vector<CapturedRun> probe_compiles(const std::vector<ProbeRequest>& requests, int jobs,
+                                        const std::function<void(size_t)>& reading);
 
 // What the driver of compile says, syntax only with the further options
 // flags, of a temporary copy of text beside path (an absolute name), which

@@ -71,13 +71,13 @@ bool needs_promotion_probe(std::string_view parameter) {
     return count >= 2 && unknown && is_ident_char(previous[0]);
 }
 
-std::vector<std::string> promoted_by_compiler(const CompileCommand& compile, const char* path,
-                                              std::string_view text,
-                                              const std::vector<std::string>& parameters) {
+std::string promotion_probe_text(std::string_view text, const std::vector<std::string>& parameters) {
+    return std::string(text) + probe_declarations(parameters);
+}
+
+std::vector<std::string> promotions_found(const CapturedRun& run,
+                                          const std::vector<std::string>& parameters) {
     std::vector<std::string> promoted(parameters.size());
-    if (parameters.empty()) return promoted;
-    CapturedRun run =
-        probe_compile(compile, path, std::string(text) + probe_declarations(parameters));
     std::vector<bool> changed(parameters.size()), not_float(parameters.size());
     for_each_line(run.errors, [&](std::string_view line) {
         long probe = conflicting_probe(line, probe_prefix);
@@ -88,4 +88,12 @@ std::vector<std::string> promoted_by_compiler(const CompileCommand& compile, con
     for (size_t i = 0; i < parameters.size(); i++)
         if (changed[i]) promoted[i] = not_float[i] ? "int" : "double";
     return promoted;
+}
+
+std::vector<std::string> promoted_by_compiler(const CompileCommand& compile, const char* path,
+                                              std::string_view text,
+                                              const std::vector<std::string>& parameters) {
+    if (parameters.empty()) return {};
+    return promotions_found(probe_compile(compile, path, promotion_probe_text(text, parameters)),
+                            parameters);
 }

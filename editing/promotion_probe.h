@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/captured_run.h"
+
 struct CompileCommand;
 
 // True when a parameter declaration ("small_t y", "register char c") is
@@ -24,6 +26,12 @@ bool needs_promotion_probe(std::string_view parameter);
 // conflict just when the promotions change the parameter's type; it is
 // compiled, syntax only, with compile. All empty when the copy cannot be
 // made or the driver cannot be run.
+//
+// promoted_by_compiler in two steps, for probes run side by side: the text
+// compiled, and the answers in what its compile said.
+std::string promotion_probe_text(std::string_view text, const std::vector<std::string>& parameters);
+std::vector<std::string> promotions_found(const CapturedRun& run,
+                                          const std::vector<std::string>& parameters);
 std::vector<std::string> promoted_by_compiler(const CompileCommand& compile, const char* path,
                                               std::string_view text,
                                               const std::vector<std::string>& parameters);

@@ -101,14 +101,20 @@ const CompileCommand& command_for(const char* path, const CompileCommand& common
     return common;
 }
 
-CapturedRun run_syntax_check(const CompileCommand& command, const std::vector<std::string>& extra,
-                             const char* source) {
+CapturingChild start_syntax_check(const CompileCommand& command,
+                                  const std::vector<std::string>& extra, const char* source) {
     std::vector<std::string> arguments = command.words;
     arguments.push_back("-fsyntax-only");
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     arguments.push_back(source);
-    return run_capturing_errors(arguments,
-                                command.directory.empty() ? nullptr : command.directory.c_str());
+    return start_capturing_errors(arguments,
+                                  command.directory.empty() ? nullptr : command.directory.c_str());
+}
+
+CapturedRun run_syntax_check(const CompileCommand& command, const std::vector<std::string>& extra,
+                             const char* source) {
+    CapturingChild child = start_syntax_check(command, extra, source);
+    return finish_capturing_errors(child);
 }
 
 std::vector<std::string> compile_arguments(const CompileCommand& command, const char* source) {

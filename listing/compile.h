@@ -36,9 +36,13 @@ const CompileCommand& command_for(const char* path, const CompileCommand& common
 // Ends the program with status 33 when a quotation is not closed.
 CompileCommand build_compile_command(const char* compiler_name, const char* options);
 
-// Runs the driver of command on source, syntax only (with the further
-// options extra), in the command's directory, and keeps what it writes to
+// Starts the driver of command on source, syntax only (with the further
+// options extra), in the command's directory, keeping what it writes to
 // standard error: for the checks that read its diagnostics.
+CapturingChild start_syntax_check(const CompileCommand& command,
+                                  const std::vector<std::string>& extra, const char* source);
+
+// start_syntax_check, waited for.
 CapturedRun run_syntax_check(const CompileCommand& command, const std::vector<std::string>& extra,
                              const char* source);
 

@@ -1,6 +1,5 @@
 #include "run/process_files.h"
 
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,14 +47,6 @@ struct ListingPass {
     size_t running = 0;  // compiles started and not yet ended
     size_t processors = 1;
 };
-
-// The number of processors this process may run on.
-size_t processor_count() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-    long online = sysconf(_SC_NPROCESSORS_ONLN);
-    return online > 0 ? online : 1;
-}
 
 // True when the listing of source will surely be made when it is read: it
 // is missing, empty, or older than the source. A listing older than a

@@ -1,5 +1,8 @@
 // Running a child program and keeping what it writes to standard error, for
-// the checks that read a compiler's diagnostics rather than show them.
+// the checks that read a compiler's diagnostics rather than show them. The
+// child belongs to the run, as every child started by support/subprocess
+// does; its standard error goes to an unnamed temporary file, so that
+// several may run at once.
 #pragma once
 
 #include <string>
@@ -12,8 +15,22 @@ struct CapturedRun {
     std::string errors;    // everything it wrote to standard error
 };
 
-// Runs arguments[0] (looked up along PATH) with arguments, its standard
-// output sent to /dev/null and its standard error collected, and waits for
-// it to end; in directory, when one is given.
+// A child started by start_capturing_errors and not yet finished.
+struct CapturingChild {
+    int pid = -1;        // -1: it could not be started
+    int errors_fd = -1;  // its standard error
+};
+
+// Starts arguments[0] (looked up along PATH) with arguments, its standard
+// output sent to /dev/null and its standard error kept, in directory when
+// one is given; returns without waiting.
+CapturingChild start_capturing_errors(const std::vector<std::string>& arguments,
+                                      const char* directory = nullptr);
+
+// Waits for a child start_capturing_errors started and gives what it wrote
+// to standard error and how it ended.
+CapturedRun finish_capturing_errors(CapturingChild& child);
+
+// start_capturing_errors, then finish_capturing_errors.
 CapturedRun run_capturing_errors(const std::vector<std::string>& arguments,
                                  const char* directory = nullptr);

@@ -1,5 +1,6 @@
 #include "support/subprocess.h"
 
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -148,6 +149,13 @@ int wait_started_child(int pid, int* status) {
     remove_running(ended);
     *status = encode_status(wait_status);
     return ended;
+}
+
+size_t processor_count() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+    long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? online : 1;
 }
 
 bool child_has_ended(int pid) {

@@ -2,6 +2,8 @@
 // started without waiting and collected when it ends.
 #pragma once
 
+#include <cstddef>
+
 // Runs program (looked up along PATH) with argv (argv[0] first, null at the
 // end) and the current environment, and returns only after it has ended.
 // Returns the new child id, or -1 with errno set and *error_format /
@@ -33,6 +35,10 @@ int start_child(const char* program, char* const argv[], const ChildSetup& setup
 // that ended, or -1 with errno set (ECHILD: no such child is left); a child
 // named by pid that cannot be waited for is stopped first.
 int wait_started_child(int pid, int* status);
+
+// The number of processors this process may run on: the number of jobs
+// when none is asked for.
+size_t processor_count();
 
 // True when the started child pid has ended (or cannot be asked about);
 // it is left to be waited for, by wait_started_child.

@@ -74,6 +74,32 @@ TEST(Jobs, AFileNamedTwiceIsCompiledOnceAtATime) {
     EXPECT_FALSE(sandbox.exists("a.cX"));
 }
 
+// The compiles that ask which parameter types the promotions change run
+// up to -j at once: with two jobs the second starts before the first ends.
+TEST(Jobs, PromotionProbesRunSideBySide) {
+    for (const char* jobs : {"-j1", "-j2"}) {
+        SCOPED_TRACE(jobs);
+        Sandbox sandbox;
+        sandbox.write("bin/cc",
+                      "#!/bin/sh\n"
+                      "case \"$*\" in *.probe.*) echo start >> probes.log; sleep 1;"
+                      " echo end >> probes.log;; esac\n"
+                      "exec /usr/bin/cc \"$@\"\n");
+        sandbox.run("chmod +x bin/cc");
+        for (const char* name : {"a", "b"})
+            sandbox.write(std::string(name) + ".c",
+                          "typedef unsigned short u_short;\n\nint " + std::string(name) +
+                              "(x)\n    u_short x;\n{\n    return x;\n}\n");
+        RunResult result = sandbox.run("PATH=\"$PWD/bin:$PATH\" " + cdrv_prefix + "ansify -N " +
+                                       jobs + " a.c b.c");
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(sandbox.read("probes.log"), std::string(jobs) == "-j1"
+                                                  ? "start\nend\nstart\nend\n"
+                                                  : "start\nstart\nend\nend\n");
+        EXPECT_NE(sandbox.read("a.c").find("int a(u_short x)"), std::string::npos);
+    }
+}
+
 // A project whose source x.c compiles only with its database options: a
 // -D and a -I relative to the build directory; y.c has no entry and gets
 // the -c options.
