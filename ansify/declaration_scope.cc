@@ -152,13 +152,13 @@ void read_diagnostics(std::string_view errors, long step, std::vector<ScopeAnswe
 }
 
 // The clean copy of file before point.
-std::string_view clean_before(const EditedFile& file, const char* point) {
+std::string_view clean_before(const SourceText& file, const char* point) {
     return std::string_view(file.clean_begin, point - file.clean_begin);
 }
 
 }  // namespace
 
-std::vector<std::string> included_headers(const EditedFile& file, const char* point) {
+std::vector<std::string> included_headers(const SourceText& file, const char* point) {
     std::vector<std::string> headers;
     std::string_view text(file.text.data(), file.offset_of(point));
     for_each_line(text, [&](std::string_view line) {
@@ -168,7 +168,7 @@ std::vector<std::string> included_headers(const EditedFile& file, const char* po
     return headers;
 }
 
-bool tag_declared_before(const EditedFile& file, const char* point, std::string_view tag,
+bool tag_declared_before(const SourceText& file, const char* point, std::string_view tag,
                          const std::vector<std::string>& headers, Declarations& declarations) {
     // The clean copy may hold the tag keyword and its name apart: "struct  s".
     std::string_view clean = clean_before(file, point);

@@ -13,7 +13,7 @@
 
 struct CompileCommand;
 struct Declarations;
-struct EditedFile;
+struct SourceText;
 
 // A declaration that may go into a file, before the byte at offset.
 struct ScopeQuestion {
@@ -37,11 +37,11 @@ std::optional<std::vector<ScopeAnswer>> ask_compiler_about_scope(
 
 // The headers named by the #include lines of file's text before point, as
 // written between the quotes or angle brackets.
-std::vector<std::string> included_headers(const EditedFile& file, const char* point);
+std::vector<std::string> included_headers(const SourceText& file, const char* point);
 
 // True when the tag ("struct utimbuf") is written at file scope (outside
 // every brace and parenthesis) in the clean copy before point, or occurs in
 // the text of a record of one of headers (a file of declarations whose name
 // ends in "/" and the header's name).
-bool tag_declared_before(const EditedFile& file, const char* point, std::string_view tag,
+bool tag_declared_before(const SourceText& file, const char* point, std::string_view tag,
                          const std::vector<std::string>& headers, Declarations& declarations);

@@ -21,7 +21,7 @@
 
 // True when name, found before the header's lists, is the function's: its
 // own name, or a macro of the file whose every definition there makes it.
-static bool names_the_function(const EditedFile& file, std::string_view name,
+static bool names_the_function(const SourceText& file, std::string_view name,
                                const char* function) {
     if (name == function) return true;
     if (!file.macros.count(std::string(name))) return false;

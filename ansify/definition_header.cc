@@ -79,7 +79,7 @@ static std::string listed_return_type(const char* text, const char* name) {
     return std::string(listed.substr(space + 1, at - space - 1));
 }
 
-bool lacks_return_type(const EditedFile& file, const HeaderLists& header) {
+bool lacks_return_type(const SourceText& file, const HeaderLists& header) {
     // The walk only reads the clean copy, which edits leave as it was.
     const char* limit = file.clean_begin - 1;
     const char* p = header.name.data() - 1;

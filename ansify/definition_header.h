@@ -10,6 +10,7 @@
 #include "support/declarator.h"
 
 struct EditedFile;
+struct SourceText;
 
 // The ')' that ends the last parameter list of the header of the definition
 // whose recorded line starts at line_start: the rightmost ')' at or before
@@ -34,7 +35,7 @@ struct DeclRecord;
 
 // True when the header is written without a return type: `add(a, b)',
 // perhaps after `static'.
-bool lacks_return_type(const EditedFile& file, const HeaderLists& header);
+bool lacks_return_type(const SourceText& file, const HeaderLists& header);
 
 // Gives a header written without a return type return_type, or when it is
 // null the one record's listing names, in front of its name. Only a type

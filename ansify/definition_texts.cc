@@ -40,7 +40,7 @@ std::map<SourceFile*, std::vector<const DeclRecord*>> wanted_definitions(
 
 // The words of text that are macros of file standing for `register' in
 // every definition the file gives them.
-std::vector<std::string> register_macros(const EditedFile& file, const std::string& text) {
+std::vector<std::string> register_macros(const SourceText& file, const std::string& text) {
     std::vector<std::string> macros;
     if (file.macros.empty()) return macros;
     for_each_token(text, [&](std::string_view token) {

@@ -93,7 +93,7 @@ static const char* global_insertion_point(EditedFile& file, const DeclRecord* de
 }
 
 // The line break the file uses: the one of its first line.
-static const char* file_line_break(const EditedFile& file) {
+static const char* file_line_break(const SourceText& file) {
     const void* newline = memchr(file.clean_begin, '\n', file.clean_end + 1 - file.clean_begin);
     return line_break_at(file, static_cast<const char*>(newline));
 }
@@ -231,7 +231,7 @@ static std::vector<std::string> global_lines(EditedFile& file, SourceFile* sourc
 }
 
 // True when position starts a line.
-static bool at_line_start(const EditedFile& file, const char* position) {
+static bool at_line_start(const SourceText& file, const char* position) {
     return position == file.clean_begin || file.text_at(position - 1) == '\n';
 }
 
@@ -239,7 +239,7 @@ static bool at_line_start(const EditedFile& file, const char* position) {
 // lines and a blank line, after one more blank line unless one is there
 // already (or blank_above says one will be); elsewhere on a line, the lines
 // between line breaks, then a blank line. Empty when there are no lines.
-static std::string block_text(const EditedFile& file, const char* point,
+static std::string block_text(const SourceText& file, const char* point,
                               const std::vector<std::string>& lines, const char* line_break,
                               bool blank_above) {
     if (lines.empty()) return "";
@@ -273,7 +273,7 @@ static void plan_header(HeaderPlan& plan, const DeclRecord* record) {
 // The #include lines of the plan's headers put at place; after_include
 // tells that an #include line is right above it, else they are followed
 // by a blank line.
-static std::string include_text(const EditedFile& file, const char* place, bool after_include,
+static std::string include_text(const SourceText& file, const char* place, bool after_include,
                                 const HeaderPlan& plan, const char* line_break) {
     if (plan.headers.empty()) return "";
     std::string text;

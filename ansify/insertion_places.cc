@@ -85,7 +85,7 @@ std::vector<BlankLine> blank_lines(std::string_view text, size_t from, size_t to
     return lines;
 }
 
-std::string_view text_of(const EditedFile& file) {
+std::string_view text_of(const SourceText& file) {
     return std::string_view(file.text.data(), file.clean_end - file.clean_begin);
 }
 
@@ -96,7 +96,7 @@ size_t line_start_of(std::string_view text, size_t offset) {
 }
 
 // True when only blanks stand between the start of position's line and it.
-bool begins_line(const EditedFile& file, const char* position) {
+bool begins_line(const SourceText& file, const char* position) {
     std::string_view text = text_of(file);
     for (size_t at = file.offset_of(position); at > 0; at--) {
         char c = text[at - 1];
@@ -108,7 +108,7 @@ bool begins_line(const EditedFile& file, const char* position) {
 
 }  // namespace
 
-const char* header_place(const EditedFile& file, const char* first, bool* after_include) {
+const char* header_place(const SourceText& file, const char* first, bool* after_include) {
     std::string_view text = text_of(file);
     std::vector<BlankLine> lines = blank_lines(text, 0, file.offset_of(first));
     *after_include = false;
@@ -140,7 +140,7 @@ const char* header_place(const EditedFile& file, const char* first, bool* after_
                                     : first;
 }
 
-const char* block_place(const EditedFile& file, const char* start, const char* first) {
+const char* block_place(const SourceText& file, const char* start, const char* first) {
     if (!begins_line(file, first)) return first;
     std::string_view text = text_of(file);
     size_t line_start = line_start_of(text, file.offset_of(first));
@@ -156,7 +156,7 @@ const char* block_place(const EditedFile& file, const char* start, const char* f
     return file.clean_begin + (block < lines.size() ? lines[block].begin : line_start);
 }
 
-bool follows_blank_line(const EditedFile& file, const char* place) {
+bool follows_blank_line(const SourceText& file, const char* place) {
     std::string_view text = text_of(file);
     size_t at = file.offset_of(place);
     if (at == 0) return true;

@@ -35,7 +35,7 @@ std::string writable_list_text(std::string_view text) {
     return writable;
 }
 
-bool free_of_macros(const EditedFile& file, const char* text, const DeclRecord* record) {
+bool free_of_macros(const SourceText& file, const char* text, const DeclRecord* record) {
     std::string_view macro = first_defined_macro(file.macros, text);
     if (macro.empty()) return true;
     warning_at(shorten_name(record->file->entry->key), record->line,

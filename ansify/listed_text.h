@@ -6,7 +6,7 @@
 #include <string_view>
 
 struct DeclRecord;
-struct EditedFile;
+struct SourceText;
 
 // The identifier of the old variable-argument convention; functions written
 // with it are never converted.
@@ -29,4 +29,4 @@ std::string writable_list_text(std::string_view text);
 // True when no identifier of text, which comes from the listing and is to be
 // written into file for record, is a macro of file; otherwise false, after a
 // warning naming the macro at the line of record.
-bool free_of_macros(const EditedFile& file, const char* text, const DeclRecord* record);
+bool free_of_macros(const SourceText& file, const char* text, const DeclRecord* record);

@@ -87,7 +87,7 @@ void gather(EditedFile& file, const char* from, const char* to, std::vector<Owne
 }
 
 // The display column of position on its line, tabs stopping every eight.
-int column_of(const EditedFile& file, const char* position) {
+int column_of(const SourceText& file, const char* position) {
     const char* start = position;
     while (start > file.clean_begin && start[-1] != '\n') start--;
     int column = 0;
@@ -98,7 +98,7 @@ int column_of(const EditedFile& file, const char* position) {
 
 // True when the lines around position are indented with tabs more often
 // than with spaces alone: the file's own style, as near the definition.
-bool indents_with_tabs(const EditedFile& file, const char* position) {
+bool indents_with_tabs(const SourceText& file, const char* position) {
     const char* p = position;
     while (p > file.clean_begin && p[-1] != '\n') p--;
     int tabs = 0;

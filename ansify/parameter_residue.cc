@@ -67,7 +67,7 @@ static bool blank_only(std::string_view text) {
 
 // The indentation of the text's line that starts at offset: its leading
 // blanks and tabs.
-static std::string indentation_at(const EditedFile& file, size_t offset) {
+static std::string indentation_at(const SourceText& file, size_t offset) {
     size_t end = offset;
     while (end < file.text.size() && (file.text[end] == ' ' || file.text[end] == '\t')) end++;
     return file.text.substr(offset, end - offset);

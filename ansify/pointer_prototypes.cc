@@ -202,7 +202,7 @@ void add_pointer_uses(const TypedFunctions& typed, const PointerRun& run, size_t
 // The list every function stored in a pointer has, a pointer of the probe
 // stored there having the list of texts it has, or empty after saying
 // (with say) which two disagree.
-std::string agreed_list(const EditedFile& file, const EmptyPointerList& list,
+std::string agreed_list(const SourceText& file, const EmptyPointerList& list,
                         std::vector<StoredFunction> stored, const std::vector<std::string>& texts,
                         bool say) {
     if (stored.empty()) return "";

@@ -178,7 +178,7 @@ struct Derivation {
 };
 
 // True when word is a macro of the file; most files have none to look up.
-bool is_macro(const EditedFile& file, std::string_view word) {
+bool is_macro(const SourceText& file, std::string_view word) {
     return !file.macros.empty() && file.macros.count(std::string(word)) != 0;
 }
 
@@ -311,7 +311,7 @@ int name_index(const Derivation& d, std::string_view name) {
 }
 
 // The text of the clean-copy stretch span as the source has it.
-std::string_view source_text(const EditedFile& file, Span span) {
+std::string_view source_text(const SourceText& file, Span span) {
     return std::string_view(file.text).substr(file.offset_of(span.from), span.to - span.from);
 }
 

@@ -1,5 +1,5 @@
-// The file being edited: its text, the clean copy that conversions scan, the
-// line cursor, the macros the file defines and the edits made so far. A
+// The file being edited: its text as the conversions scan it (a SourceText),
+// its records, the line cursor and the edits made so far. A
 // scan that meets something it does not expect gives up through
 // give_up_confused, which leaves the running conversion for its recovery
 // point.
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editing/replacements.h"
+#include "editing/source_text.h"
 
 struct DeclRecord;
 struct SourceFile;
@@ -23,33 +24,12 @@ struct Refusal {
     EditKind kind;
 };
 
-struct EditedFile {
+struct EditedFile : SourceText {
     // Takes the text of the file path (an absolute name) whose records are
-    // records (null when there are none) and builds its clean copy.
+    // records (null when there are none).
     EditedFile(const char* path, SourceFile* records, std::string text);
-    EditedFile(const EditedFile&) = delete;
-    EditedFile& operator=(const EditedFile&) = delete;
 
-    const char* path;        // absolute name
-    const char* shown_name;  // the short name that messages use
-    SourceFile* records;     // the file's records, in line order
-
-    // The file's bytes and one spare newline, so that every line ends in one.
-    std::string text;
-    // A guard byte, the clean copy, a newline and a NUL. The clean copy has
-    // the text's length and keeps every newline: a position in it names the
-    // byte of the text at the same offset, and lines agree with the text's.
-    std::string clean_buffer;
-    // The clean copy: [clean_begin, clean_end). The byte before clean_begin
-    // and the two after clean_end may be read, but are never text.
-    const char* clean_begin;
-    const char* clean_end;
-    bool cleaned_whole;  // false when the text ends inside a literal or comment
-    // The same for the edited files of the run built from the same text.
-    unsigned long text_serial;
-
-    // The names the file defines as macros ("#define NAME").
-    std::unordered_set<std::string> macros;
+    SourceFile* records;  // the file's records, in line order
 
     // The edits of the conversions that completed, and of the running one.
     Replacements edits;
@@ -114,11 +94,6 @@ struct EditedFile {
     // declined, so that its other records stay as they are too.
     void record_refusal(const char* function, int line);
 
-    // The text byte at a clean-copy position.
-    char text_at(const char* position) const { return text[position - clean_begin]; }
-
-    // The offset of a clean-copy position in the text.
-    size_t offset_of(const char* position) const { return position - clean_begin; }
 
     // 1 plus the number of newlines from clean_begin through position; 1 for a
     // position before clean_begin. Counts on from the previous answer, so a

@@ -14,7 +14,7 @@ const char* end_of_line(EditedFile& file, const char* position) {
     return p;
 }
 
-const char* last_of_line(const EditedFile& file, const char* line_start) {
+const char* last_of_line(const SourceText& file, const char* line_start) {
     // The byte at clean_end holds the newline appended to a file that lacks
     // a final one, so a last line ends there.
     const char* p = line_start;
@@ -22,15 +22,15 @@ const char* last_of_line(const EditedFile& file, const char* line_start) {
     return p - 1;
 }
 
-const char* line_break_at(const EditedFile& file, const char* newline) {
+const char* line_break_at(const SourceText& file, const char* newline) {
     return newline > file.clean_begin && file.text_at(newline - 1) == '\r' ? "\r\n" : "\n";
 }
 
-bool holds_only_code(const EditedFile& file, const char* from, const char* to) {
+bool holds_only_code(const SourceText& file, const char* from, const char* to) {
     return memcmp(file.text.data() + file.offset_of(from), from, to - from) == 0;
 }
 
-bool starts_directive(const EditedFile& file, const char* position) {
+bool starts_directive(const SourceText& file, const char* position) {
     if (file.text_at(position) != '#') return false;
     for (const char* p = position - 1; p >= file.clean_begin && file.text_at(p) != '\n'; p--)
         if (!is_white_space(file.text_at(p))) return false;

@@ -6,6 +6,7 @@
 #include <string>
 
 struct EditedFile;
+struct SourceText;
 
 // The newline that ends the line holding position. Every text ends in one,
 // at clean_end at the latest, so the walk cannot run off the text.
@@ -13,20 +14,20 @@ const char* end_of_line(EditedFile& file, const char* position);
 
 // The last character of the line that starts at line_start: the one before
 // the newline that ends it, or before clean_end on a last line without one.
-const char* last_of_line(const EditedFile& file, const char* line_start);
+const char* last_of_line(const SourceText& file, const char* line_start);
 
 // The line break of the text that ends in the newline at position: "\r\n"
 // in a file written with carriage returns, else "\n".
-const char* line_break_at(const EditedFile& file, const char* newline);
+const char* line_break_at(const SourceText& file, const char* newline);
 
 // True when the text of the positions [from, to) equals their clean copy:
 // code and white space only, no comment, literal or preprocessing line.
-bool holds_only_code(const EditedFile& file, const char* from, const char* to);
+bool holds_only_code(const SourceText& file, const char* from, const char* to);
 
 // True when the text at the clean-copy position is a '#' that is the first
 // non-blank of its line: a preprocessing line (or, rarely, a comment line
 // that looks like one, which callers refuse as well).
-bool starts_directive(const EditedFile& file, const char* position);
+bool starts_directive(const SourceText& file, const char* position);
 
 // The text of [from, to) with every character of code blanked, so that its
 // comments and line breaks stay where they were. Gives up when the stretch

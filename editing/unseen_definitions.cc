@@ -43,7 +43,7 @@ enum class Directive { none, opens, next_branch, closes };
 
 // The conditional directive on the line that starts at line_start, read from
 // the text (the clean copy has blanked it).
-Directive directive_at(const EditedFile& file, const char* line_start) {
+Directive directive_at(const SourceText& file, const char* line_start) {
     const char* p = file.text.data() + file.offset_of(line_start);
     while (*p == ' ' || *p == '\t') p++;
     if (*p != '#' || file.clean_begin[p - file.text.data()] == '#') return Directive::none;

@@ -24,7 +24,7 @@ static bool is_attribute_keyword(std::string_view word) {
 
 // The position after an attribute ("__attribute__ ((...))") that starts at
 // p, or p when none does.
-static const char* after_attribute(const EditedFile& file, const char* p) {
+static const char* after_attribute(const SourceText& file, const char* p) {
     const char* end = p;
     while (is_ident_char(*end)) end++;
     if (!is_attribute_keyword(std::string_view(p, end - p))) return p;
@@ -54,7 +54,7 @@ static const char* close_before_brace(const char* brace, const char* limit) {
 
 // The '{' that the ')' at close is followed by, with blanks and attributes
 // between them; null when something else follows.
-static const char* brace_after_close(const EditedFile& file, const char* close) {
+static const char* brace_after_close(const SourceText& file, const char* close) {
     const char* p = close + 1;
     for (;;) {
         p = skip_white_space(p, file.clean_end);

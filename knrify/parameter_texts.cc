@@ -62,7 +62,7 @@ std::vector<std::string_view> names_of(const char* names) {
 
 }  // namespace
 
-const char* unmovable_content(const EditedFile& file, const ParamList& list, const char** where) {
+const char* unmovable_content(const SourceText& file, const ParamList& list, const char** where) {
     for (const char* p = list.open + 1; p < list.close; p++) {
         *where = p;
         // A literal's closing quote stays in the clean copy.

@@ -9,7 +9,7 @@
 
 #include "support/declarator.h"
 
-struct EditedFile;
+struct SourceText;
 
 // Why the parameter texts could not be taken, and where.
 struct ParameterTextsRefusal {
@@ -20,7 +20,7 @@ struct ParameterTextsRefusal {
 // The cause that keeps the text of list from being moved or split with
 // certainty (a preprocessing line, whose meaning would change, or a literal
 // in it), with *where set to its position; null when there is none.
-const char* unmovable_content(const EditedFile& file, const ParamList& list, const char** where);
+const char* unmovable_content(const SourceText& file, const ParamList& list, const char** where);
 
 // Fills *declarations with one declaration per parameter of the function's
 // own list own ("unsigned long n;"), each parameter's text with its comments

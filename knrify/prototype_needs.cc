@@ -11,7 +11,7 @@ bool has_ellipsis(const char* text) {
     return strstr(text, "...") != nullptr;
 }
 
-const char* attribute_in_statement(const EditedFile& file, const char* from, const char* to) {
+const char* attribute_in_statement(const SourceText& file, const char* from, const char* to) {
     const char* start = from;
     while (start > file.clean_begin && start[-1] != ';' && start[-1] != '{' && start[-1] != '}')
         start--;

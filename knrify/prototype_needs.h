@@ -6,6 +6,7 @@
 #include <string>
 
 struct EditedFile;
+struct SourceText;
 
 // True when text contains "..." anywhere: a variadic function keeps its
 // prototype, and an empty list does not match one with an ellipsis.
@@ -16,7 +17,7 @@ bool has_ellipsis(const char* text);
 // to the ';' or '{' after to. Null when there is none. An attribute that
 // names parameters (nonnull, access, format) makes the compiler reject the
 // function once its prototype is gone.
-const char* attribute_in_statement(const EditedFile& file, const char* from, const char* to);
+const char* attribute_in_statement(const SourceText& file, const char* from, const char* to);
 
 // The cause of a refusal for the attribute at position: "`__attribute__'
 // may need the prototype".
