@@ -55,6 +55,22 @@ std::vector<std::string> register_macros(const SourceText& file, const std::stri
     return macros;
 }
 
+// Calls visit(definition, list) with the own parameter list of each of
+// definitions, in line order, that has one; stops where the file's text
+// no longer holds a definition's line.
+template <typename Visit>
+void for_each_own_list(EditedFile& file, std::vector<const DeclRecord*>& definitions,
+                       Visit&& visit) {
+    std::sort(definitions.begin(), definitions.end(),
+              [](const DeclRecord* a, const DeclRecord* b) { return a->line < b->line; });
+    for (const DeclRecord* d : definitions) {
+        const char* line_start = nullptr;
+        if (!recovery_point(file, [&] { line_start = file.advance_to_line(d->line); })) return;
+        std::string own;
+        if (own_parameter_text(file, d, line_start, &own)) visit(d, own);
+    }
+}
+
 }  // namespace
 
 DefinitionTexts collect_definition_texts(Declarations& declarations,
@@ -69,16 +85,10 @@ DefinitionTexts collect_definition_texts(Declarations& declarations,
         if (int failure = read_whole_file(path, &text))
             fatal("error reading input file `%s': %s\n", shorten_name(path), error_text(failure));
         EditedFile file(path, source, std::move(text));
-        std::sort(definitions.begin(), definitions.end(),
-                  [](const DeclRecord* a, const DeclRecord* b) { return a->line < b->line; });
-        for (const DeclRecord* d : definitions) {
-            const char* line_start = nullptr;
-            if (!recovery_point(file, [&] { line_start = file.advance_to_line(d->line); })) break;
-            std::string own;
+        for_each_own_list(file, definitions, [&](const DeclRecord* d, const std::string& own) {
             // A declaration is a prototype: `register' is the definition's alone.
-            if (own_parameter_text(file, d, line_start, &own))
-                texts[d] = without_register(own, register_macros(file, own));
-        }
+            texts[d] = without_register(own, register_macros(file, own));
+        });
     }
     return texts;
 }
@@ -89,17 +99,11 @@ void derive_own_lists_ahead(SourceFile* source) {
         if (r->is_definition && !r->is_prototyped) definitions.push_back(r);
     std::string text;
     if (definitions.empty() || read_whole_file(source->entry->key, &text) != 0) return;
-    std::sort(definitions.begin(), definitions.end(),
-              [](const DeclRecord* a, const DeclRecord* b) { return a->line < b->line; });
     bool was_quiet = is_quiet();
     set_quiet(true);
     EditedFile file(source->entry->key, source, std::move(text));
-    for (const DeclRecord* d : definitions) {
-        const char* line_start = nullptr;
-        if (!recovery_point(file, [&] { line_start = file.advance_to_line(d->line); })) break;
-        std::string own;
-        own_parameter_text(file, d, line_start, &own);
-    }
+    // Derived is kept: the probes and the conversion ask again.
+    for_each_own_list(file, definitions, [](const DeclRecord*, const std::string&) {});
     set_quiet(was_quiet);
 }
 

@@ -19,7 +19,6 @@
 #include "support/declarator.h"
 #include "support/diagnostics.h"
 #include "support/progress.h"
-#include "support/subprocess.h"
 #include "support/text.h"
 
 // The type the default argument promotions make of the listed parameter
@@ -90,8 +89,7 @@ ProbedPromotions probe_promotions(Declarations& declarations, const Options& opt
         asked.push_back(std::move(parameters));
         places.push_back(std::move(here));
     }
-    int jobs = options.jobs > 0 ? options.jobs : static_cast<int>(processor_count());
-    std::vector<CapturedRun> runs = probe_compiles(requests, jobs, [&](size_t i) {
+    std::vector<CapturedRun> runs = probe_compiles(requests, options.job_count(), [&](size_t i) {
         show_progress("probing", static_cast<int>(i + 1), static_cast<int>(requests.size()),
                       shorten_name(requests[i].path));
     });

@@ -241,16 +241,23 @@ struct CheckState {
 
 namespace {
 
-using Check = CheckState;
+// The real name of path, or empty with errno set.
+std::string real_name_of(const char* path) {
+    char* real = realpath(path, nullptr);
+    if (!real) return "";
+    std::string name = real;
+    free(real);
+    return name;
+}
 
-const CompileCommand& command_of(const Check& check, const CheckedFile& file) {
+const CompileCommand& command_of(const CheckState& check, const CheckedFile& file) {
     return command_for(file.file->path, *check.settings.compile, check.settings.own_commands);
 }
 
 // The text of the header real, outside the run, when it includes one of
 // the run's headers, directly or through others like it; found as search
 // says.
-const std::optional<std::string>& bridge_text(Check& check, const std::string& real,
+const std::optional<std::string>& bridge_text(CheckState& check, const std::string& real,
                                               const IncludeSearch& search) {
     auto known = check.bridges.find(real);
     if (known != check.bridges.end()) return known->second;
@@ -273,7 +280,7 @@ const std::optional<std::string>& bridge_text(Check& check, const std::string& r
 // too, so that no old text of the run's headers is read from the disk.
 // While the run converts, a header of the run not converted yet has no new
 // text: its real name goes to *pending, and the text is not the unit's.
-std::string unit_text(Check& check, const CheckUnit& unit, bool old,
+std::string unit_text(CheckState& check, const CheckUnit& unit, bool old,
                       std::vector<CheckedFile*>* inlined, std::string* pending = nullptr) {
     const EditedFile& file = *unit.file->file;
     if (old) return check_text(file.path, unit.file->old_text(), {}, [](const std::string&) {
@@ -300,7 +307,7 @@ std::string unit_text(Check& check, const CheckUnit& unit, bool old,
 
 // The diagnostics of the classes GCC 14 makes errors that unit's old
 // text has, by place.
-void make_baseline(Check& check, CheckUnit& unit) {
+void make_baseline(CheckState& check, CheckUnit& unit) {
     unit.baseline_made = true;
     std::vector<std::string> flags;
     for (const std::string& name : check.classes) flags.push_back("-W" + name);
@@ -317,7 +324,7 @@ void make_baseline(Check& check, CheckUnit& unit) {
 // Compiles a text of unit (its new one with inlined headers, or its old
 // one) without the options that make warnings errors, for its types;
 // waits for it.
-CheckOutcome compile_for_types(Check& check, const CheckUnit& unit, const std::string& text) {
+CheckOutcome compile_for_types(CheckState& check, const CheckUnit& unit, const std::string& text) {
     CheckCompile run =
         start_check_compile(command_of(check, *unit.file), unit.file->file->path, text, {});
     return finish_check_compile(run);
@@ -335,7 +342,7 @@ constexpr int baseline_slack = 2;
 
 // True when d fails the check: an error, or a warning of a class GCC 14
 // makes an error that the old text did not have at its place.
-bool fails(Check& check, CheckUnit& unit, const Diagnostic& d) {
+bool fails(CheckState& check, CheckUnit& unit, const Diagnostic& d) {
     if (d.is_error() && !is_error_by_default(d.warning_class)) return true;
     if (!is_error_by_default(d.warning_class)) return false;
     if (!unit.baseline_made) make_baseline(check, unit);
@@ -352,7 +359,7 @@ bool fails(Check& check, CheckUnit& unit, const Diagnostic& d) {
 
 // The shown place and text of d: "util.c:40: too few arguments to
 // function 'die'", its line that of the old text.
-std::string reason_of(const Check& check, const Diagnostic& d) {
+std::string reason_of(const CheckState& check, const Diagnostic& d) {
     int line = d.place.line;
     auto found = check.by_path.find(d.place.file);
     if (found != check.by_path.end()) line = old_line_of(*found->second->file, line);
@@ -367,7 +374,7 @@ std::string reason_of(const Check& check, const Diagnostic& d) {
 
 // True when function has an edit that changes a text, other than an
 // insertion, in some file of the run.
-bool has_own_edits(const Check& check, const std::string& function) {
+bool has_own_edits(const CheckState& check, const std::string& function) {
     for (CheckedFile* file : check.files)
         for (const Replacement& r : file->file->edits.entries())
             if (r.kind != EditKind::insertion && r.changes(file->file->text))
@@ -387,7 +394,7 @@ bool inserts(const CheckedFile& file, const std::string& function) {
 
 // What d is laid to: the edits on its lines and on those of its notes,
 // and the functions it names; the file it stands in when nothing is.
-std::vector<Hold> attribute(const Check& check, const CheckUnit& unit, const Diagnostic& d) {
+std::vector<Hold> attribute(const CheckState& check, const CheckUnit& unit, const Diagnostic& d) {
     std::vector<Hold> holds;
     std::string reason = reason_of(check, d);
     auto add = [&](const std::string& function, CheckedFile* file) {
@@ -422,7 +429,7 @@ std::vector<Hold> attribute(const Check& check, const CheckUnit& unit, const Dia
 
 // The holds for the functions whose types the new text of unit changed, by
 // the outcome of its compile.
-std::vector<Hold> changed_type_holds(Check& check, CheckUnit& unit, CheckOutcome& outcome,
+std::vector<Hold> changed_type_holds(CheckState& check, CheckUnit& unit, CheckOutcome& outcome,
                                      const std::vector<CheckedFile*>& inlined) {
     std::vector<Hold> holds;
     std::vector<CheckedFile*> files = {unit.file};
@@ -473,7 +480,7 @@ std::vector<Hold> changed_type_holds(Check& check, CheckUnit& unit, CheckOutcome
 
 // The holds that the outcome of unit's compile of text calls for; none when
 // its new text passes.
-std::vector<Hold> judge(Check& check, CheckUnit& unit, CheckOutcome& outcome,
+std::vector<Hold> judge(CheckState& check, CheckUnit& unit, CheckOutcome& outcome,
                         const std::string& text, const std::vector<CheckedFile*>& inlined) {
     std::vector<Hold> holds;
     // The error is reported: no text goes unchecked.
@@ -515,7 +522,7 @@ bool is_held(const Held& held, const Hold& hold) {
 // Holds back what file's edits hold that is not held back yet, naming each
 // function and each inserted declaration once, at the old line of its
 // first edit there; returns how many it named.
-int hold_with_file(Check& check, CheckedFile& file) {
+int hold_with_file(CheckState& check, CheckedFile& file) {
     EditedFile& edited = *file.file;
     std::set<std::string>& insertions = check.held.insertions[&file];
     int named = 0;
@@ -544,7 +551,7 @@ int hold_with_file(Check& check, CheckedFile& file) {
 
 // Applies a hold, saying why the first time; true when it held something
 // new back.
-bool apply(Check& check, const Hold& hold) {
+bool apply(CheckState& check, const Hold& hold) {
     if (hold.function.empty()) {
         if (!check.held.whole.insert(hold.file).second) return false;
         note("`%s' left as it is: %s\n", hold.file->file->shown_name, hold.reason.c_str());
@@ -568,7 +575,7 @@ bool apply(Check& check, const Hold& hold) {
 }
 
 // Drops, in every file, the edits the holds so far call for.
-void drop_all_held(Check& check) {
+void drop_all_held(CheckState& check) {
     for (CheckedFile* file : check.files) {
         auto here = check.held.insertions.find(file);
         drop_held_edits(*file->file, check.held.functions,
@@ -579,7 +586,7 @@ void drop_all_held(Check& check) {
 
 // The units of the check: every source, and every header no source of the
 // run includes.
-std::vector<CheckUnit> make_units(Check& check) {
+std::vector<CheckUnit> make_units(CheckState& check) {
     // What the run's conversion left: only the headers converted are the run's.
     check.headers.clear();
     check.bridges.clear();
@@ -588,10 +595,9 @@ std::vector<CheckUnit> make_units(Check& check) {
         const char* path = file->file->path;
         check.by_path[path] = file;
         if (!std::string_view(path).ends_with(".c")) {
-            char* real = realpath(path, nullptr);
-            if (real) {
+            std::string real = real_name_of(path);
+            if (!real.empty()) {
                 check.headers[real] = file;
-                free(real);
             } else {
                 error("can't find the real name of `%s': %s\n", file->file->shown_name,
                       error_text(errno));
@@ -636,7 +642,7 @@ bool unchanged(const CheckUnit& unit, const UnitCompile& compile) {
 // Asks the driver, once, which classes GCC 14 makes errors it knows, with
 // a copy of an empty text beside path; false when that compile failed, as
 // reported.
-bool error_classes_known(Check& check, const char* path) {
+bool error_classes_known(CheckState& check, const char* path) {
     if (!check.classes_asked) {
         check.classes_asked = true;
         check.classes = known_error_classes(*check.settings.compile, path, &check.classes_failed);
@@ -646,7 +652,7 @@ bool error_classes_known(Check& check, const char* path) {
 }
 
 // The compiles started while the run converted that are still running.
-int early_running(const Check& check) {
+int early_running(const CheckState& check) {
     int running = 0;
     for (const auto& [path, early] : check.early)
         if (early.run.pid >= 0 && !child_has_ended(early.run.pid)) running++;
@@ -657,7 +663,7 @@ int early_running(const Check& check) {
 // run it inlines is converted; otherwise sets *header to the real name of
 // one that is not and returns false. A unit that changes nothing is not
 // compiled.
-bool start_early_compile(Check& check, CheckedFile& file, std::string* header) {
+bool start_early_compile(CheckState& check, CheckedFile& file, std::string* header) {
     CheckUnit unit;
     unit.file = &file;
     UnitCompile compile;
@@ -674,7 +680,7 @@ bool start_early_compile(Check& check, CheckedFile& file, std::string* header) {
 // Starts the compiles of the waiting sources that may start: up to jobs
 // running, in the order of their conversion, each once the header it
 // waited for is converted or known to stay as it is.
-void start_waiting_compiles(Check& check) {
+void start_waiting_compiles(CheckState& check) {
     int free_jobs = check.settings.jobs - early_running(check);
     for (auto waiting = check.waiting.begin(); waiting != check.waiting.end() && free_jobs > 0;) {
         auto header = check.headers.find(waiting->header);
@@ -694,7 +700,7 @@ void start_waiting_compiles(Check& check) {
 
 // Waits for the compiles started while the run converted that nothing
 // took over, and forgets them.
-void forget_early_compiles(Check& check) {
+void forget_early_compiles(CheckState& check) {
     for (auto& [path, early] : check.early) abandon_check_compile(early.run);
     check.early.clear();
     check.waiting.clear();
@@ -703,7 +709,7 @@ void forget_early_compiles(Check& check) {
 // Takes over, for each unit due, the compile started while the run
 // converted when it compiles the text due; a compile of another text is
 // waited for and forgotten. Returns how many it took over, all running.
-int take_early_compiles(Check& check, const std::vector<CheckUnit>& units,
+int take_early_compiles(CheckState& check, const std::vector<CheckUnit>& units,
                         std::vector<UnitCompile>& compiles, const std::vector<bool>& due) {
     int taken = 0;
     for (size_t i = 0; i < units.size(); i++) {
@@ -722,7 +728,7 @@ int take_early_compiles(Check& check, const std::vector<CheckUnit>& units,
 // One round: compiles every unit whose text changed since it last passed,
 // up to jobs at once, and applies the holds their outcomes call for. True
 // when every unit passed.
-bool check_round(Check& check, std::vector<CheckUnit>& units, bool last) {
+bool check_round(CheckState& check, std::vector<CheckUnit>& units, bool last) {
     std::vector<UnitCompile> compiles(units.size());
     std::vector<bool> due(units.size());
     for (size_t i = 0; i < units.size(); i++) {
@@ -786,7 +792,7 @@ bool check_round(Check& check, std::vector<CheckUnit>& units, bool last) {
 // The places where the run's files, as they will be, use a function
 // without its prototype: a changed file's from its last passing compile,
 // any other file's from the run's records of it.
-std::vector<UnprototypedUse> unprototyped_uses(const Check& check,
+std::vector<UnprototypedUse> unprototyped_uses(const CheckState& check,
                                                const std::vector<CheckUnit>& units) {
     std::set<std::string> changed;
     for (CheckedFile* file : check.files)
@@ -808,7 +814,7 @@ std::vector<UnprototypedUse> unprototyped_uses(const Check& check,
 // Holds back each function whose parameters the promotions change that a
 // call of the run will reach without its prototype, naming such a place;
 // true when it held one back.
-bool hold_unprototyped_calls(Check& check, const std::vector<CheckUnit>& units) {
+bool hold_unprototyped_calls(CheckState& check, const std::vector<CheckUnit>& units) {
     std::set<std::string> promoted;
     for (CheckedFile* file : check.files)
         for (const auto& w : file->file->conversion_warnings)
@@ -838,11 +844,8 @@ CompilerCheck::CompilerCheck(const CheckSettings& settings,
     : check_(std::make_unique<CheckState>(settings)) {
     // A header the run is still to convert: sources that include it wait.
     for (const char* path : to_convert) {
-        if (std::string_view(path).ends_with(".c")) continue;
-        if (char* real = realpath(path, nullptr)) {
-            check_->headers[real] = nullptr;
-            free(real);
-        }
+        std::string real = std::string_view(path).ends_with(".c") ? "" : real_name_of(path);
+        if (!real.empty()) check_->headers[real] = nullptr;
     }
 }
 
@@ -852,24 +855,19 @@ void CompilerCheck::converted(CheckedFile& file) {
     const char* path = file.file->path;
     if (std::string_view(path).ends_with(".c")) {
         check_->waiting.push_back({&file, ""});
-    } else if (char* real = realpath(path, nullptr)) {
+    } else if (std::string real = real_name_of(path); !real.empty()) {
         check_->headers[real] = &file;
-        free(real);
     }
     start_waiting_compiles(*check_);
 }
 
 void CompilerCheck::not_converted(const char* path) {
-    if (std::string_view(path).ends_with(".c")) return;
-    if (char* real = realpath(path, nullptr)) {
-        check_->headers.erase(real);
-        free(real);
-    }
+    if (!std::string_view(path).ends_with(".c")) check_->headers.erase(real_name_of(path));
     start_waiting_compiles(*check_);
 }
 
 int CompilerCheck::check_edits(std::vector<CheckedFile*>& files, std::set<std::string>& held) {
-    Check& check = *check_;
+    CheckState& check = *check_;
     check.files = files;
     check.held.functions = held;
     std::vector<CheckUnit> units = make_units(check);

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "support/subprocess.h"
+
 inline constexpr char version_text[] = "3.0.2";
 
 struct Options {
@@ -33,6 +35,8 @@ struct Options {
 
     // True when the run only tells what it would do (-n, --diff, --check).
     bool changes_nothing() const { return nochange || diff || check; }
+    // The compiles to run at once: -j, or one per processor.
+    int job_count() const { return jobs > 0 ? jobs : static_cast<int>(processor_count()); }
 };
 
 // The options both programs have, for getopt_long: the short ones, and the

@@ -139,7 +139,7 @@ void read_input_listings(Run& run, const CompilationDatabase* database, Program&
     const Options& options = run.options;
     ListingPass pass;
     pass.processors = processor_count();
-    pass.jobs = options.jobs > 0 ? options.jobs : pass.processors;
+    pass.jobs = options.job_count();
     // Each compile started ahead holds two open files until it is read.
     pass.window = 4 * pass.jobs;
     pass.inputs = listing_inputs(run, database);
@@ -272,7 +272,7 @@ EditTally process_files(Run& run, Program& program) {
     settings.own_commands = &check_own_commands;
     settings.made_void = &run.made_void;
     settings.filled_lists = &run.filled_lists;
-    settings.jobs = options.jobs > 0 ? options.jobs : processor_count();
+    settings.jobs = options.job_count();
     std::vector<SourceFile*> files;
     visit_entries(run.declarations.files, [&](NameEntry* entry) { files.push_back(entry->file); });
     // In the order of their names, so that messages and --diff output do
