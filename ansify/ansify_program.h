@@ -3,12 +3,12 @@
 #pragma once
 
 #include "ansify/ansify_settings.h"
-#include "ansify/declaration_conversion.h"
-#include "ansify/definition_texts.h"
-#include "ansify/implicit_declarations.h"
-#include "ansify/deferred_edits.h"
-#include "ansify/promotion_warning.h"
-#include "ansify/void_returns.h"
+#include "ansify/insertions/implicit_declarations.h"
+#include "ansify/modern_c/deferred_edits.h"
+#include "ansify/modern_c/void_returns.h"
+#include "ansify/parameter_lists/declaration_conversion.h"
+#include "ansify/parameter_lists/definition_texts.h"
+#include "ansify/parameter_lists/promotion_warning.h"
 #include "run/program.h"
 
 // What editing does with one record: each kind goes to its own converter.

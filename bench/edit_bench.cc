@@ -13,9 +13,9 @@
 #include <string>
 
 #include "ansify/ansify_program.h"
-#include "editing/edit_file.h"
 #include "listing/name_table.h"
 #include "listing/records.h"
+#include "run/edit_file.h"
 #include "run/process_files.h"
 #include "support/diagnostics.h"
 #include "support/paths.h"

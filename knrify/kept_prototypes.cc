@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "check/promotion_probe.h"
 #include "editing/file_selection.h"
-#include "editing/promotion_probe.h"
 #include "listing/compile.h"
 #include "listing/name_table.h"
 #include "listing/records.h"

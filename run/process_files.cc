@@ -12,12 +12,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "editing/edit_file.h"
 #include "editing/file_selection.h"
 #include "listing/aux_info.h"
 #include "listing/compile_commands.h"
 #include "listing/name_table.h"
 #include "listing/records.h"
+#include "run/edit_file.h"
 #include "run/program.h"
 #include "run/run.h"
 #include "support/diagnostics.h"

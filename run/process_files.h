@@ -1,7 +1,7 @@
 // The processing passes of a run, each finished before the next begins.
 #pragma once
 
-#include "editing/edit_file.h"
+#include "run/edit_file.h"
 
 struct NameEntry;
 struct Run;

@@ -5,8 +5,8 @@
 
 #include <getopt.h>
 
-#include "editing/edit_file.h"
 #include "listing/records.h"
+#include "run/edit_file.h"
 #include "run/options.h"
 
 struct Run;

@@ -2,8 +2,8 @@
 // and how the compiler driver is run.
 #pragma once
 
-#include "editing/declared_types.h"
-#include "editing/unknown_lists.h"
+#include "check/declared_types.h"
+#include "check/unknown_lists.h"
 #include "listing/compile.h"
 #include "listing/records.h"
 #include "run/options.h"

@@ -1,0 +1,60 @@
+#include "check/probe_compile.h"
+
+#include <cerrno>
+
+#include "check/temporary_source.h"
+#include "listing/compile.h"
+#include "support/diagnostics.h"
+#include "support/paths.h"
+
+namespace {
+
+// A probe compile started and not yet read: its copy and its driver.
+struct StartedProbe {
+    std::string source;  // empty: not started, after an error
+    CapturingChild child;
+};
+
+StartedProbe start_probe(const CompileCommand& compile, const char* path, std::string_view text,
+                         const std::vector<std::string>& flags) {
+    StartedProbe probe;
+    probe.source = write_temporary_source(path, text, "probe");
+    if (probe.source.empty()) {
+        error("can't make a temporary copy of `%s' to check: %s\n", shorten_name(path),
+              error_text(errno));
+        return probe;
+    }
+    probe.child = start_syntax_check(compile, flags, probe.source.c_str());
+    return probe;
+}
+
+CapturedRun finish_probe(StartedProbe& probe) {
+    if (probe.source.empty()) return {};
+    CapturedRun run = finish_capturing_errors(probe.child);
+    remove_temporary(probe.source);
+    return run;
+}
+
+}  // namespace
+
+CapturedRun probe_compile(const CompileCommand& compile, const char* path, std::string_view text,
+                          const std::vector<std::string>& flags) {
+    StartedProbe probe = start_probe(compile, path, text, flags);
+    return finish_probe(probe);
+}
+
+std::vector<CapturedRun> probe_compiles(const std::vector<ProbeRequest>& requests, int jobs,
+                                        const std::function<void(size_t)>& reading) {
+    std::vector<CapturedRun> runs(requests.size());
+    std::vector<StartedProbe> started(requests.size());
+    size_t next = 0;
+    for (size_t i = 0; i < requests.size(); i++) {
+        // Read in order: at most jobs are started and not yet read.
+        for (; next < requests.size() && (next <= i || next < i + jobs); next++)
+            started[next] = start_probe(*requests[next].compile, requests[next].path,
+                                        requests[next].text, requests[next].flags);
+        reading(i);
+        runs[i] = finish_probe(started[i]);
+    }
+    return runs;
+}
