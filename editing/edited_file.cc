@@ -70,26 +70,36 @@ const char* EditedFile::match_open_paren(const char* position) {
 }
 
 const char* EditedFile::last_edited() const {
-    return clean_begin + std::max(edits.end(), pending.end()) - 1;
+    size_t end = edits.end();
+    if (running) end = std::max(end, running->pending.end());
+    return clean_begin + end - 1;
 }
 
-void EditedFile::start_conversion() {
-    pending.clear();
-    owners.clear();
-    kind = EditKind::other;
-    conversions++;
+void EditedFile::start_conversion(RunningConversion& conversion) {
+    running = &conversion;
+    conversion.number = ++conversions;
     if (!converting) return;
-    owners.push_back(converting->func->key);
+    conversion.owners.push_back(converting->func->key);
     if (converting->is_implicit) {
-        kind = EditKind::insertion;
+        conversion.kind = EditKind::insertion;
     } else {
-        kind = converting->is_definition ? EditKind::definition : EditKind::declaration;
+        conversion.kind = converting->is_definition ? EditKind::definition : EditKind::declaration;
     }
 }
 
+RunningConversion& EditedFile::conversion() {
+    if (!running) abort();
+    return *running;
+}
+
+bool EditedFile::has_edits() const {
+    return !edits.empty() || (running && !running->pending.empty());
+}
+
 void EditedFile::begin_global_insertion(const SourceFile* source) {
+    std::vector<const char*>& owners = conversion().owners;
     owners.clear();
-    kind = EditKind::insertion;
+    conversion().kind = EditKind::insertion;
     for (const DeclRecord* r = source->decls; r; r = r->next_in_file) {
         if (!r->is_implicit || !r->definition) continue;
         const char* name = r->definition->func->key;
@@ -98,28 +108,28 @@ void EditedFile::begin_global_insertion(const SourceFile* source) {
 }
 
 void EditedFile::begin_insertion(const char* function) {
-    owners.assign(1, function);
-    kind = EditKind::insertion;
+    conversion().owners.assign(1, function);
+    conversion().kind = EditKind::insertion;
 }
 
 void EditedFile::begin_untied_conversion() {
-    owners.clear();
-    kind = EditKind::other;
+    conversion().owners.clear();
+    conversion().kind = EditKind::other;
 }
 
 void EditedFile::insert_untied(const char* position, std::string text) {
     // The conversion's own tags come back even when the insertion gives up.
     struct Restore {
-        EditedFile& file;
+        RunningConversion& conversion;
         std::vector<const char*> owners;
         EditKind kind;
         ~Restore() {
-            file.owners = std::move(owners);
-            file.kind = kind;
+            conversion.owners = std::move(owners);
+            conversion.kind = kind;
         }
-    } restore{*this, std::move(owners), kind};
+    } restore{conversion(), std::move(conversion().owners), conversion().kind};
     begin_untied_conversion();
-    kind = EditKind::return_type;
+    conversion().kind = EditKind::return_type;
     insert(position, std::move(text));
 }
 
@@ -130,10 +140,11 @@ void EditedFile::record_refusal(const char* function, int line) {
 }
 
 void EditedFile::replace(const char* from, const char* to, std::string new_text) {
+    RunningConversion& running = conversion();
     Replacement replacement{offset_of(from), static_cast<size_t>(to - from), std::move(new_text),
-                            owners, kind, conversions, converting};
+                            running.owners,  running.kind, running.number, converting};
     expect_sane(!edits.overlaps(replacement), from);
-    expect_sane(pending.add(std::move(replacement)), from);
+    expect_sane(running.pending.add(std::move(replacement)), from);
 }
 
 std::string EditedFile::new_text() const {
@@ -142,14 +153,14 @@ std::string EditedFile::new_text() const {
 
 bool finish_conversion(EditedFile& file, const char* not_converted, const char* name,
                        bool completed) {
+    RunningConversion& conversion = file.conversion();
     if (completed) {
-        file.edits.merge(std::move(file.pending));
+        file.edits.merge(std::move(conversion.pending));
         return true;
     }
-    file.pending.clear();
-    if (!file.refusal_reported) note(not_converted, name);
-    file.refusal_reported = false;
+    conversion.pending.clear();
+    if (!conversion.refusal_reported) note(not_converted, name);
     int line = file.converting ? file.converting->line : file.cursor_line;
-    for (const char* owner : file.owners) file.refusals.push_back({owner, line, file.kind});
+    for (const char* owner : conversion.owners) file.refusals.push_back({owner, line, conversion.kind});
     return false;
 }

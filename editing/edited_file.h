@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editing/replacements.h"
+#include "editing/running_conversion.h"
 #include "editing/source_text.h"
 
 struct DeclRecord;
@@ -31,9 +32,11 @@ struct EditedFile : SourceText {
 
     SourceFile* records;  // the file's records, in line order
 
-    // The edits of the conversions that completed, and of the running one.
+    // The edits of the conversions that completed.
     Replacements edits;
-    Replacements pending;
+    // The conversion running on the file, owned by run_conversion; null
+    // between conversions.
+    RunningConversion* running = nullptr;
 
     // The line cursor: cursor_pos is the first position of line cursor_line.
     int cursor_line = 1;
@@ -45,16 +48,11 @@ struct EditedFile : SourceText {
     long counted_newlines = 0;
 
     int recovery_depth = 0;  // recovery points running
-    // The running conversion printed its refusal with its cause itself:
-    // finish_conversion adds no note of its own.
-    bool refusal_reported = false;
 
     // The record being converted (null outside the walk over the records),
-    // the functions and the kind the running conversion's edits are tagged
+    // whose function and kind the conversions started for it are tagged
     // with, and the number of conversions started.
     const DeclRecord* converting = nullptr;
-    std::vector<const char*> owners;
-    EditKind kind = EditKind::other;
     int conversions = 0;
     // The conversions of this file that were refused or declined.
     std::vector<Refusal> refusals;
@@ -68,9 +66,22 @@ struct EditedFile : SourceText {
     };
     std::vector<ConversionWarning> conversion_warnings;
 
-    // Starts a conversion: no edits pending, tagged with the function and
-    // kind of the record being converted.
-    void start_conversion();
+    // Starts conversion as the file's running one: no edits pending, tagged
+    // with the function and kind of the record being converted.
+    void start_conversion(RunningConversion& conversion);
+
+    // The running conversion; aborts when none runs.
+    RunningConversion& conversion();
+
+    // Tells the running conversion, when one runs, that its refusal was
+    // printed with its cause: it adds no note of its own.
+    void mark_refusal_reported() {
+        if (running) running->refusal_reported = true;
+    }
+
+    // True when the file has an edit, of a completed conversion or of the
+    // running one.
+    bool has_edits() const;
 
     // Marks the running conversion as the insertion of the declarations of
     // the functions source calls implicitly: its edits belong to each.
@@ -170,8 +181,13 @@ bool finish_conversion(EditedFile& file, const char* not_converted, const char* 
 // body completed; see finish_conversion.
 template <typename Body>
 bool run_conversion(EditedFile& file, const char* not_converted, const char* name, Body&& body) {
-    file.start_conversion();
-    file.refusal_reported = false;
+    RunningConversion conversion;
+    struct Running {
+        EditedFile& file;
+        RunningConversion* outer;
+        ~Running() { file.running = outer; }
+    } running{file, file.running};
+    file.start_conversion(conversion);
     bool completed = false;
     bool finished = recovery_point(file, [&] { completed = body(); });
     return finish_conversion(file, not_converted, name, finished && completed);

@@ -79,7 +79,7 @@ TEST(Replacements, RunConversionKeepsOrDiscardsTheWholeConversion) {
         EXPECT_EQ(done, !c.give_up && !c.refuse);
         EXPECT_EQ(loaded.output(), c.output);
         EXPECT_EQ(errors, c.errors);
-        EXPECT_TRUE(loaded.file.pending.empty());
+        EXPECT_EQ(loaded.file.running, nullptr);
     }
 }
 

@@ -35,6 +35,6 @@ bool refuse(EditedFile& file, const char* position, const char* what, const char
             const std::string& cause) {
     loud_warning_at(file.shown_name, file.line_number_at(position),
                     "%s of function `%s' not converted: %s\n", what, name, cause.c_str());
-    file.refusal_reported = true;
+    file.mark_refusal_reported();
     return false;
 }

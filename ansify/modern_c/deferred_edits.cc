@@ -31,7 +31,7 @@ void write_deferred_edits(EditedFile& file, DeferredEdits& edits, int line) {
         const char* at = file.clean_begin + edit.offset;
         if (at + edit.length > file.clean_end || edit_starts_at(file, edit.offset)) continue;
         run_conversion(file, "", "", [&] {
-            file.refusal_reported = true;
+            file.mark_refusal_reported();
             file.begin_untied_conversion();
             file.replace(at, at + edit.length, edit.text);
             return true;

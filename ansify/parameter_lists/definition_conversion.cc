@@ -151,7 +151,7 @@ static SourceParameters parameters_to_write(EditedFile& file, const DeclRecord* 
     }
     if (parameters.outcome == SourceParameters::Outcome::refused && !listing_types) {
         warning_at(file.shown_name, line, "%s\n", parameters.reason.c_str());
-        file.refusal_reported = true;
+        file.mark_refusal_reported();
         return parameters;
     }
     if (parameters.outcome == SourceParameters::Outcome::listing && !listing_types)
@@ -173,7 +173,7 @@ static void add_return_type_alone(EditedFile& file, const DeclRecord* record,
     bool was_quiet = is_quiet();
     set_quiet(true);
     run_conversion(file, "return type of function `%s' not added\n", record->func->key, [&] {
-        file.refusal_reported = true;
+        file.mark_refusal_reported();
         file.begin_untied_conversion();
         const char* close = find_header_close(file, line_start);
         HeaderLists header = locate_header_lists(file, close, record->formals_count);
@@ -208,7 +208,7 @@ void convert_definition(EditedFile& file, const DeclRecord* record, const char* 
         if (!refusal.empty()) {
             warning_at(file.shown_name, file.line_number_at(header.lists.front().open), "%s\n",
                        refusal.c_str());
-            file.refusal_reported = true;
+            file.mark_refusal_reported();
             return false;
         }
         const char* body_open = find_body_open(file, close);
@@ -272,7 +272,7 @@ bool derive_own_parameter_text(EditedFile& file, const DeclRecord* record, const
 bool own_parameter_text(EditedFile& file, const DeclRecord* record, const char* line_start,
                         std::string* text) {
     if (has_varargs_marker(record->text) || !record->formals) return false;
-    if (!file.edits.entries().empty() || !file.pending.entries().empty())
+    if (file.has_edits())
         return derive_own_parameter_text(file, record, line_start, text);
     size_t line_offset = file.offset_of(line_start);
     auto known = derived_lists().find(record);

@@ -18,7 +18,7 @@ bool declarations_end_cleanly(EditedFile& file, const DeclRecord* record, const 
         warning_at(file.shown_name, file.line_number_at(p),
                    "a preprocessing line stands among the parameter declarations of `%s'\n",
                    record->func->key);
-        file.refusal_reported = true;
+        file.mark_refusal_reported();
         return false;
     }
     const char* last = body_open - 1;
@@ -31,7 +31,7 @@ bool declarations_end_cleanly(EditedFile& file, const DeclRecord* record, const 
                    "a structure, union or enumeration is declared among the parameter "
                    "declarations of `%s'\n",
                    record->func->key);
-        file.refusal_reported = true;
+        file.mark_refusal_reported();
         return false;
     }
     file.give_up_confused(last);
