@@ -21,7 +21,7 @@ static size_t end_of_comment_or_literal(std::string_view text, size_t at) {
     return p < text.size() ? p + 1 : text.size();
 }
 
-void BlankCollapser::append(std::string_view piece) {
+void BlankCollapser::feed(std::string_view piece) {
     for (size_t p = 0; p < piece.size();) {
         if (is_white_space(piece[p])) {
             if (!in_blanks && after_line_comment) out->push_back('\n');
@@ -56,7 +56,7 @@ void BlankCollapser::append(std::string_view piece) {
 std::string collapse_blanks(std::string_view text) {
     std::string result;
     BlankCollapser collapsed{&result};
-    collapsed.append(text);
+    collapsed.feed(text);
     return result;
 }
 

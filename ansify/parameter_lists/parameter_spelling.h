@@ -12,7 +12,7 @@
 // stays one: the code after it would join the comment.
 std::string collapse_blanks(std::string_view text);
 
-// Appends to *out, piece by piece, a text with its blanks collapsed as
+// Appends to *out, fed piece by piece, a text with its blanks collapsed as
 // collapse_blanks does: the pieces are collapsed as the one text they make
 // together (a comment or literal must not run from one piece into the next).
 struct BlankCollapser {
@@ -22,7 +22,7 @@ struct BlankCollapser {
     bool pending_blank = false;       // a run of white space awaits the next character
     bool after_line_comment = false;  // the last thing given was a "//" comment
 
-    void append(std::string_view piece);
+    void feed(std::string_view piece);
 };
 
 // text without the storage class `register' (and the blanks after it)

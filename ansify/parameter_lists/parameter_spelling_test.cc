@@ -44,7 +44,7 @@ TEST(ParameterSpelling, CollapsedInPieces) {
         BlankCollapser collapsed{&out};
         std::string whole;
         for (std::string_view piece : c.pieces) {
-            collapsed.append(piece);
+            collapsed.feed(piece);
             whole += piece;
         }
         EXPECT_EQ(out, std::string("f(") + c.expected) << whole;

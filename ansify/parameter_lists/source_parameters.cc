@@ -439,18 +439,18 @@ void write_parameter(const Derivation& d, size_t i, std::string* out) {
     }
     BlankCollapser collapsed{out};
     if (t.form == ParameterText::Form::first) {
-        collapsed.append(source_text(d.file, t.specifiers));
-        if (t.add_int) collapsed.append(" int");
+        collapsed.feed(source_text(d.file, t.specifiers));
+        if (t.add_int) collapsed.feed(" int");
     } else {
         // The specifiers again, without comments.
         for_each_token(std::string_view(t.specifiers.from, t.specifiers.to - t.specifiers.from),
                        [&](std::string_view word) {
-                           collapsed.append(word);
-                           collapsed.append(" ");
+                           collapsed.feed(word);
+                           collapsed.feed(" ");
                        });
-        if (t.add_int) collapsed.append("int ");
+        if (t.add_int) collapsed.feed("int ");
     }
-    collapsed.append(source_text(d.file, t.declarator));
+    collapsed.feed(source_text(d.file, t.declarator));
 }
 
 // A derivation of record's definition in file, its identifier list names
