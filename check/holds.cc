@@ -1,0 +1,202 @@
+#include "check/holds.h"
+
+#include <algorithm>
+
+#include "check/attribution.h"
+#include "listing/records.h"
+#include "support/diagnostics.h"
+#include "support/paths.h"
+
+namespace {
+
+// Takes the declarations of the functions for which drop(function) holds
+// out of an insertion r of several functions' declarations, one a line;
+// true when none of its functions is left.
+template <typename Drop>
+bool trim_insertion(Replacement& r, Drop&& drop) {
+    std::vector<const char*> left;
+    std::vector<const char*> dropped;
+    for (const char* owner : r.owners) (drop(owner) ? dropped : left).push_back(owner);
+    if (dropped.empty()) return false;
+    if (left.empty() || r.kind != EditKind::insertion) return true;
+    std::string kept;
+    for (size_t at = 0; at < r.text.size();) {
+        size_t end = r.text.find('\n', at);
+        end = end == std::string::npos ? r.text.size() : end + 1;
+        std::string_view line(r.text.data() + at, end - at);
+        bool gone = false;
+        for (const char* owner : dropped) gone = gone || declares(line, owner);
+        if (!gone) kept += line;
+        at = end;
+    }
+    r.text = std::move(kept);
+    r.owners = std::move(left);
+    return false;
+}
+
+// Drops the edits of file that belong to a function of held, and the
+// declarations of a function of held_here from its insertions; true when
+// that changed the text. An insertion of several functions' declarations
+// loses only theirs.
+bool drop_held_edits(EditedFile& file, const std::set<std::string>& held,
+                     const std::set<std::string>& held_here = {}) {
+    std::string before = file.new_text();
+    file.edits.remove_if([&](Replacement& r) {
+        return trim_insertion(r, [&](const char* owner) {
+            return held.count(owner) || (r.kind == EditKind::insertion && held_here.count(owner));
+        });
+    });
+    return file.new_text() != before;
+}
+
+}  // namespace
+
+int hold_refused(std::vector<CheckedFile*>& edits, std::set<std::string>& held) {
+    std::vector<std::pair<Refusal, const char*>> first;  // and the file's shown name
+    int refused = 0;
+    for (CheckedFile* edit : edits) {
+        for (const Refusal& r : edit->file->refusals) {
+            refused++;
+            // A declaration not inserted leaves the calls as they were,
+            // implicit, which the function's other conversions do not alter.
+            if (r.kind == EditKind::insertion) continue;
+            if (held.insert(r.function).second) first.push_back({r, edit->file->shown_name});
+        }
+    }
+    std::set<std::string> dropped;
+    for (CheckedFile* edit : edits) {
+        for (const Replacement& r : edit->file->edits.entries())
+            for (const char* owner : r.owners)
+                if (held.count(owner) && r.changes(edit->file->text)) dropped.insert(owner);
+        drop_held_edits(*edit->file, held);
+    }
+    static const char* const kinds[] = {"declaration", "definition", "declaration", "", ""};
+    for (const auto& [r, shown] : first) {
+        if (!dropped.count(r.function)) continue;
+        loud_warning_at(shown, r.line, "`%s' left as it is: its %s here was not converted\n",
+                        r.function, kinds[static_cast<int>(r.kind)]);
+    }
+    return refused;
+}
+
+bool is_held(const Held& held, const Hold& hold) {
+    if (hold.function.empty()) return held.whole.count(hold.file) > 0;
+    if (!hold.file) return held.functions.count(hold.function) > 0;
+    auto here = held.insertions.find(hold.file);
+    return here != held.insertions.end() && here->second.count(hold.function);
+}
+
+namespace {
+
+// Holds back what file's edits hold that is not held back yet, naming each
+// function and each inserted declaration once, at the old line of its
+// first edit there; returns how many it named.
+int hold_with_file(CheckState& check, CheckedFile& file) {
+    EditedFile& edited = *file.file;
+    std::set<std::string>& insertions = check.held.insertions[&file];
+    int named = 0;
+    for (const EditLines& span : edit_lines(edited)) {
+        const Replacement& r = *span.edit;
+        for (const char* owner : r.owners) {
+            if (check.held.functions.count(owner)) continue;
+            if (r.kind != EditKind::insertion) {
+                check.held.functions.insert(owner);
+                // A function whose edits change nothing anywhere loses nothing.
+                if (!has_own_edits(check, owner)) continue;
+                loud_warning_at(edited.shown_name, span.old_line,
+                                "`%s' left as it is with its file\n", owner);
+            } else {
+                if (!r.changes(edited.text) || !declares(r.text, owner) ||
+                    !insertions.insert(owner).second)
+                    continue;
+                loud_warning_at(edited.shown_name, span.old_line,
+                                "declaration of `%s' not inserted with its file\n", owner);
+            }
+            named++;
+        }
+    }
+    return named;
+}
+
+}  // namespace
+
+bool apply(CheckState& check, const Hold& hold) {
+    if (hold.function.empty()) {
+        if (!check.held.whole.insert(hold.file).second) return false;
+        note("`%s' left as it is: %s\n", hold.file->file->shown_name, hold.reason.c_str());
+        int named = hold_with_file(check, *hold.file);
+        hold.file->file->edits.clear();
+        // The file counts once when nothing of it has a name to count.
+        check.count += std::max(named, 1);
+        return true;
+    }
+    if (hold.file) {
+        if (!check.held.insertions[hold.file].insert(hold.function).second) return false;
+        note("declaration of `%s' not inserted in `%s': %s\n", hold.function.c_str(),
+             hold.file->file->shown_name, hold.reason.c_str());
+        check.count++;
+        return true;
+    }
+    if (!check.held.functions.insert(hold.function).second) return false;
+    note("`%s' left as it is: %s\n", hold.function.c_str(), hold.reason.c_str());
+    check.count++;
+    return true;
+}
+
+void drop_all_held(CheckState& check) {
+    for (CheckedFile* file : check.files) {
+        auto here = check.held.insertions.find(file);
+        drop_held_edits(*file->file, check.held.functions,
+                        here == check.held.insertions.end() ? std::set<std::string>()
+                                                            : here->second);
+    }
+}
+
+namespace {
+
+// The places where the run's files, as they will be, use a function
+// without its prototype: a changed file's from its last passing compile,
+// any other file's from the run's records of it.
+std::vector<UnprototypedUse> unprototyped_uses(const CheckState& check,
+                                               const std::vector<CheckUnit>& units) {
+    std::set<std::string> changed;
+    for (CheckedFile* file : check.files)
+        if (file->file->new_text() != file->old_text()) changed.insert(file->file->path);
+    std::vector<UnprototypedUse> uses;
+    for (const CheckUnit& unit : units)
+        for (const UnprototypedUse& use : unit.unprototyped)
+            if (changed.count(use.file)) uses.push_back(use);
+    for (const SourceFile* source : *check.settings.all_files) {
+        if (changed.count(source->entry->key)) continue;
+        for (const DeclRecord* r = source->decls; r; r = r->next_in_file)
+            if (r->is_implicit ||
+                (!r->is_definition && !r->is_prototyped && r->func))
+                uses.push_back({r->func->key, source->entry->key, r->line, r->is_implicit});
+    }
+    return uses;
+}
+
+}  // namespace
+
+bool hold_unprototyped_calls(CheckState& check, const std::vector<CheckUnit>& units) {
+    std::set<std::string> promoted;
+    for (CheckedFile* file : check.files)
+        for (const auto& w : file->file->conversion_warnings)
+            if (!check.held.functions.count(w.function)) promoted.insert(w.function);
+    if (promoted.empty()) return false;
+    bool held_one = false;
+    for (const UnprototypedUse& use : unprototyped_uses(check, units)) {
+        if (!promoted.count(use.function) || check.held.functions.count(use.function)) continue;
+        int line = use.line;
+        auto found = check.by_path.find(use.file);
+        if (found != check.by_path.end()) line = old_line_of(*found->second->file, line);
+        std::string reason = std::string(shorten_name(use.file.c_str())) + ":" +
+                             std::to_string(line) +
+                             (use.called ? ": called without a declaration"
+                                         : ": declared without its prototype") +
+                             ", so its callers there pass its parameters promoted";
+        held_one = apply(check, {use.function, nullptr, reason}) || held_one;
+    }
+    if (held_one) drop_all_held(check);
+    return held_one;
+}
