@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "check/stored_functions.h"
 #include "check/unknown_lists.h"
 #include "support/declarator.h"
 #include "support/paths.h"
+#include "support/text.h"
 
 bool declares(std::string_view line, const char* function) {
     const char* end = line.data() + line.size();
@@ -161,11 +163,27 @@ bool inserts(const CheckedFile& file, const std::string& function) {
     return false;
 }
 
-// What d is laid to: the edits on its lines and on those of its notes,
-// and the functions it names; the file it stands in when nothing is.
+// The converted function whose value d's caret points at, stored or passed
+// into a pointer whose type no longer fits the function's new one; empty
+// when d is not about such a pointer or the caret is at none.
+std::string stored_converted_function(const CheckState& check, const Diagnostic& d) {
+    if (d.warning_class != "incompatible-pointer-types") return "";
+    auto found = check.by_path.find(d.place.file);
+    if (found == check.by_path.end()) return "";
+    std::string text = found->second->file->new_text();
+    std::string function = function_at_caret(line_of_text(text, d.place.line), d.place.column);
+    return !function.empty() && has_own_edits(check, function) ? function : "";
+}
+
+// What d is laid to: a converted function whose value it finds stored in
+// an unfit pointer alone; otherwise the edits on its lines and on those of
+// its notes, and the functions it names; the file it stands in when
+// nothing is.
 std::vector<Hold> attribute(const CheckState& check, const CheckUnit& unit, const Diagnostic& d) {
     std::vector<Hold> holds;
     std::string reason = reason_of(check, d);
+    std::string stored = stored_converted_function(check, d);
+    if (!stored.empty()) return {{stored, nullptr, reason}};
     auto add = [&](const std::string& function, CheckedFile* file) {
         for (const Hold& h : holds)
             if (h.function == function && h.file == file) return;

@@ -38,7 +38,10 @@ bool read_place(std::string_view line, DiagnosticPlace* place, size_t* rest) {
         place->line = atoi(std::string(line.substr(colon + 1, end - colon - 1)).c_str());
         size_t column_end = end + 1;
         while (column_end < line.size() && is_digit(line[column_end])) column_end++;
-        if (column_end > end + 1 && column_end < line.size() && line[column_end] == ':') end = column_end;
+        if (column_end > end + 1 && column_end < line.size() && line[column_end] == ':') {
+            place->column = atoi(std::string(line.substr(end + 1, column_end - end - 1)).c_str());
+            end = column_end;
+        }
         *rest = end + 1;
         return true;
     }

@@ -6,10 +6,13 @@
 #include <string_view>
 #include <vector>
 
-// A place the compiler names: the file as it wrote it, and the line.
+// A place the compiler names: the file as it wrote it, the line and the
+// column of its caret (counted as the compiler shows a line, tabs to the
+// next multiple of eight; 0 when it names none).
 struct DiagnosticPlace {
     std::string file;
     int line = 0;
+    int column = 0;
 };
 
 // One diagnostic ("FILE:LINE:COLUMN: KIND: MESSAGE [-WCLASS]") with the

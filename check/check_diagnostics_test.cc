@@ -20,6 +20,7 @@ TEST(ReadDiagnostics, PlacesKindsClassesAndQuotedNames) {
     ASSERT_EQ(found.size(), 5u);
     EXPECT_EQ(found[0].place.file, "b.c");
     EXPECT_EQ(found[0].place.line, 6);
+    EXPECT_EQ(found[0].place.column, 16);
     EXPECT_TRUE(found[0].is_error());
     EXPECT_EQ(found[0].message, "too few arguments to function 'die'");
     EXPECT_EQ(found[0].quoted, std::vector<std::string>{"die"});
@@ -38,4 +39,5 @@ TEST(ReadDiagnostics, PlacesKindsClassesAndQuotedNames) {
     EXPECT_EQ(found[3].place.line, 0);
     EXPECT_EQ(found[4].kind, "fatal error");
     EXPECT_EQ(found[4].place.line, 3);
+    EXPECT_EQ(found[4].place.column, 0);
 }

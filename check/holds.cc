@@ -1,11 +1,14 @@
 #include "check/holds.h"
 
 #include <algorithm>
+#include <map>
 
 #include "check/attribution.h"
+#include "check/stored_functions.h"
 #include "listing/records.h"
 #include "support/diagnostics.h"
 #include "support/paths.h"
+#include "support/text.h"
 
 namespace {
 
@@ -185,17 +188,34 @@ bool hold_unprototyped_calls(CheckState& check, const std::vector<CheckUnit>& un
             if (!check.held.functions.count(w.function)) promoted.insert(w.function);
     if (promoted.empty()) return false;
     bool held_one = false;
+    std::map<const CheckedFile*, std::string> new_texts;
     for (const UnprototypedUse& use : unprototyped_uses(check, units)) {
-        if (!promoted.count(use.function) || check.held.functions.count(use.function)) continue;
         int line = use.line;
         auto found = check.by_path.find(use.file);
         if (found != check.by_path.end()) line = old_line_of(*found->second->file, line);
-        std::string reason = std::string(shorten_name(use.file.c_str())) + ":" +
-                             std::to_string(line) +
-                             (use.called ? ": called without a declaration"
-                                         : ": declared without its prototype") +
-                             ", so its callers there pass its parameters promoted";
-        held_one = apply(check, {use.function, nullptr, reason}) || held_one;
+        std::string place = std::string(shorten_name(use.file.c_str())) + ":" + std::to_string(line);
+        if (promoted.count(use.function) && !check.held.functions.count(use.function)) {
+            std::string reason = place +
+                                 (use.called ? ": called without a declaration"
+                                             : ": declared without its prototype") +
+                                 ", so its callers there pass its parameters promoted";
+            held_one = apply(check, {use.function, nullptr, reason}) || held_one;
+        }
+        // A function passed to a call without a prototype reaches a pointer
+        // whose type the call does not show: calls through it pass what
+        // that pointer says, promoted when it has no list.
+        if (!use.called || found == check.by_path.end()) continue;
+        std::string& text = new_texts[found->second];
+        if (text.empty()) text = found->second->file->new_text();
+        std::string_view call_line = line_of_text(text, use.line);
+        for (const std::string& function : promoted) {
+            if (check.held.functions.count(function) || !used_as_value(call_line, function))
+                continue;
+            std::string reason = place + ": passed to `" + use.function +
+                                 "', called without a declaration, so a call through the "
+                                 "pointer it reaches passes its parameters promoted";
+            held_one = apply(check, {function, nullptr, reason}) || held_one;
+        }
     }
     if (held_one) drop_all_held(check);
     return held_one;

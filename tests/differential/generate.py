@@ -106,6 +106,13 @@ typedef float real_t;
 REAL_PARAM = ('real_t {}', ['1.5f', 'g_flt'], '(long)({} * 2)')
 PLAIN_POINTER_PARAM = ('double (*{})(double)', ['cb_dbl'], '(long){}(2.5)')
 PLAIN_POINTER_RETURN = ('double (*{})(double)', 'return cb_dbl;', '(long){}(0.5)')
+# A callback with a narrow parameter stored in a pointer declared without a
+# prototype and called through it with a double, drawn from a stream of its
+# own: converted alone, the callback would read a float where the call
+# passes a double. FLOAT_LIST is empty in the old style and "float" in the
+# twin, whose pointer has the prototype.
+NARROW_POINTER_PARAM = ('int (*{})(FLOAT_LIST)', ['cb_flt'], '(long)(*{})(2.5)')
+NARROW_POINTER_NAME = 'half'
 
 GLOBALS = ['int g_int', 'long g_long', 'double g_dbl', 'float g_flt', 'char g_char',
            'int g_arr[8]', 'int g_mat[3][4]', 'char g_buf[16]', 'volatile int g_vint',
@@ -158,7 +165,17 @@ def outside_arguments(param_type):
     return [a for a in param_type[1] if 'cb_' not in a]
 
 
-def make_model(rng, extra, own):
+def add_narrow_pointer(functions, stored):
+    """Gives one function, now and then, a parameter that stores the narrow
+    callback cb_flt; True when it did."""
+    if stored.random() >= 0.3:
+        return False
+    f = stored.choice(functions)
+    f.params.append((NARROW_POINTER_NAME, NARROW_POINTER_PARAM))
+    return True
+
+
+def make_model(rng, extra, own, stored):
     count = rng.randint(3, 8)
     functions = []
     for i in range(count):
@@ -174,6 +191,7 @@ def make_model(rng, extra, own):
             name = rng.choice([n for n in PARAM_NAMES if n not in used])
             f.params.insert(rng.randint(0, len(f.params)), (name, rng.choice(NARROW_TYPES)))
             f.narrow = True
+    stores_narrow = add_narrow_pointer(functions, stored)
     callees = add_own_patterns(functions, own)
     for f in functions:
         f.implicit = f.ret[1] is None and extra.random() < 0.5
@@ -200,13 +218,13 @@ def make_model(rng, extra, own):
         elif extra.random() < 0.3:
             body.append('return;')
         f.body = body
-    return functions, callees
+    return functions, callees, stores_narrow
 
 
 def call_arguments(rng, own, callee):
     """The arguments of a call of callee: those of the own stream's
     patterns drawn from it, the others from rng."""
-    own_types = (REAL_PARAM, PLAIN_POINTER_PARAM)
+    own_types = (REAL_PARAM, PLAIN_POINTER_PARAM, NARROW_POINTER_PARAM)
     return ', '.join((own if t in own_types else rng).choice(t[1]) for _, t in callee.params)
 
 
@@ -270,14 +288,16 @@ def render(seed, proto=False):
     # The patterns of today's compilers (void and implicit int) draw from a
     # stream of their own, so the rest of each seed's program stays as it was.
     own = random.Random(seed * 15485863 + 5)
-    functions, callees = make_model(rng, random.Random(seed * 104729 + 3), own)
+    functions, callees, stores_narrow = make_model(rng, random.Random(seed * 104729 + 3), own,
+                                                   random.Random(seed * 49979687 + 11))
+    callbacks = CALLBACKS + ([NARROW_CALLBACK] if stores_narrow else [])
     with_header = rng.random() < 0.4
     crlf = rng.random() < 0.15
     layout = random.Random(seed * 7919 + 1)   # text layout only, not meaning
 
     declare = proto_declaration if proto else (lambda f: knr_declaration(layout, f))
     decls = [declare(f) for f in functions if not f.static]
-    static_decls = [declare(f) for f in CALLBACKS + functions if f.static]
+    static_decls = [declare(f) for f in callbacks + functions if f.static]
     if not proto and layout.random() < 0.3:
         decls.insert(0, '#if 0\nint f0(int a, char *b);\n#else')
         decls.insert(2, '#endif')
@@ -311,7 +331,7 @@ def render(seed, proto=False):
     c.append('static IMPLICIT_INT g_cnt;')
     c += static_decls
     c += ['', VSUM]
-    for f in CALLBACKS:
+    for f in callbacks:
         c += ['', CALLBACK_TEXT[f.name][proto]]
     order = list(functions)
     rng.shuffle(order)
@@ -323,11 +343,13 @@ def render(seed, proto=False):
         c.append('{')
         c += ['    ' + s for s in f.body]
         c.append('}')
-    c = [line.replace('IMPLICIT_INT ', 'int ' if proto else '') for line in c]
+    c = [line.replace('IMPLICIT_INT ', 'int ' if proto else '')
+          .replace('FLOAT_LIST', 'float' if proto else '') for line in c]
     files['prog.c'] = '\n'.join(c) + '\n'
     if crlf:
         files = {k: v.replace('\n', '\r\n') for k, v in files.items()}
-    return files, [f.name for f in functions if f.narrow], [f.name for f in functions if f.implicit]
+    narrow = [f.name for f in functions if f.narrow] + (['cb_flt'] if stores_narrow else [])
+    return files, narrow, [f.name for f in functions if f.implicit]
 
 
 def use_source(seed, own, callees, proto):
@@ -360,7 +382,10 @@ vsum(int n, ...)
 
 CALLBACKS = [Function('cb_int', ('int {}',), [('x', PARAM_TYPES[0])], True),
              Function('cb_dbl', ('double {}',), [('x', PARAM_TYPES[4])], True)]
+NARROW_CALLBACK = Function('cb_flt', ('int {}',), [('f', ('float {}',))], True)
 CALLBACK_TEXT = {
+    'cb_flt': {False: 'static int cb_flt(f) float f; { return (int)(f * 2); }',
+               True: 'static int cb_flt(float f) { return (int)(f * 2); }'},
     'cb_int': {False: 'static int\ncb_int(x)\n    int x;\n{\n    return x * 2;\n}',
                True: 'static int\ncb_int(int x)\n{\n    return x * 2;\n}'},
     'cb_dbl': {False: 'static double cb_dbl(x) double x; { return x / 2; }',

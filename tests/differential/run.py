@@ -200,6 +200,21 @@ def unprototyped_calls_check(tool, narrow, directory):
                               % (tool, f, source))
 
 
+def stored_narrow_check(tool, directory):
+    """Fails when cb_flt, stored in a pointer without a prototype and
+    called through it with a double, has a prototype definition while such
+    a pointer stays: the call passes a double where it reads a float."""
+    texts = []
+    for name in sorted(os.listdir(directory)):
+        if name.endswith(('.c', '.h')):
+            with open(os.path.join(directory, name), newline='') as source:
+                texts.append(source.read())
+    text = '\n'.join(texts)
+    if (re.search(r'\bcb_flt\s*\(\s*float\b', text) and
+            re.search(r'\(\s*\*\s*%s\s*\)\s*\(\s*\)' % generate.NARROW_POINTER_NAME, text)):
+        raise Failure('%s converted cb_flt while a pointer without a prototype calls it' % tool)
+
+
 def own_messages(log):
     """The lines of a run's output that the tool wrote, not the compiler."""
     return [line for line in log.splitlines()
@@ -250,6 +265,8 @@ def convert(tool, directory, env, narrow, expected, step, options=()):
     asm = assembly(directory, step)
     if narrow:
         unprototyped_calls_check(os.path.basename(tool), narrow, directory)
+    if 'cb_flt' in narrow:
+        stored_narrow_check(os.path.basename(tool), directory)
     if narrow and narrow_check(os.path.basename(tool), narrow, before,
                                styles(directory), log):
         return None

@@ -1,0 +1,60 @@
+#include "check/stored_functions.h"
+
+#include "support/declarator.h"
+#include "support/text.h"
+
+namespace {
+
+// The tab stops the compiler counts columns with.
+constexpr int tab_width = 8;
+
+// The offset in line of column, counted as the compiler shows a line: a tab
+// runs to the next tab stop, and the continuation bytes of a UTF-8
+// character take no column. line.size() when the line is shorter.
+size_t offset_of_column(std::string_view line, int column) {
+    int at = 1;
+    for (size_t i = 0; i < line.size(); i++) {
+        if ((line[i] & 0xC0) == 0x80) continue;
+        if (at >= column) return i;
+        at = line[i] == '\t' ? (at - 1) / tab_width * tab_width + tab_width + 1 : at + 1;
+    }
+    return line.size();
+}
+
+// True when the identifier that ends at offset end of line is called: a
+// '(' follows it.
+bool is_called(std::string_view line, size_t end) {
+    const char* after = skip_white_space(line.data() + end, line.data() + line.size());
+    return after < line.data() + line.size() && *after == '(';
+}
+
+}  // namespace
+
+std::string function_at_caret(std::string_view line, int column) {
+    if (column <= 0) return "";
+    size_t at = offset_of_column(line, column);
+    if (at < line.size() && line[at] == '=') at++;
+    while (at < line.size() && (is_white_space(line[at]) || line[at] == '&' || line[at] == '('))
+        at++;
+    size_t end = at;
+    while (end < line.size() && is_ident_char(line[end])) end++;
+    std::string_view name = line.substr(at, end - at);
+    if (!is_identifier_token(name) || is_called(line, end)) return "";
+    return std::string(name);
+}
+
+bool used_as_value(std::string_view line, std::string_view function) {
+    const char* begin = line.data();
+    const char* end = begin + line.size();
+    for (const char* at = find_identifier(begin, end, function); at;
+         at = find_identifier(at + 1, end, function)) {
+        size_t after = at - begin + function.size();
+        if (is_called(line, after)) continue;
+        const char* before = at;
+        while (before > begin && is_white_space(before[-1])) before--;
+        if (before > begin && before[-1] == '.') continue;
+        if (before - begin >= 2 && before[-1] == '>' && before[-2] == '-') continue;
+        return true;
+    }
+    return false;
+}

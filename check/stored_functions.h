@@ -1,0 +1,19 @@
+// Functions used as values: passed, stored or returned rather than called.
+// A call through the pointer that receives one passes whatever the
+// pointer's type says, which is the promoted type when it has no prototype:
+// the check finds such places from the compiler's diagnostics and from the
+// calls it lists without a prototype.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The name of the function whose value the expression at column (as the
+// compiler counts it) of line stores or passes: "cb" in "apply(cb, 2.5)",
+// "g = &cb" (the compiler's caret at the '=') or "{ \"x\", cb }"; empty
+// when the caret is at no identifier, or at one that is called there.
+std::string function_at_caret(std::string_view line, int column);
+
+// True when function stands on line as a value: a whole identifier that is
+// neither called nor a member selected by '.' or "->".
+bool used_as_value(std::string_view line, std::string_view function);

@@ -1,0 +1,31 @@
+#include "check/stored_functions.h"
+
+#include <gtest/gtest.h>
+
+TEST(StoredFunctions, TheFunctionAtTheCompilersCaret) {
+    struct Case {
+        const char* line;
+        int column;
+        const char* function;
+    };
+    const Case cases[] = {
+        {"    printf(\"%d\\n\", apply(cb_half, 2.5));", 26, "cb_half"},
+        {"int main(void) { g = cb_half; }", 20, "cb_half"},  // the caret at the '='
+        {"    g = &cb;", 7, "cb"},
+        {"\tp = (cb);", 11, "cb"},  // a tab takes the caret to column 9
+        {"struct S s = { \"x\", cb };", 21, "cb"},
+        {"    apply(make(), 2.5);", 11, ""},  // a call's value is no function's
+        {"    apply(2.5);", 11, ""},
+        {"    apply(cb);", 0, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(function_at_caret(c.line, c.column), c.function) << c.line;
+}
+
+TEST(StoredFunctions, AFunctionUsedAsAValue) {
+    EXPECT_TRUE(used_as_value("r = apply(cb, 2.5);", "cb"));
+    EXPECT_TRUE(used_as_value("table[0] = cb;", "cb"));
+    EXPECT_FALSE(used_as_value("r = cb (2.5) + cb2;", "cb"));
+    EXPECT_FALSE(used_as_value("s.cb = 0; p->cb = 0;", "cb"));
+    EXPECT_FALSE(used_as_value("r = cbx;", "cb"));
+}

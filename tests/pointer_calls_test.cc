@@ -1,0 +1,104 @@
+// Functions with a parameter the default promotions change (float, short,
+// char), called through a pointer: the call passes what the pointer's type
+// says, so such a function keeps its old-style definition unless every
+// pointer it reaches names its types. Through the real compiler, each
+// program prints what it printed before.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/sandbox.h"
+
+namespace {
+
+const std::string prefix = "CDRV_EXEC_PREFIX='" BINARY_DIR "/lib/cdrv-lib/' ";
+
+struct PointerCase {
+    const char* title;
+    std::vector<File> files;
+    std::string sources;
+    std::string held;  // a message that holds the callback back; empty: it converts
+};
+
+const std::string callback = "int cb_half(f) float f; { return (int) (f * 2); }\n";
+
+const std::vector<PointerCase> cases = {
+    {"passed as an argument to a pointer declared ()",
+     {{"p.c", "#include <stdio.h>\n" + callback +
+                  "int apply(fn, x) int (*fn)(); double x; { return (*fn)(x); }\n"
+                  "int main() { printf(\"%d\\n\", apply(cb_half, 2.5)); return 0; }\n"}},
+     "p.c",
+     "ansify: `cb_half' left as it is: p.c:4: passing argument 1 of 'apply' from incompatible "
+     "pointer type\n"},
+    {"stored in a structure member declared ()",
+     {{"s.c", "#include <stdio.h>\nstruct op { char *name; int (*fn)(); };\n" + callback +
+                  "struct op ops[] = { { \"half\", cb_half } };\n"
+                  "int main() { printf(\"%d\\n\", (*ops[0].fn)(2.5)); return 0; }\n"}},
+     "s.c",
+     "ansify: `cb_half' left as it is: s.c:4: initialization of 'int (*)()' from incompatible "
+     "pointer type 'int (*)(float)'\n"},
+    {"passed to a parameter of a function of another file",
+     {{"a.c", "#include <stdio.h>\n" + callback +
+                  "int main() { printf(\"%d\\n\", apply(cb_half, 2.5)); return 0; }\n"},
+      {"b.c", "int apply(fn, x) int (*fn)(); double x; { return (*fn)(x); }\n"}},
+     "a.c b.c", "`cb_half' left as it is: a.c:3: pass"},
+    {"called directly only",
+     {{"d.c", "#include <stdio.h>\n" + callback +
+                  "int twice(x) double x; { return cb_half(x) * 2; }\n"
+                  "int main() { printf(\"%d\\n\", twice(2.5)); return 0; }\n"}},
+     "d.c", ""},
+};
+
+// Builds and runs the program of files in sandbox; its output and status.
+RunResult run_program(Sandbox& sandbox, const std::string& sources, const char* name) {
+    return sandbox.run(std::string("cc -w -o ") + name + " " + sources + " && ./" + name);
+}
+
+}  // namespace
+
+TEST(PointerCalls, ANarrowCallbackKeepsItsMeaningInEveryMode) {
+    for (const PointerCase& c : cases) {
+        for (const char* mode : {"", "-g", "-l"}) {
+            SCOPED_TRACE(std::string(c.title) + ", ansify " + mode);
+            Sandbox sandbox;
+            for (const File& file : c.files) sandbox.write(file.name, file.content);
+            RunResult before = run_program(sandbox, c.sources, "before");
+            ASSERT_EQ(before.status, 0) << before.errors;
+            RunResult converted =
+                sandbox.run(prefix + "ansify -q -N " + mode + " " + c.sources);
+            EXPECT_EQ(converted.status, 0) << converted.errors;
+            RunResult after = run_program(sandbox, c.sources, "after");
+            EXPECT_EQ(after.output, before.output);
+            std::string first = sandbox.read(c.files.front().name);
+            if (c.held.empty()) {
+                EXPECT_NE(first.find("int cb_half(float f)"), std::string::npos) << first;
+            } else {
+                EXPECT_NE(converted.errors.find(c.held), std::string::npos) << converted.errors;
+                EXPECT_NE(first.find("cb_half(f) float f;"), std::string::npos) << first;
+            }
+        }
+    }
+}
+
+// knrify keeps what the calls through a pointer need, and ansify takes the
+// result back: the program prints the same at every step.
+TEST(PointerCalls, ARoundTripKeepsWhatCallsThroughPointersPass) {
+    Sandbox sandbox;
+    sandbox.write("k.c",
+                  "#include <stdio.h>\n"
+                  "int cb_half(float f) { return (int) (f * 2); }\n"
+                  "int apply(int (*fn)(float), double x) { return (*fn)(x); }\n"
+                  "struct op { const char *name; int (*fn)(float); } ops[] = "
+                  "{ { \"half\", cb_half } };\n"
+                  "int main(void) { printf(\"%d %d\\n\", apply(cb_half, 2.5), "
+                  "(*ops[0].fn)(2.5)); return 0; }\n");
+    RunResult before = run_program(sandbox, "k.c", "before");
+    ASSERT_EQ(before.output, "5 5\n");
+    for (const char* program : {"knrify", "ansify"}) {
+        SCOPED_TRACE(program);
+        RunResult converted = sandbox.run(prefix + program + " -q -N k.c");
+        EXPECT_EQ(converted.status, 0) << converted.errors;
+        EXPECT_EQ(run_program(sandbox, "k.c", "after").output, before.output);
+    }
+}
