@@ -102,3 +102,38 @@ TEST(PointerCalls, ARoundTripKeepsWhatCallsThroughPointersPass) {
         EXPECT_EQ(run_program(sandbox, "k.c", "after").output, before.output);
     }
 }
+
+// A converted function stored in a pointer whose type no longer fits it (a
+// comparison function passed to qsort) is held back alone: the rest of its
+// file converts, the declarations of -g go in, and GCC 14's errors stay
+// away.
+TEST(PointerCalls, AnUnfitPointerHoldsBackOnlyTheFunctionStoredInIt) {
+    Sandbox sandbox;
+    sandbox.write("q.c",
+                  "#include <stdio.h>\n"
+                  "char *names[] = { \"pear\", \"apple\", \"fig\" };\n"
+                  "int cmp(a, b) char **a, **b; { return strcmp(*a, *b); }\n"
+                  "int main(argc, argv) int argc; char **argv; {\n"
+                  "    int i;\n"
+                  "    qsort(names, 3, sizeof names[0], cmp);\n"
+                  "    for (i = 0; i < 3; i++) printf(\"%s\\n\", names[i]);\n"
+                  "    exit(0);\n"
+                  "}\n");
+    RunResult before = run_program(sandbox, "q.c", "before");
+    RunResult converted = sandbox.run(prefix + "ansify -N -g q.c");
+    EXPECT_EQ(converted.status, 0) << converted.errors;
+    EXPECT_NE(converted.errors.find("ansify: `cmp' left as it is: q.c:6: passing argument 4 of "
+                                    "'qsort' from incompatible pointer type\n"),
+              std::string::npos)
+        << converted.errors;
+    EXPECT_NE(converted.errors.find("1 definition, 0 declarations, 3 inserted; 1 refused"),
+              std::string::npos)
+        << converted.errors;
+    std::string text = sandbox.read("q.c");
+    EXPECT_NE(text.find("int main(int argc, char **argv)"), std::string::npos) << text;
+    RunResult after = sandbox.run(
+        "cc -Werror=implicit-function-declaration -Werror=incompatible-pointer-types -o after q.c "
+        "&& ./after");
+    EXPECT_EQ(after.errors, "");
+    EXPECT_EQ(after.output, before.output);
+}
