@@ -179,6 +179,46 @@ std::vector<UnprototypedUse> unprototyped_uses(const CheckState& check,
     return uses;
 }
 
+// The shown place of line of the file path's new text, by its old line.
+std::string place_of(const CheckState& check, const std::string& path, int line) {
+    auto found = check.by_path.find(path);
+    if (found != check.by_path.end()) line = old_line_of(*found->second->file, line);
+    return std::string(shorten_name(path.c_str())) + ":" + std::to_string(line);
+}
+
+// Holds back each function of promoted that a file of the run passes to a
+// function it calls without a prototype: the pointer the argument reaches
+// has a type the call does not show, and a call through it passes what
+// that type says, promoted when it has no list. True when it held one back.
+bool hold_passed_to_unprototyped(CheckState& check, const std::set<std::string>& promoted,
+                                 const std::vector<UnprototypedUse>& uses) {
+    std::map<std::string, std::set<std::string>> unprototyped_in;  // by absolute file name
+    for (const UnprototypedUse& use : uses) unprototyped_in[use.file].insert(use.function);
+    bool held_one = false;
+    for (CheckedFile* file : check.files) {
+        auto names = unprototyped_in.find(file->file->path);
+        if (names == unprototyped_in.end()) continue;
+        std::string text = file->file->new_text();
+        int number = 0;
+        for_each_line(text, [&](std::string_view line) {
+            number++;
+            for (const std::string& function : promoted) {
+                if (check.held.functions.count(function)) continue;
+                for (const std::string& callee : callees_passed(line, function)) {
+                    if (!names->second.count(callee)) continue;
+                    std::string reason = place_of(check, file->file->path, number) +
+                                         ": passed to `" + callee +
+                                         "', called without its prototype, so a call through "
+                                         "the pointer it reaches passes its parameters promoted";
+                    held_one = apply(check, {function, nullptr, reason}) || held_one;
+                    break;
+                }
+            }
+        });
+    }
+    return held_one;
+}
+
 }  // namespace
 
 bool hold_unprototyped_calls(CheckState& check, const std::vector<CheckUnit>& units) {
@@ -188,35 +228,16 @@ bool hold_unprototyped_calls(CheckState& check, const std::vector<CheckUnit>& un
             if (!check.held.functions.count(w.function)) promoted.insert(w.function);
     if (promoted.empty()) return false;
     bool held_one = false;
-    std::map<const CheckedFile*, std::string> new_texts;
-    for (const UnprototypedUse& use : unprototyped_uses(check, units)) {
-        int line = use.line;
-        auto found = check.by_path.find(use.file);
-        if (found != check.by_path.end()) line = old_line_of(*found->second->file, line);
-        std::string place = std::string(shorten_name(use.file.c_str())) + ":" + std::to_string(line);
-        if (promoted.count(use.function) && !check.held.functions.count(use.function)) {
-            std::string reason = place +
-                                 (use.called ? ": called without a declaration"
-                                             : ": declared without its prototype") +
-                                 ", so its callers there pass its parameters promoted";
-            held_one = apply(check, {use.function, nullptr, reason}) || held_one;
-        }
-        // A function passed to a call without a prototype reaches a pointer
-        // whose type the call does not show: calls through it pass what
-        // that pointer says, promoted when it has no list.
-        if (!use.called || found == check.by_path.end()) continue;
-        std::string& text = new_texts[found->second];
-        if (text.empty()) text = found->second->file->new_text();
-        std::string_view call_line = line_of_text(text, use.line);
-        for (const std::string& function : promoted) {
-            if (check.held.functions.count(function) || !used_as_value(call_line, function))
-                continue;
-            std::string reason = place + ": passed to `" + use.function +
-                                 "', called without a declaration, so a call through the "
-                                 "pointer it reaches passes its parameters promoted";
-            held_one = apply(check, {function, nullptr, reason}) || held_one;
-        }
+    std::vector<UnprototypedUse> uses = unprototyped_uses(check, units);
+    for (const UnprototypedUse& use : uses) {
+        if (!promoted.count(use.function) || check.held.functions.count(use.function)) continue;
+        std::string reason = place_of(check, use.file, use.line) +
+                             (use.called ? ": called without a declaration"
+                                         : ": declared without its prototype") +
+                             ", so its callers there pass its parameters promoted";
+        held_one = apply(check, {use.function, nullptr, reason}) || held_one;
     }
+    held_one = hold_passed_to_unprototyped(check, promoted, uses) || held_one;
     if (held_one) drop_all_held(check);
     return held_one;
 }

@@ -1,5 +1,7 @@
 #include "check/stored_functions.h"
 
+#include <algorithm>
+
 #include "support/declarator.h"
 #include "support/text.h"
 
@@ -43,7 +45,12 @@ std::string function_at_caret(std::string_view line, int column) {
     return std::string(name);
 }
 
-bool used_as_value(std::string_view line, std::string_view function) {
+namespace {
+
+// Calls visit with the offset of each place where function stands on line
+// as a value.
+template <typename Visit>
+void for_each_value_use(std::string_view line, std::string_view function, Visit&& visit) {
     const char* begin = line.data();
     const char* end = begin + line.size();
     for (const char* at = find_identifier(begin, end, function); at;
@@ -54,7 +61,42 @@ bool used_as_value(std::string_view line, std::string_view function) {
         while (before > begin && is_white_space(before[-1])) before--;
         if (before > begin && before[-1] == '.') continue;
         if (before - begin >= 2 && before[-1] == '>' && before[-2] == '-') continue;
-        return true;
+        visit(static_cast<size_t>(at - begin));
     }
-    return false;
+}
+
+// The identifier before the '(' that encloses offset of line, unclosed
+// before it: the function called with what stands there; empty when none.
+std::string_view enclosing_callee(std::string_view line, size_t offset) {
+    int depth = 0;
+    for (size_t at = offset; at-- > 0;) {
+        if (line[at] == ')') depth++;
+        if (line[at] != '(') continue;
+        if (depth-- > 0) continue;
+        size_t end = at;
+        while (end > 0 && is_white_space(line[end - 1])) end--;
+        size_t start = end;
+        while (start > 0 && is_ident_char(line[start - 1])) start--;
+        return line.substr(start, end - start);
+    }
+    return {};
+}
+
+}  // namespace
+
+bool used_as_value(std::string_view line, std::string_view function) {
+    bool used = false;
+    for_each_value_use(line, function, [&](size_t) { used = true; });
+    return used;
+}
+
+std::vector<std::string> callees_passed(std::string_view line, std::string_view function) {
+    std::vector<std::string> callees;
+    for_each_value_use(line, function, [&](size_t at) {
+        std::string_view callee = enclosing_callee(line, at);
+        if (is_identifier_token(callee) &&
+            std::find(callees.begin(), callees.end(), callee) == callees.end())
+            callees.emplace_back(callee);
+    });
+    return callees;
 }

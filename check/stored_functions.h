@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The name of the function whose value the expression at column (as the
 // compiler counts it) of line stores or passes: "cb" in "apply(cb, 2.5)",
@@ -17,3 +18,7 @@ std::string function_at_caret(std::string_view line, int column);
 // True when function stands on line as a value: a whole identifier that is
 // neither called nor a member selected by '.' or "->".
 bool used_as_value(std::string_view line, std::string_view function);
+
+// The names of the functions whose calls on line take function as an
+// argument ("apply" in "r = apply(cb, 2.5);"), each once.
+std::vector<std::string> callees_passed(std::string_view line, std::string_view function);

@@ -29,3 +29,10 @@ TEST(StoredFunctions, AFunctionUsedAsAValue) {
     EXPECT_FALSE(used_as_value("s.cb = 0; p->cb = 0;", "cb"));
     EXPECT_FALSE(used_as_value("r = cbx;", "cb"));
 }
+
+TEST(StoredFunctions, TheCallsAFunctionIsPassedTo) {
+    EXPECT_EQ(callees_passed("r = apply(cb, twice(cb), 2.5);", "cb"),
+              (std::vector<std::string>{"apply", "twice"}));
+    EXPECT_EQ(callees_passed("r = apply((x + 1), cb);", "cb"), std::vector<std::string>{"apply"});
+    EXPECT_TRUE(callees_passed("p = (cb); q = cb(2.5);", "cb").empty());
+}
