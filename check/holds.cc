@@ -186,28 +186,29 @@ std::string place_of(const CheckState& check, const std::string& path, int line)
     return std::string(shorten_name(path.c_str())) + ":" + std::to_string(line);
 }
 
-// Holds back each function of promoted that a file of the run passes to a
-// function it calls without a prototype: the pointer the argument reaches
-// has a type the call does not show, and a call through it passes what
-// that type says, promoted when it has no list. True when it held one back.
+// Holds back each function of promoted that a source of the run passes to
+// a function it calls without a prototype in scope (declared so in the
+// source or in a header it includes): the pointer the argument reaches has
+// a type the call does not show, and a call through it passes what that
+// type says, promoted when it has no list. True when it held one back.
 bool hold_passed_to_unprototyped(CheckState& check, const std::set<std::string>& promoted,
-                                 const std::vector<UnprototypedUse>& uses) {
-    std::map<std::string, std::set<std::string>> unprototyped_in;  // by absolute file name
-    for (const UnprototypedUse& use : uses) unprototyped_in[use.file].insert(use.function);
+                                 const std::vector<CheckUnit>& units) {
     bool held_one = false;
-    for (CheckedFile* file : check.files) {
-        auto names = unprototyped_in.find(file->file->path);
-        if (names == unprototyped_in.end()) continue;
-        std::string text = file->file->new_text();
+    for (const CheckUnit& unit : units) {
+        std::set<std::string> unprototyped;
+        for (const UnprototypedUse& use : unit.unprototyped) unprototyped.insert(use.function);
+        if (unprototyped.empty()) continue;
+        const EditedFile& file = *unit.file->file;
+        std::string text = file.new_text();
         int number = 0;
         for_each_line(text, [&](std::string_view line) {
             number++;
             for (const std::string& function : promoted) {
                 if (check.held.functions.count(function)) continue;
                 for (const std::string& callee : callees_passed(line, function)) {
-                    if (!names->second.count(callee)) continue;
-                    std::string reason = place_of(check, file->file->path, number) +
-                                         ": passed to `" + callee +
+                    if (!unprototyped.count(callee)) continue;
+                    std::string reason = place_of(check, file.path, number) + ": passed to `" +
+                                         callee +
                                          "', called without its prototype, so a call through "
                                          "the pointer it reaches passes its parameters promoted";
                     held_one = apply(check, {function, nullptr, reason}) || held_one;
@@ -228,8 +229,7 @@ bool hold_unprototyped_calls(CheckState& check, const std::vector<CheckUnit>& un
             if (!check.held.functions.count(w.function)) promoted.insert(w.function);
     if (promoted.empty()) return false;
     bool held_one = false;
-    std::vector<UnprototypedUse> uses = unprototyped_uses(check, units);
-    for (const UnprototypedUse& use : uses) {
+    for (const UnprototypedUse& use : unprototyped_uses(check, units)) {
         if (!promoted.count(use.function) || check.held.functions.count(use.function)) continue;
         std::string reason = place_of(check, use.file, use.line) +
                              (use.called ? ": called without a declaration"
@@ -237,7 +237,7 @@ bool hold_unprototyped_calls(CheckState& check, const std::vector<CheckUnit>& un
                              ", so its callers there pass its parameters promoted";
         held_one = apply(check, {use.function, nullptr, reason}) || held_one;
     }
-    held_one = hold_passed_to_unprototyped(check, promoted, uses) || held_one;
+    held_one = hold_passed_to_unprototyped(check, promoted, units) || held_one;
     if (held_one) drop_all_held(check);
     return held_one;
 }

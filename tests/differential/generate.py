@@ -343,9 +343,9 @@ def render(seed, proto=False):
         c.append('{')
         c += ['    ' + s for s in f.body]
         c.append('}')
-    c = [line.replace('IMPLICIT_INT ', 'int ' if proto else '')
-          .replace('FLOAT_LIST', 'float' if proto else '') for line in c]
+    c = [line.replace('IMPLICIT_INT ', 'int ' if proto else '') for line in c]
     files['prog.c'] = '\n'.join(c) + '\n'
+    files = {k: v.replace('FLOAT_LIST', 'float' if proto else '') for k, v in files.items()}
     if crlf:
         files = {k: v.replace('\n', '\r\n') for k, v in files.items()}
     narrow = [f.name for f in functions if f.narrow] + (['cb_flt'] if stores_narrow else [])

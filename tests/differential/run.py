@@ -201,7 +201,7 @@ def unprototyped_calls_check(tool, narrow, directory):
 
 
 def stored_narrow_check(tool, directory):
-    """Fails when cb_flt, stored in a pointer without a prototype and
+    """Fails when cb_flt, passed to a pointer without a prototype and
     called through it with a double, has a prototype definition while such
     a pointer stays: the call passes a double where it reads a float."""
     texts = []
@@ -210,7 +210,8 @@ def stored_narrow_check(tool, directory):
             with open(os.path.join(directory, name), newline='') as source:
                 texts.append(source.read())
     text = '\n'.join(texts)
-    if (re.search(r'\bcb_flt\s*\(\s*float\b', text) and
+    passed = re.search(r'[(,]\s*cb_flt\s*[,)]', text)
+    if (passed and re.search(r'\bcb_flt\s*\(\s*float\b', text) and
             re.search(r'\(\s*\*\s*%s\s*\)\s*\(\s*\)' % generate.NARROW_POINTER_NAME, text)):
         raise Failure('%s converted cb_flt while a pointer without a prototype calls it' % tool)
 
