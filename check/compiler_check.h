@@ -69,9 +69,11 @@ struct CheckSettings {
 };
 
 // Holds back, in every file, every function that a conversion refused, and
-// says so once per function whose other records had changed. Returns the
-// number of refusals.
-int hold_refused(std::vector<CheckedFile*>& files, std::set<std::string>& held);
+// says so once per function whose other records had changed; an inserted
+// declaration of such a function stays, without a prototype, unless the
+// run makes its int void (made_void). Returns the number of refusals.
+int hold_refused(std::vector<CheckedFile*>& files, std::set<std::string>& held,
+                 const VoidReturns* made_void);
 
 struct CheckState;
 

@@ -1,37 +1,67 @@
 #include "check/holds.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "check/attribution.h"
 #include "check/stored_functions.h"
 #include "listing/records.h"
+#include "support/declarator.h"
 #include "support/diagnostics.h"
 #include "support/paths.h"
 #include "support/text.h"
 
 namespace {
 
+// line, a declaration of function, with the function's own parameter list
+// emptied: "extern int die ();", which agrees with an old-style definition.
+std::string without_prototype(std::string_view line, const char* function) {
+    const char* end = line.data() + line.size();
+    for (const char* at = find_identifier(line.data(), end, function); at;
+         at = find_identifier(at + 1, end, function)) {
+        const char* open = skip_white_space(at + strlen(function), end);
+        if (open == end || *open != '(') continue;
+        const char* close = match_close_paren(open, end);
+        if (!close) break;
+        return std::string(line.data(), open + 1) + std::string(close, end);
+    }
+    return std::string(line);
+}
+
 // Takes the declarations of the functions for which drop(function) holds
 // out of an insertion r of several functions' declarations, one a line;
-// true when none of its functions is left.
-template <typename Drop>
-bool trim_insertion(Replacement& r, Drop&& drop) {
+// a function for which unprototype(function) holds keeps its declaration
+// without a prototype instead, so that the calls it was inserted for stay
+// declared as its kept old-style definition says. True when nothing of r
+// is left.
+template <typename Drop, typename Unprototype>
+bool trim_insertion(Replacement& r, Drop&& drop, Unprototype&& unprototype) {
     std::vector<const char*> left;
     std::vector<const char*> dropped;
     for (const char* owner : r.owners) (drop(owner) ? dropped : left).push_back(owner);
     if (dropped.empty()) return false;
-    if (left.empty() || r.kind != EditKind::insertion) return true;
+    if (r.kind != EditKind::insertion) return true;
     std::string kept;
     for (size_t at = 0; at < r.text.size();) {
         size_t end = r.text.find('\n', at);
         end = end == std::string::npos ? r.text.size() : end + 1;
         std::string_view line(r.text.data() + at, end - at);
-        bool gone = false;
-        for (const char* owner : dropped) gone = gone || declares(line, owner);
-        if (!gone) kept += line;
+        const char* declared = nullptr;
+        for (const char* owner : dropped)
+            if (!declared && declares(line, owner)) declared = owner;
+        if (!declared) {
+            kept += line;
+        } else if (unprototype(declared)) {
+            // It stays the function's, and is rewritten alike each time the
+            // holds are applied.
+            kept += without_prototype(line, declared);
+            if (std::find(left.begin(), left.end(), declared) == left.end())
+                left.push_back(declared);
+        }
         at = end;
     }
+    if (left.empty()) return true;
     r.text = std::move(kept);
     r.owners = std::move(left);
     return false;
@@ -40,21 +70,29 @@ bool trim_insertion(Replacement& r, Drop&& drop) {
 // Drops the edits of file that belong to a function of held, and the
 // declarations of a function of held_here from its insertions; true when
 // that changed the text. An insertion of several functions' declarations
-// loses only theirs.
+// loses only theirs, and one of a function of held whose int the run does
+// not make void keeps it without a prototype.
 bool drop_held_edits(EditedFile& file, const std::set<std::string>& held,
-                     const std::set<std::string>& held_here = {}) {
+                     const VoidReturns* made_void, const std::set<std::string>& held_here = {}) {
     std::string before = file.new_text();
     file.edits.remove_if([&](Replacement& r) {
-        return trim_insertion(r, [&](const char* owner) {
-            return held.count(owner) || (r.kind == EditKind::insertion && held_here.count(owner));
-        });
+        return trim_insertion(
+            r,
+            [&](const char* owner) {
+                return held.count(owner) ||
+                       (r.kind == EditKind::insertion && held_here.count(owner));
+            },
+            [&](const char* owner) {
+                return held.count(owner) && !(made_void && made_void->count(owner));
+            });
     });
     return file.new_text() != before;
 }
 
 }  // namespace
 
-int hold_refused(std::vector<CheckedFile*>& edits, std::set<std::string>& held) {
+int hold_refused(std::vector<CheckedFile*>& edits, std::set<std::string>& held,
+                 const VoidReturns* made_void) {
     std::vector<std::pair<Refusal, const char*>> first;  // and the file's shown name
     int refused = 0;
     for (CheckedFile* edit : edits) {
@@ -71,7 +109,7 @@ int hold_refused(std::vector<CheckedFile*>& edits, std::set<std::string>& held) 
         for (const Replacement& r : edit->file->edits.entries())
             for (const char* owner : r.owners)
                 if (held.count(owner) && r.changes(edit->file->text)) dropped.insert(owner);
-        drop_held_edits(*edit->file, held);
+        drop_held_edits(*edit->file, held, made_void);
     }
     static const char* const kinds[] = {"declaration", "definition", "declaration", "", ""};
     for (const auto& [r, shown] : first) {
@@ -149,7 +187,7 @@ bool apply(CheckState& check, const Hold& hold) {
 void drop_all_held(CheckState& check) {
     for (CheckedFile* file : check.files) {
         auto here = check.held.insertions.find(file);
-        drop_held_edits(*file->file, check.held.functions,
+        drop_held_edits(*file->file, check.held.functions, check.settings.made_void,
                         here == check.held.insertions.end() ? std::set<std::string>()
                                                             : here->second);
     }

@@ -1,9 +1,12 @@
 // Holding back what the check lays a failure to: a function in every file,
 // the insertion of a function's declaration in one file, or a whole file
 // with each function and insertion that goes back with it; dropping the
-// edits of what is held; and holding back the functions whose promoted
-// parameters a call without their prototype would pass. hold_refused, of
-// compiler_check.h, holds back what a conversion refused.
+// edits of what is held (a function held back keeps the declarations
+// inserted for its callers, without a prototype, as its old-style
+// definition says); and holding back the functions whose promoted
+// parameters a call without their prototype would pass, directly or through
+// a pointer. hold_refused, of compiler_check.h, holds back what a
+// conversion refused.
 #pragma once
 
 #include <vector>

@@ -234,7 +234,7 @@ EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSet
     std::set<std::string> held;
     std::vector<CheckedFile*> checked;
     for (auto& edit : edits) checked.push_back(&edit->check);
-    tally.refused = hold_refused(checked, held);
+    tally.refused = hold_refused(checked, held, settings.made_void);
     if (check) tally.refused += check->check_edits(checked, held);
     clear_progress();
     // The counts of a file that is to be rewritten stand only once it is.

@@ -286,14 +286,15 @@ TEST(CompilerCheck, TheSummaryCountsEveryChangeAndRefusal) {
         std::string c_after, d_after;
     } cases[] = {
         {"f, h, die and main converted or given int; atoi inserted; f's definition, h's and "
-         "die's insertions and die refused",
+         "die's insertions and die refused; f and die declared without a prototype",
          "-g", "int main()\n{\n    die(\"x\");\n    return f(1) + h(0) + atoi(\"3\");\n}\n",
          "#define CTX_ARG\ntypedef struct { int a; } rec_t;\n\n"
          "f(CTX_ARG error)\n    int error;\n{\n    return error;\n}\n\n"
          "h(p)\n    rec_t *p;\n{\n    return p != 0;\n}\n\n"
          "die(s, a1)\n    char *s;\n    long a1;\n{\n    return 0;\n}\n",
-         "4 definitions, 0 declarations, 1 inserted; 4 refused",
-         "extern int atoi (const char *);\n\nint main(void)\n{\n"
+         "4 definitions, 0 declarations, 3 inserted; 4 refused",
+         "extern int die ();\nextern int f ();\nextern int atoi (const char *);\n\n"
+         "int main(void)\n{\n"
          "    die(\"x\");\n    return f(1) + h(0) + atoi(\"3\");\n}\n",
          "#define CTX_ARG\ntypedef struct { int a; } rec_t;\n\n"
          "int f(CTX_ARG error)\n    int error;\n{\n    return error;\n}\n\n"
@@ -349,8 +350,9 @@ TEST(CompilerCheck, AFileHeldBackWholeNamesWhatGoesWithIt) {
         sandbox.run("chmod +x objecting && " + prefix + "ansify -N -g -p ./objecting c.c d.c");
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_EQ(sandbox.read("c.c"), c_c);
-    // two stays old-style in every file: d.c inserts no declaration of it.
-    EXPECT_EQ(sandbox.read("d.c"), "int other(int b)\n{\n    return b + two(b);\n}\n");
+    // two stays old-style in every file: d.c declares it without a prototype.
+    EXPECT_EQ(sandbox.read("d.c"),
+              "extern int two ();\n\nint other(int b)\n{\n    return b + two(b);\n}\n");
     EXPECT_NE(result.errors.find("ansify: `c.c' left as it is: c.c:12: something odd\n"
                                  "c.c:1: warning: declaration of `abs' not inserted with its file\n"
                                  "c.c:1: warning: declaration of `other' not inserted with its file\n"
@@ -358,14 +360,15 @@ TEST(CompilerCheck, AFileHeldBackWholeNamesWhatGoesWithIt) {
                                  "c.c:8: warning: `two' left as it is with its file\n"),
               std::string::npos)
         << result.errors;
-    EXPECT_NE(result.errors.find("1 file converted: 1 definition, 0 declarations, 0 inserted; "
+    EXPECT_NE(result.errors.find("1 file converted: 1 definition, 0 declarations, 1 inserted; "
                                  "4 refused"),
               std::string::npos)
         << result.errors;
 }
 
-// A function whose definition is refused loses only its own inserted
-// declaration in the files that call it.
+// A function whose definition is refused keeps its inserted declaration in
+// the files that call it without a prototype, as its old-style definition
+// says; the files' other insertions stay as they are.
 TEST(CompilerCheck, AnotherFunctionsRefusalKeepsTheFilesOtherInsertions) {
     Sandbox sandbox;
     sandbox.write("d.c", "#define CTX_ARG\nint f(CTX_ARG error)\n    int error;\n{\n    return error;\n}\n"
@@ -374,7 +377,7 @@ TEST(CompilerCheck, AnotherFunctionsRefusalKeepsTheFilesOtherInsertions) {
     RunResult result = sandbox.run(prefix + "ansify -N -g c.c d.c");
     EXPECT_EQ(result.status, 0) << result.errors;
     std::string c = sandbox.read("c.c");
-    EXPECT_EQ(c.find("extern int f"), std::string::npos) << c;
+    EXPECT_NE(c.find("extern int f ();\n"), std::string::npos) << c;
     EXPECT_NE(c.find("extern int g (int n);\n"), std::string::npos) << c;
     EXPECT_NE(c.find("extern int atoi (const char *);\n"), std::string::npos) << c;
     EXPECT_NE(sandbox.read("d.c").find("int g(int n)\n"), std::string::npos);

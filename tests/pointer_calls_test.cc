@@ -137,3 +137,32 @@ TEST(PointerCalls, AnUnfitPointerHoldsBackOnlyTheFunctionStoredInIt) {
     EXPECT_EQ(after.errors, "");
     EXPECT_EQ(after.output, before.output);
 }
+
+// A function held back stays declared where -g declares it: its callers in
+// other files get the declaration that agrees with its old-style
+// definition, and compile with GCC 14's errors.
+TEST(PointerCalls, AHeldBackFunctionStaysDeclaredForItsCallers) {
+    Sandbox sandbox;
+    sandbox.write("a.c",
+                  "#include <stdio.h>\n"
+                  "char *names[] = { \"pear\", \"apple\", \"fig\" };\n"
+                  "int cmp(a, b) char **a, **b; { return strcmp(*a, *b); }\n"
+                  "int main() {\n"
+                  "    qsort(names, 3, sizeof names[0], cmp);\n"
+                  "    printf(\"%s %d\\n\", names[0], first());\n"
+                  "    return 0;\n"
+                  "}\n");
+    sandbox.write("b.c", "char *one = \"x\", *two = \"y\";\n"
+                         "int first() { return cmp(&one, &two) < 0; }\n");
+    RunResult before = run_program(sandbox, "a.c b.c", "before");
+    RunResult converted = sandbox.run(prefix + "ansify -N -g a.c b.c");
+    EXPECT_EQ(converted.status, 0) << converted.errors;
+    EXPECT_NE(converted.errors.find("`cmp' left as it is"), std::string::npos) << converted.errors;
+    EXPECT_NE(sandbox.read("b.c").find("extern int cmp ();"), std::string::npos)
+        << sandbox.read("b.c");
+    RunResult after = sandbox.run(
+        "cc -Werror=implicit-function-declaration -Werror=incompatible-pointer-types -o after "
+        "a.c b.c && ./after");
+    EXPECT_EQ(after.errors, "");
+    EXPECT_EQ(after.output, before.output);
+}

@@ -309,7 +309,9 @@ def given_lists(converted):
     with open(listing) as lines:
         for line in lines:
             m = re.match(r'/\* prog\.[ch]:\d+:NF \*/ (.*)', line)
-            named = m and re.search(r'(\w+) \(', m.group(1))
+            # A function that returns a pointer to a function is "(*f1 (".
+            named = m and (re.search(r'\(\*(\w+) \(', m.group(1)) or
+                           re.search(r'(\w+) \(', m.group(1)))
             if not named:
                 continue
             function = named.group(1)
@@ -342,7 +344,9 @@ def write_pointer_types(directory, converted):
             lines = source.read().split('\n')
         function = None
         for i, line in enumerate(lines):
-            header = re.match(r'(?:static |extern )?(?:[\w ]*[\s*(])?(\w+)\(', line)
+            # "long f2(", "char *f3(", and "double (*f1(" for a function that
+            # returns a pointer to a function.
+            header = re.match(r'(?:static |extern )?(?:[\w ]*[\s*(])?(?:\*)?(\w+)\(', line)
             if header and not line.rstrip().endswith(';') and not line.startswith((' ', '\t')):
                 function = header.group(1)
             if line.startswith('{'):
