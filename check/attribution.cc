@@ -175,10 +175,26 @@ std::string stored_converted_function(const CheckState& check, const Diagnostic&
     return !function.empty() && has_own_edits(check, function) ? function : "";
 }
 
+// The functions with edits of their own in the run that line of file's
+// new text names, each once.
+std::vector<std::string> converted_on_line(const CheckState& check, const CheckedFile& file,
+                                           int line) {
+    std::string text = file.file->new_text();
+    std::vector<std::string> names;
+    for_each_token(line_of_text(text, line), [&](std::string_view token) {
+        std::string name(token);
+        if (is_identifier_token(token) &&
+            std::find(names.begin(), names.end(), name) == names.end() &&
+            has_own_edits(check, name))
+            names.push_back(std::move(name));
+    });
+    return names;
+}
+
 // What d is laid to: a converted function whose value it finds stored in
 // an unfit pointer alone; otherwise the edits on its lines and on those of
-// its notes, and the functions it names; the file it stands in when
-// nothing is.
+// its notes, and the functions it names, or else the converted functions
+// its line names; the file it stands in when nothing is.
 std::vector<Hold> attribute(const CheckState& check, const CheckUnit& unit, const Diagnostic& d) {
     std::vector<Hold> holds;
     std::string reason = reason_of(check, d);
@@ -210,6 +226,12 @@ std::vector<Hold> attribute(const CheckState& check, const CheckUnit& unit, cons
             add(name, where);
         }
     }
+    // A line that holds no edit may still use a converted function, as an
+    // argument or a value its new type no longer fits.
+    auto diagnosed = check.by_path.find(d.place.file);
+    if (holds.empty() && diagnosed != check.by_path.end())
+        for (const std::string& name : converted_on_line(check, *diagnosed->second, d.place.line))
+            add(name, nullptr);
     if (holds.empty()) holds.push_back({"", where ? where : unit.file, reason});
     return holds;
 }

@@ -166,3 +166,28 @@ TEST(PointerCalls, AHeldBackFunctionStaysDeclaredForItsCallers) {
     EXPECT_EQ(after.errors, "");
     EXPECT_EQ(after.output, before.output);
 }
+
+// A diagnosed line that holds no edit of its own holds back the converted
+// functions it names, not its file: here both functions a conditional
+// stores in a () pointer, while the function around it converts.
+TEST(PointerCalls, ADiagnosedLineWithoutEditsHoldsBackTheFunctionsItNames) {
+    Sandbox sandbox;
+    sandbox.write("v.c",
+                  "#include <stdio.h>\n"
+                  "int (*hook)();\n"
+                  "int add(a, b) short a; short b; { return a + b; }\n"
+                  "int sub(a, b) short a; short b; { return a - b; }\n"
+                  "int pick(flag) int flag;\n"
+                  "{\n"
+                  "    hook = flag ? add : sub;\n"
+                  "    return (*hook)(7, 3);\n"
+                  "}\n"
+                  "int main() { printf(\"%d %d\\n\", pick(1), pick(0)); return 0; }\n");
+    RunResult before = run_program(sandbox, "v.c", "before");
+    RunResult converted = sandbox.run(prefix + "ansify -N v.c");
+    EXPECT_EQ(converted.status, 0) << converted.errors;
+    for (const char* held : {"`add' left as it is: v.c:7: assignment", "`sub' left as it is"})
+        EXPECT_NE(converted.errors.find(held), std::string::npos) << converted.errors;
+    EXPECT_NE(sandbox.read("v.c").find("int pick(int flag)"), std::string::npos);
+    EXPECT_EQ(run_program(sandbox, "v.c", "after").output, before.output);
+}
