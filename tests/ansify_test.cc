@@ -380,13 +380,9 @@ TEST(Ansify, RealCompilerRefusesWhatItCannotPlace) {
         {"-g with a loop's head on the first definition's line", "-g ",
          "int f(n) int n; { int i; for (i = 0; i < n; i++) g(); return 0; }\n"
          "int g() { return 1; }\n",
-         "int f(n) int n; { int i; for (i = 0; i < n; i++) g(); return 0; }\n"
+         "int g (void);\n\nint f(int n) { int i; for (i = 0; i < n; i++) g(); return 0; }\n"
          "int g(void) { return 1; }\n",
-         "a.c:1: warning: source too confusing\n"
-         "ansify: global declarations for file `a.c' not inserted\n"
-         "a.c:1: warning: found `for' but expected `f'\n"
-         "ansify: definition of function `f' not converted\n"
-         "ansify: 1 file converted: 1 definition, 0 declarations, 0 inserted; 2 refused\n"},
+         "ansify: 1 file converted: 2 definitions, 0 declarations, 1 inserted; 0 refused\n"},
         {"-g with text never compiled before the first definition", "-g ",
          "int n;\n#if 0\nold notes\n#endif\nint f(x) int x; { return g(x); }\n"
          "int g(y) int y; { return y; }\n",

@@ -271,11 +271,13 @@ TEST(ImplicitDeclarations, GlobalBlockGoesBeforeTheFirstDefinition) {
         {"a function returning a pointer to a function", "int n;\nint (*f(a))()\nint a;\n{\n}\n",
          3, "int n;\n\nint g (int);\nextern int h (void);\n\nint (*f(a))()\nint a;\n{\n}\n", "",
          "f", 2},
-        // The header's end is searched for backwards from the end of the line.
+        // The header's end is searched for backwards from the end of the
+        // line, past the conditions of the body's statements.
         {"a loop's head on the header's line",
          "int f(n) int n; { int i; for (i = 0; i < n; i++) g(); return 0; }\n", 1,
+         "int g (int);\nextern int h (void);\n\n"
          "int f(n) int n; { int i; for (i = 0; i < n; i++) g(); return 0; }\n",
-         "t.c:1: warning: source too confusing\n" + not_inserted, "f"},
+         "", "f"},
         {"a macro's parentheses before the body", "int n;\nint f(n) int n; CHECK(n) {\n}\n", 2,
          "int n;\nint f(n) int n; CHECK(n) {\n}\n",
          "t.c:2: warning: source too confusing\n" + not_inserted, "f"},

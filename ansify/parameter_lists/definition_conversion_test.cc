@@ -41,6 +41,11 @@ TEST(DefinitionConversion, Cases) {
          {"int a, char *b"}, "int f(int a, char *b)\n{\n}\n", ""},
         {"all on one line", "int f(a) int a; { return a; }\n", 1, {"int a"},
          "int f(int a) { return a; }\n", ""},
+        // The condition of a statement in the body is no list of the header.
+        {"all on one line, a condition in the body", "f(a) int a; { if (a) return; a = 2; }\n",
+         1, {"int a"}, "int f(int a) { if (a) return; a = 2; }\n", ""},
+        {"all on one line, without parameters", "f() { while (g()) h(); }\n", 1, {"void"},
+         "int f(void) { while (g()) h(); }\n", ""},
         // A header without a return type gets the listed one.
         {"no parameters, brace on the next line", "f()\n{\n}\n", 2, {"void"},
          "int f(void)\n{\n}\n", ""},

@@ -6,12 +6,25 @@
 #include "editing/list_rewrite.h"
 #include "listing/name_table.h"
 #include "listing/records.h"
+#include "support/declarator.h"
 #include "support/text.h"
 
 // Steps back from position, never reaching the text already edited.
 static const char* step_back(EditedFile& file, const char* position) {
     file.expect_sane(position - 1 > file.last_edited(), position);
     return position - 1;
+}
+
+// True when the parentheses that close at close hold the condition of a
+// statement ("if (x) return;"), which a definition written on one line may
+// hold in its body: no declarator's list.
+static bool closes_condition(EditedFile& file, const char* close) {
+    const char* open = ::match_open_paren(close, file.last_edited() + 1);
+    if (!open) return false;
+    const char* end = open;
+    while (end - 1 > file.last_edited() && is_white_space(end[-1])) end--;
+    std::string_view word = identifier_before(end, file.last_edited());
+    return word == "if" || word == "while" || word == "for" || word == "switch";
 }
 
 const char* find_header_close(EditedFile& file, const char* line_start) {
@@ -22,7 +35,8 @@ const char* find_header_close(EditedFile& file, const char* line_start) {
         const char* next = file.skip_blanks_after(p);
         // A declaration may begin with '_': a reserved type name, or a
         // macro that declares a parameter of its own.
-        if (*next == '{' || is_letter(*next) || *next == '_') return p;
+        if ((*next == '{' || is_letter(*next) || *next == '_') && !closes_condition(file, p))
+            return p;
         p = step_back(file, p);
     }
 }
