@@ -246,6 +246,9 @@ EditTally process_files(Run& run, Program& program) {
         if (run.options.input_files.empty()) select_database_inputs(run.options, database);
     }
     refuse_irregular_listings(run.options);
+    // The drivers of the run ask their compiler once which options make it
+    // accept old code.
+    share_driver_probe();
     open_progress(!run.options.quiet && run.options.input_files.size() > 1);
     read_input_listings(run, run.options.compile_commands ? &database : nullptr, program);
     const Options& options = run.options;
