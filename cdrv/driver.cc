@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include "cdrv/listing_repair.h"
+#include "cdrv/listing_rules.h"
+#include "listing/compile.h"
 #include "cdrv/source_cache.h"
 #include "support/diagnostics.h"
 #include "support/paths.h"
@@ -23,8 +25,7 @@
 
 namespace {
 
-// Compiler options whose argument is the next word, so that the argument is
-// never taken for an option itself ("-D -S" defines a macro named -S).
+// Compiler options whose argument is the next word.
 // clang-format off
 const char* const separate_argument_options[] = {
     "-o", "-aux-info", "-x", "-I", "-D", "-U", "-include", "-imacros", "-idirafter",
@@ -34,10 +35,6 @@ const char* const separate_argument_options[] = {
 };
 // clang-format on
 
-bool takes_separate_argument(const std::string& word) {
-    return std::ranges::any_of(separate_argument_options,
-                               [&](const char* option) { return word == option; });
-}
 
 
 // Reports the failed step of replacing the listing named path.
@@ -280,7 +277,48 @@ void report_no_listings(const char* compiler, Probe probe, const std::string& er
     fwrite(lines.data(), 1, lines.size(), stderr);
 }
 
+// Of permissive_candidates, the options compiler takes, asked of it with an
+// empty source; nothing when it cannot be asked (the compile then speaks
+// for itself).
+std::vector<std::string> probe_permissive_options(const char* compiler) {
+    std::vector<std::string> words = permissive_candidates();
+    words.insert(words.end(), {"-fsyntax-only", "-x", "c", "/dev/null"});
+    std::string messages;
+    if (run_compiler(compiler, words, &messages) < 0) return {};
+    return taken_permissive_options(messages);
+}
+
+// The options that make compiler accept old code: kept for the run in the
+// file the run's variable names, found by a probe the first time. A file
+// that cannot be read or written costs only a probe more.
+std::vector<std::string> permissive_options(const char* compiler) {
+    const char* cache = getenv(driver_probe_variable);
+    std::string text;
+    if (cache && *cache && read_whole_file(cache, &text) == 0)
+        if (std::optional<std::vector<std::string>> kept = read_permissive_cache(text))
+            return *kept;
+    std::vector<std::string> permissive = probe_permissive_options(compiler);
+    // Drivers running at once may each probe; the rename keeps the file whole.
+    if (cache && *cache)
+        (void)replace_file_atomically(cache, permissive_cache_text(permissive), 0600);
+    return permissive;
+}
+
+// True when the compile is to follow the rules of a listing: asked for by
+// the run, or else a listing is written.
+bool follows_listing_rules(const CommandLineShape& shape) {
+    const char* rules = getenv(driver_rules_variable);
+    if (rules && strcmp(rules, "listing") == 0) return true;
+    if (rules && strcmp(rules, "command") == 0) return false;
+    return !shape.aux_info.empty();
+}
+
 }  // namespace
+
+bool takes_separate_argument(const std::string& word) {
+    return std::ranges::any_of(separate_argument_options,
+                               [&](const char* option) { return word == option; });
+}
 
 CommandLineShape shape_of(const std::vector<std::string>& arguments) {
     CommandLineShape shape;
@@ -417,6 +455,10 @@ int run_driver(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const char* compiler = real_compiler_name();
     CommandLineShape shape = shape_of(arguments);
+    if (follows_listing_rules(shape))
+        arguments = listing_arguments(arguments, permissive_options(compiler));
+    // The words moved: where the listing's name is must be found again.
+    shape = shape_of(arguments);
     if (!shape.aux_info.empty()) return make_listing(compiler, arguments, shape);
     return exit_status_of(compiler, run_compiler(compiler, compiler_arguments(arguments), nullptr));
 }

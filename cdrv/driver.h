@@ -16,6 +16,10 @@ const char* real_compiler_name();
 // undeclared calls of built-in functions too.
 std::vector<std::string> compiler_arguments(const std::vector<std::string>& arguments);
 
+// True when the compiler option word takes the next word as its argument
+// ("-D -S" defines a macro named -S).
+bool takes_separate_argument(const std::string& word);
+
 // Where the options of a command line are: each option's index, and for
 // the output file the index of its name.
 struct CommandLineShape {

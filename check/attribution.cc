@@ -74,8 +74,9 @@ void owners_at(const EditedFile& file, int line, std::vector<std::string>* funct
     }
 }
 
-// The diagnostics of the classes GCC 14 makes errors that unit's old
-// text has, by place.
+// The diagnostics that unit's old text has, by place, taken as its
+// listing was: errors the command or the compiler's defaults make of
+// warnings are warnings there, so that the check finds them as old.
 void make_baseline(CheckState& check, CheckUnit& unit) {
     unit.baseline_made = true;
     std::vector<std::string> flags;
@@ -83,7 +84,8 @@ void make_baseline(CheckState& check, CheckUnit& unit) {
     bool failed = false;
     std::vector<Diagnostic> diagnostics =
         syntax_diagnostics(command_of(check, *unit.file), unit.file->file->path,
-                           unit_text(check, unit, true, nullptr), flags, &failed);
+                           unit_text(check, unit, true, nullptr), flags, &failed,
+                           CheckRules::listing);
     unit.baseline_failed = failed;
     for (const Diagnostic& d : diagnostics)
         if (!d.warning_class.empty())
@@ -110,10 +112,11 @@ bool is_error_by_default(const std::string& warning_class) {
 constexpr int baseline_slack = 2;
 
 // True when d fails the check: an error, or a warning of a class GCC 14
-// makes an error that the old text did not have at its place.
+// makes an error, that the old text did not have at its place; an error
+// of no class (no warning made an error) always.
 bool fails(CheckState& check, CheckUnit& unit, const Diagnostic& d) {
-    if (d.is_error() && !is_error_by_default(d.warning_class)) return true;
-    if (!is_error_by_default(d.warning_class)) return false;
+    if (d.is_error() && d.warning_class.empty()) return true;
+    if (!d.is_error() && !is_error_by_default(d.warning_class)) return false;
     if (!unit.baseline_made) make_baseline(check, unit);
     int line = d.place.line;
     auto found = check.by_path.find(d.place.file);
@@ -134,10 +137,7 @@ std::string reason_of(const CheckState& check, const Diagnostic& d) {
     if (found != check.by_path.end()) line = old_line_of(*found->second->file, line);
     std::string place = d.place.file.empty() ? "" : shorten_name(d.place.file.c_str());
     if (line > 0) place += ":" + std::to_string(line);
-    // The quotes of a UTF-8 locale become the plain ones of the messages.
-    std::string message = d.message;
-    for (const char* quote : {"\xE2\x80\x98", "\xE2\x80\x99"})
-        for (size_t at; (at = message.find(quote)) != std::string::npos;) message.replace(at, 3, "'");
+    std::string message = plain_quotes(d.message);
     return (place.empty() ? "" : place + ": ") + message;
 }
 

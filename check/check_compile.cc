@@ -38,10 +38,10 @@ TailResult keep_every_record(DeclRecord* record, const AuxDeclaration& line) {
     return TailResult::keep;
 }
 
-// Starts the driver on run.source with flags, its output thrown away and
-// its standard error kept. A failure of the system is reported.
+// Starts the driver on run.source with flags, by rules, its output thrown
+// away and its standard error kept. A failure of the system is reported.
 void start_driver(const CompileCommand& compile, const std::vector<std::string>& flags,
-                  CheckCompile& run, bool syntax_only = false) {
+                  CheckCompile& run, CheckRules rules, bool syntax_only = false) {
     // In a database entry's directory the driver gets the absolute name, as
     // it did for the listing.
     run.compile = &compile;
@@ -73,6 +73,10 @@ void start_driver(const CompileCommand& compile, const std::vector<std::string>&
     if (!compile.directory.empty()) setup.directory = compile.directory.c_str();
     setup.output_fd = run.null;
     setup.error_fd = run.kept;
+    static const std::string listing_rules = std::string(driver_rules_variable) + "=listing";
+    static const std::string command_rules = std::string(driver_rules_variable) + "=command";
+    if (rules == CheckRules::listing) setup.environment_entry = listing_rules.c_str();
+    if (rules == CheckRules::command) setup.environment_entry = command_rules.c_str();
     const char* error_format = nullptr;
     const char* error_argument = nullptr;
     run.pid = start_child(argv[0], argv.data(), setup, &error_format, &error_argument);
@@ -179,7 +183,8 @@ void place_diagnostics(std::vector<Diagnostic>& diagnostics, const std::string& 
 }  // namespace
 
 CheckCompile start_check_compile(const CompileCommand& compile, const char* path,
-                                 std::string_view text, const std::vector<std::string>& flags) {
+                                 std::string_view text, const std::vector<std::string>& flags,
+                                 CheckRules rules) {
     CheckCompile run;
     run.path = path;
     run.source = write_temporary_source(path, text, "verify");
@@ -189,7 +194,7 @@ CheckCompile start_check_compile(const CompileCommand& compile, const char* path
         run.failed = true;
         return run;
     }
-    start_driver(compile, flags, run);
+    start_driver(compile, flags, run, rules);
     return run;
 }
 
@@ -224,12 +229,13 @@ void abandon_check_compile(CheckCompile& run) {
 
 namespace {
 
-// Runs the driver of compile, syntax only with flags, on a copy of text
+// Runs the driver of compile, syntax only with flags by rules, on a copy of text
 // written beside path, and gives what it wrote to standard error (kept in
 // a file, so that reading it takes the same calls each time). A failure of
 // the system, or a compiler killed, is reported and sets *failed.
 std::string syntax_run(const CompileCommand& compile, const char* path, std::string_view text,
-                       const std::vector<std::string>& flags, bool* failed) {
+                       const std::vector<std::string>& flags, bool* failed,
+                       CheckRules rules = CheckRules::driver_default) {
     CheckCompile run;
     run.path = path;
     run.source = write_temporary_source(path, text, "verify");
@@ -240,7 +246,7 @@ std::string syntax_run(const CompileCommand& compile, const char* path, std::str
         *failed = true;
         return messages;
     }
-    start_driver(compile, flags, run, true);
+    start_driver(compile, flags, run, rules, true);
     finish_driver(run, &messages);
     remove_temporary(run.source);
     *failed = run.failed;
@@ -273,8 +279,9 @@ std::vector<std::string> known_error_classes(const CompileCommand& compile, cons
 
 std::vector<Diagnostic> syntax_diagnostics(const CompileCommand& compile, const char* path,
                                            std::string_view text,
-                                           const std::vector<std::string>& flags, bool* failed) {
-    std::string messages = syntax_run(compile, path, text, flags, failed);
+                                           const std::vector<std::string>& flags, bool* failed,
+                                           CheckRules rules) {
+    std::string messages = syntax_run(compile, path, text, flags, failed, rules);
     if (*failed) return {};
     std::vector<Diagnostic> diagnostics = read_diagnostics(messages);
     place_diagnostics(diagnostics, compile.directory);

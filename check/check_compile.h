@@ -16,6 +16,12 @@
 
 struct CompileCommand;
 
+// The rules the driver compiles a text of the check by: its own choice (a
+// listing's, since it writes one), a listing's (old code accepted, the
+// command's errors warnings and its standard one before C23), or the
+// command's own, as the compiler the code moves to will.
+enum class CheckRules { driver_default, listing, command };
+
 // A compile of the check, started and not yet waited for.
 struct CheckCompile {
     const CompileCommand* compile = nullptr;
@@ -54,10 +60,11 @@ struct CheckOutcome {
 };
 
 // Starts the driver of compile, with the further options flags, on a copy
-// of text written beside path (an absolute name). A failure of the system
+// of text written beside path (an absolute name), by rules. A failure of the system
 // is reported and kept in the result.
 CheckCompile start_check_compile(const CompileCommand& compile, const char* path,
-                                 std::string_view text, const std::vector<std::string>& flags);
+                                 std::string_view text, const std::vector<std::string>& flags,
+                                 CheckRules rules = CheckRules::driver_default);
 
 // Waits for the driver of a compile start_check_compile started to end,
 // without reading anything: the next compile may start before it is read.
@@ -78,11 +85,13 @@ std::vector<std::string> known_error_classes(const CompileCommand& compile, cons
                                              bool* failed);
 
 // The diagnostics of a syntax-only compile of text (which names its file
-// with "#line"), written beside path, with the further options flags. A
+// with "#line"), written beside path, with the further options flags, by
+// rules. A
 // failure of the system, or a compiler killed, is reported and sets *failed.
 std::vector<Diagnostic> syntax_diagnostics(const CompileCommand& compile, const char* path,
                                            std::string_view text,
-                                           const std::vector<std::string>& flags, bool* failed);
+                                           const std::vector<std::string>& flags, bool* failed,
+                                           CheckRules rules = CheckRules::driver_default);
 
 // The absolute name of a file as the driver names it in a diagnostic, when
 // it runs in directory (empty: here).

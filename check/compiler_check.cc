@@ -111,7 +111,7 @@ bool start_early_compile(CheckState& check, CheckedFile& file, std::string* head
     EarlyCompile& early = check.early[file.file->path];
     early.text = std::move(compile.text);
     early.run = start_check_compile(command_of(check, file), file.file->path, early.text,
-                                    check.flags);
+                                    check.flags, CheckRules::command);
     return true;
 }
 
@@ -185,7 +185,8 @@ bool check_round(CheckState& check, std::vector<CheckUnit>& units, bool last) {
             if (!due[next] || compiles[next].started) continue;
             compiles[next].run = start_check_compile(command_of(check, *units[next].file),
                                                      units[next].file->file->path,
-                                                     compiles[next].text, check.flags);
+                                                     compiles[next].text, check.flags,
+                                                     CheckRules::command);
             compiles[next].started = true;
             running++;
         }

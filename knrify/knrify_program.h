@@ -15,6 +15,7 @@ public:
     bool empties_prototypes() const override { return true; }
     // Finds the functions whose prototypes the program's meaning needs.
     void link_declarations(Run& run) override;
+    bool writes_old_style() const override { return true; }
     void convert_record(EditedFile& file, DeclRecord* record, const char* line_start,
                         bool first_definition) override;
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +93,43 @@ CompileCommand build_compile_command(const char* compiler_name, const char* opti
     return command;
 }
 
+void share_driver_probe() {
+    std::string directory = make_temporary_directory(temporary_directory() + "/cdrv-probe.");
+    // Without the file each driver probes its compiler itself: slower, no less right.
+    if (directory.empty()) return;
+    // The drivers write the file whole, through a temporary file beside it.
+    std::string name = directory + "/options";
+    register_temporary(name);
+    if (setenv(driver_probe_variable, name.c_str(), 1) != 0) {
+        (void)remove_temporary_path(name);
+        (void)remove_temporary_path(directory);
+    }
+}
+
+bool is_standard_option(const std::string& word) {
+    return word.starts_with("-std=") || word.starts_with("--std=") || word == "-ansi";
+}
+
+const char* listing_standard(const std::vector<std::string>& words) {
+    // The standards before C23, in every spelling the compiler takes.
+    static const char* const older[] = {
+        "c89",   "c90",   "c99",   "c9x",   "c11",   "c1x",   "c17",
+        "c18",   "gnu89", "gnu90", "gnu99", "gnu9x", "gnu11", "gnu1x",
+        "gnu17", "gnu18", "iso9899:1990", "iso9899:199409", "iso9899:1999",
+        "iso9899:199x", "iso9899:2011", "iso9899:2017", "iso9899:2018",
+    };
+    const std::string* last = nullptr;
+    for (const std::string& word : words)
+        if (is_standard_option(word)) last = &word;
+    if (last && *last == "-ansi") return nullptr;
+    if (last) {
+        std::string_view name = std::string_view(*last).substr(last->find('=') + 1);
+        for (const char* standard : older)
+            if (name == standard) return nullptr;
+    }
+    return "-std=gnu17";
+}
+
 const CompileCommand& command_for(const char* path, const CompileCommand& common,
                                   const OwnCommands* own) {
     if (own) {
@@ -107,8 +145,11 @@ CapturingChild start_syntax_check(const CompileCommand& command,
     arguments.push_back("-fsyntax-only");
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     arguments.push_back(source);
+    // A question about the code is asked of it as its listing read it.
+    static const std::string listing_rules = std::string(driver_rules_variable) + "=listing";
     return start_capturing_errors(arguments,
-                                  command.directory.empty() ? nullptr : command.directory.c_str());
+                                  command.directory.empty() ? nullptr : command.directory.c_str(),
+                                  listing_rules.c_str());
 }
 
 CapturedRun run_syntax_check(const CompileCommand& command, const std::vector<std::string>& extra,
@@ -258,23 +299,58 @@ ListingCompile start_listing_compile(const CompileCommand& command, const char* 
     return compile;
 }
 
-// Writes what was captured in fd to destination; closes fd.
-static void replay_capture(int fd, int destination) {
-    if (fd < 0) return;
-    char buffer[8192];
-    int failure = lseek(fd, 0, SEEK_SET) == 0 ? 0 : errno;
-    while (!failure) {
-        long got = read_fully(fd, buffer, sizeof buffer);
-        if (got <= 0) {
-            if (got < 0) failure = errno;
-            break;
-        }
-        // The compiler's words start on a line of their own.
-        clear_progress();
-        failure = write_fully(destination, buffer, got);
-    }
+// What was captured in fd; closes fd. A failure is reported.
+static std::string take_capture(int fd) {
+    std::string text;
+    if (fd < 0) return text;
+    int failure = lseek(fd, 0, SEEK_SET) == 0 ? read_to_end(fd, &text) : errno;
     if (failure) error("can't show the compiler's output: %s\n", error_text(failure));
     if (close(fd) != 0) error("can't close the compiler's output: %s\n", error_text(errno));
+    return text;
+}
+
+// Writes the compiler's text to destination.
+static void show_output(const std::string& text, int destination) {
+    if (text.empty()) return;
+    // The compiler's words start on a line of their own.
+    clear_progress();
+    if (int failure = write_fully(destination, text.data(), text.size()))
+        error("can't show the compiler's output: %s\n", error_text(failure));
+}
+
+// True when place (what a message starts with) is a line of a file:
+// "FILE:LINE" or "FILE:LINE:COLUMN", not "cc1".
+static bool is_line_place(std::string_view place) {
+    int numbers = 0;
+    for (; numbers < 2; numbers++) {
+        size_t colon = place.rfind(':');
+        if (colon == std::string_view::npos || colon + 1 == place.size()) break;
+        std::string_view number = place.substr(colon + 1);
+        if (!std::all_of(number.begin(), number.end(), is_digit)) break;
+        place = place.substr(0, colon);
+    }
+    return numbers > 0 && !place.empty();
+}
+
+// The first error the compiler found in the source, as it placed it
+// ("bad.c:3:5: error: expected ';' before '}' token"), when the driver of
+// compile failed on it alone: it exited (not killed) with a status other
+// than 0 and said nothing of its own. Empty otherwise.
+static std::string first_source_error(const ListingCompile& compile, const std::string& errors) {
+    if (compile.pid < 0 || compile.wait_error || (compile.status >> 8) ||
+        !(compile.status & 0xFF))
+        return "";
+    std::string driver = compile.driver.substr(compile.driver.rfind('/') + 1) + ": ";
+    std::string first;
+    bool own_words = false;
+    for_each_line(errors, [&](std::string_view line) {
+        own_words = own_words || line.starts_with(driver);
+        size_t at = line.find(": error: ");
+        if (at == std::string_view::npos) at = line.find(": fatal error: ");
+        if (first.empty() && at != std::string_view::npos && is_line_place(line.substr(0, at)))
+            first = std::string(line);
+    });
+    return own_words ? "" : plain_quotes(first);
 }
 
 // True when the listing of compile is still the empty file made for the
@@ -333,15 +409,24 @@ static bool compile_succeeded(const ListingCompile& compile) {
 }
 
 bool finish_listing_compile(ListingCompile& compile) {
+    std::string errors;
     if (compile.captured) {
         // The progress line names the file being listed already.
         if (!progress_shown()) info("compiling `%s'\n", compile.shown.c_str());
         fflush(stdout);
-        replay_capture(compile.output_fd, 1);
-        replay_capture(compile.error_fd, 2);
+        show_output(take_capture(compile.output_fd), 1);
+        errors = take_capture(compile.error_fd);
         compile.output_fd = compile.error_fd = -1;
     }
-    if (compile_succeeded(compile)) return true;
+    // An error in the source that no option lowers: its first words say
+    // why, the rest would bury them.
+    std::string source_error = first_source_error(compile, errors);
+    if (!source_error.empty()) {
+        error("`%s' not converted: %s\n", compile.shown.c_str(), source_error.c_str());
+    } else {
+        show_output(errors, 2);
+        if (compile_succeeded(compile)) return true;
+    }
     // A listing of a failed run must not be read, now or by a later run.
     if (compile.listing_made && !remove_temporary_path(compile.listing))
         error("can't delete aux info file `%s': %s\n", shorten_name(compile.listing.c_str()),
@@ -350,8 +435,7 @@ bool finish_listing_compile(ListingCompile& compile) {
 }
 
 bool make_aux_info(const CompileCommand& command, const char* source_name) {
-    info("compiling `%s'\n", shown_name(command, source_name).c_str());
-    ListingCompile compile = start_listing_compile(command, source_name, false);
+    ListingCompile compile = start_listing_compile(command, source_name, true);
     if (compile.pid >= 0 && wait_started_child(compile.pid, &compile.status) < 0)
         compile.wait_error = errno;
     compile.ended = true;

@@ -37,8 +37,9 @@ const CompileCommand& command_for(const char* path, const CompileCommand& common
 CompileCommand build_compile_command(const char* compiler_name, const char* options);
 
 // Starts the driver of command on source, syntax only (with the further
-// options extra), in the command's directory, keeping what it writes to
-// standard error: for the checks that read its diagnostics.
+// options extra), in the command's directory and by a listing's rules (see
+// driver_rules_variable), keeping what it writes to standard error: for the
+// questions about the code that read its diagnostics.
 CapturingChild start_syntax_check(const CompileCommand& command,
                                   const std::vector<std::string>& extra, const char* source);
 
@@ -50,6 +51,31 @@ CapturedRun run_syntax_check(const CompileCommand& command, const std::vector<st
 // it: the command's words, "-aux-info", the listing name, "-S", "-o",
 // "/dev/null", the source name.
 std::vector<std::string> compile_arguments(const CompileCommand& command, const char* source);
+
+// The environment variable that names the file in which the driver keeps,
+// for the rest of the run, which options make its compiler accept old code;
+// the first driver writes it, in a private directory the run removes at
+// the end.
+inline constexpr char driver_probe_variable[] = "CDRV_PROBE_FILE";
+
+// The environment variable that says which rules the driver compiles by:
+// "listing" (old code accepted, as for a listing) or "command" (the
+// command's own); unset, a compile that writes a listing takes the first.
+inline constexpr char driver_rules_variable[] = "CDRV_RULES";
+
+// Makes the private directory of the file driver_probe_variable names for
+// the drivers of this run, both registered for removal, and sets the
+// variable; without it each driver finds the answer for itself.
+void share_driver_probe();
+
+// The standard a listing of a compile with words (a driver's arguments) is
+// made under: null when the words' own last -std= or -ansi names one older
+// than C23, which the listing keeps; otherwise "-std=gnu17", the newest in
+// which "()" still declares a function without saying its parameters.
+const char* listing_standard(const std::vector<std::string>& words);
+
+// True when word chooses the language standard: -std=..., --std=..., -ansi.
+bool is_standard_option(const std::string& word);
 
 // One run of the driver that makes a listing, from its start to the report
 // of how it ended.

@@ -246,6 +246,9 @@ EditTally process_files(Run& run, Program& program) {
         if (run.options.input_files.empty()) select_database_inputs(run.options, database);
     }
     refuse_irregular_listings(run.options);
+    // The drivers of the run ask their compiler once which options make it
+    // accept old code.
+    share_driver_probe();
     open_progress(!run.options.quiet && run.options.input_files.size() > 1);
     read_input_listings(run, run.options.compile_commands ? &database : nullptr, program);
     const Options& options = run.options;
@@ -263,11 +266,16 @@ EditTally process_files(Run& run, Program& program) {
     // --std: the check compiles as the compiler the user moves to will.
     CompileCommand check_compile = run.compile;
     OwnCommands check_own_commands = run.own_commands;
-    if (options.check_standard) {
-        std::string word = std::string("-std=") + options.check_standard;
-        check_compile.words.push_back(word);
-        for (auto& [name, command] : check_own_commands) command.words.push_back(word);
-    }
+    auto add_standard = [&](CompileCommand& command) {
+        if (options.check_standard) {
+            command.words.push_back(std::string("-std=") + options.check_standard);
+        } else if (program.writes_old_style()) {
+            if (const char* standard = listing_standard(command.words))
+                command.words.push_back(standard);
+        }
+    };
+    add_standard(check_compile);
+    for (auto& [name, command] : check_own_commands) add_standard(command);
     if (options.verify) settings.verify_with = &check_compile;
     settings.own_commands = &check_own_commands;
     settings.made_void = &run.made_void;

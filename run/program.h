@@ -51,6 +51,11 @@ public:
     virtual void prepare_input(Run&, const char* /* name */) {}
     virtual void link_declarations(Run&) {}
     virtual void after_editing(Run&) {}
+
+    // True when the program writes old-style code: its check then compiles
+    // under the listing's standard unless --std names one, since a compiler
+    // whose default is C23 would take its "()" for "(void)".
+    virtual bool writes_old_style() const { return false; }
 };
 
 // The whole run of one program: start-up, processing, exit status (0 or 33).

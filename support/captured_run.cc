@@ -8,7 +8,7 @@
 #include "support/temporary_files.h"
 
 CapturingChild start_capturing_errors(const std::vector<std::string>& arguments,
-                                      const char* directory) {
+                                      const char* directory, const char* environment_entry) {
     CapturingChild child;
     if (arguments.empty()) return child;
     child.errors_fd = open_anonymous_temporary();
@@ -22,6 +22,7 @@ CapturingChild start_capturing_errors(const std::vector<std::string>& arguments,
         setup.directory = directory;
         setup.output_fd = null;
         setup.error_fd = child.errors_fd;
+        setup.environment_entry = environment_entry;
         const char* error_format = nullptr;
         const char* error_argument = nullptr;
         child.pid = start_child(argv[0], argv.data(), setup, &error_format, &error_argument);

@@ -22,10 +22,11 @@ struct CapturingChild {
 };
 
 // Starts arguments[0] (looked up along PATH) with arguments, its standard
-// output sent to /dev/null and its standard error kept, in directory when
-// one is given; returns without waiting.
+// output sent to /dev/null and its standard error kept, in directory and
+// with environment_entry ("NAME=value") when given; returns without waiting.
 CapturingChild start_capturing_errors(const std::vector<std::string>& arguments,
-                                      const char* directory = nullptr);
+                                      const char* directory = nullptr,
+                                      const char* environment_entry = nullptr);
 
 // Waits for a child start_capturing_errors started and gives what it wrote
 // to standard error and how it ended.

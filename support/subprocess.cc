@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "support/temporary_files.h"
@@ -103,6 +104,19 @@ int add_setup(posix_spawn_file_actions_t* actions, const ChildSetup& setup) {
     return 0;
 }
 
+// The environment of a child of setup: ours, with setup's entry in place
+// of one of the same name.
+std::vector<char*> child_environment(const ChildSetup& setup) {
+    std::vector<char*> entries;
+    std::string_view entry = setup.environment_entry;
+    std::string_view name = entry.substr(0, entry.find('=') + 1);
+    for (char** e = environ; *e; e++)
+        if (!std::string_view(*e).starts_with(name)) entries.push_back(*e);
+    entries.push_back(const_cast<char*>(setup.environment_entry));
+    entries.push_back(nullptr);
+    return entries;
+}
+
 }  // namespace
 
 int start_child(const char* program, char* const argv[], const ChildSetup& setup,
@@ -116,7 +130,10 @@ int start_child(const char* program, char* const argv[], const ChildSetup& setup
     }
     pid_t pid = -1;
     int error = add_setup(&actions, setup);
-    if (error == 0) error = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+    std::vector<char*> environment;
+    if (setup.environment_entry) environment = child_environment(setup);
+    char** child_environ = setup.environment_entry ? environment.data() : environ;
+    if (error == 0) error = posix_spawnp(&pid, program, &actions, nullptr, argv, child_environ);
     // Destroying only frees what the actions hold: its failure would leak a
     // little memory, and cannot undo a start, whose child must be collected.
     posix_spawn_file_actions_destroy(&actions);

@@ -22,6 +22,9 @@ struct ChildSetup {
     const char* directory = nullptr;  // the child's working directory; null: ours
     int output_fd = -1;               // its standard output; -1: ours
     int error_fd = -1;                // its standard error; -1: ours
+    // "NAME=value" in the child's environment beside ours, in place of
+    // our NAME; null: our environment as it is.
+    const char* environment_entry = nullptr;
 };
 
 // Starts program as spawn_child does, in the directory and with the output

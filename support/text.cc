@@ -59,3 +59,9 @@ IncludedHeader included_header(std::string_view line) {
     if (close == std::string_view::npos) return {};
     return {directive.rest.substr(1, close - 1), open == '"'};
 }
+
+std::string plain_quotes(std::string text) {
+    for (const char* quote : {"\xE2\x80\x98", "\xE2\x80\x99"})
+        for (size_t at; (at = text.find(quote)) != std::string::npos;) text.replace(at, 3, "'");
+    return text;
+}

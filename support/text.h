@@ -2,6 +2,7 @@
 // whatever the locale.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // Space, tab, newline, vertical tab, form feed or carriage return.
@@ -77,6 +78,10 @@ void for_each_line(std::string_view text, Visit&& visit, LineFeed feed = LineFee
 // The given line (1-based) of text, without its newline; empty when text
 // has fewer lines.
 std::string_view line_of_text(std::string_view text, int line);
+
+// text with the typographic quotes a compiler writes in a UTF-8 locale
+// made the plain ones of the programs' messages.
+std::string plain_quotes(std::string text);
 
 // A preprocessing directive line, "#define N 1" or "  #  include <x.h>".
 struct Directive {

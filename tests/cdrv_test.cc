@@ -203,7 +203,11 @@ TEST(Cdrv, RunsTheNamedCompilerAndReportsItsEnd) {
         "-S -o /dev/null a.c");
     EXPECT_EQ(args.status, 0) << args.errors;
     EXPECT_EQ(sandbox.read("seen"),
-              "./args\n-fno-builtin\n-DX\n-aux-info\n.a.cX.PID.tmp-XXXXXX/a.cX\n-fsyntax-only\na.c\n");
+              "./args\n-fno-builtin\n-DX\n-aux-info\n.a.cX.PID.tmp-XXXXXX/a.cX\n-fsyntax-only\na.c\n"
+              "-std=gnu17\n-fpermissive\n-Wno-error=implicit-function-declaration\n"
+              "-Wno-error=implicit-int\n-Wno-error=int-conversion\n"
+              "-Wno-error=incompatible-pointer-types\n-Wno-error=return-mismatch\n"
+              "-Wno-error=declaration-missing-parameter-type\n");
     EXPECT_EQ(sandbox.read("a.cX"), "/* compiled from: . */\n");
 
     RunResult killed = sandbox.run("CDRV_CC=./killed cdrv -S a.c");

@@ -416,10 +416,36 @@ const ModernCase nothing_else_to_convert = {
     {{"half.c", "static int count;\n"}, {"half.c", "double (*fp)(double);\n"}},
 };
 
-TEST(ModernC, ConvertedProjectsCompileWhereOldCodeStops) {
-    run_cases({void_returns, implicit_int, function_pointers, pointer_typedefs,
-               pointers_of_old_definitions, pointers_in_a_header, nothing_else_to_convert,
-               unknown_lists, definition_left_old_style});
+const std::vector<ModernCase> converted_projects = {
+    void_returns,         implicit_int,           function_pointers,
+    pointer_typedefs,     pointers_of_old_definitions, pointers_in_a_header,
+    nothing_else_to_convert, unknown_lists,       definition_left_old_style};
+
+TEST(ModernC, ConvertedProjectsCompileWhereOldCodeStops) { run_cases(converted_projects); }
+
+// A system compiler that rejects old code by default, as GCC 14 does, or
+// that compiles C23 by default as well, as GCC 15 does, converts each
+// project as the system compiler here does; the result compiles under it.
+TEST(ModernC, CompilersThatRejectOldCodeConvertTheSame) {
+    const char* const stand_ins[] = {"gcc14-cc", "gcc15-cc"};
+    for (const ModernCase& c : converted_projects) {
+        SCOPED_TRACE(c.title);
+        std::string sources = c_files(c);
+        auto convert = [&](const std::string& compiler) {
+            Sandbox sandbox;
+            for (const File& file : c.files) sandbox.write(file.name, file.content);
+            RunResult converted = sandbox.run("CDRV_CC=" + compiler + " " + cdrv_prefix +
+                                              "ansify -q -N " + c.options + sources);
+            EXPECT_EQ(converted.status, 0) << compiler << "\n" << converted.errors;
+            std::vector<std::string> texts;
+            for (const File& file : c.files) texts.push_back(sandbox.read(file.name));
+            RunResult built = sandbox.run(compiler + " -o after" + sources + " -lm");
+            EXPECT_EQ(built.status, 0) << compiler << "\n" << built.errors;
+            return texts;
+        };
+        std::vector<std::string> expected = convert("cc");
+        for (const char* compiler : stand_ins) EXPECT_EQ(convert(compiler), expected) << compiler;
+    }
 }
 
 // A pointer, or a typedef of one, that holds functions of two lists, or
@@ -567,6 +593,68 @@ TEST(ModernC, UsedValueKeepsInt) {
         EXPECT_EQ(result.output, c.note);
         EXPECT_NE(sandbox.read(c.kept.first).find(c.kept.second), std::string::npos)
             << sandbox.read(c.kept.first);
+    }
+}
+
+// A compilation database entry as strict builds write it converts its
+// file; the result compiles with the entry's own command but for what the
+// old text already had. Through a compiler that rejects old code as well.
+TEST(ModernC, AStrictDatabaseEntryConvertsItsFile) {
+    for (const char* compiler : {"cc", "gcc14-cc"}) {
+        SCOPED_TRACE(compiler);
+        Sandbox sandbox;
+        std::string command = std::string(compiler) + " -std=c99 -Wall -Werror -pedantic-errors";
+        sandbox.write("compile_commands.json",
+                      "[{\"directory\": \"" + sandbox.dir() + "\", \"file\": \"a.c\", "
+                      "\"command\": \"" + command + " -c a.c\"}]\n");
+        sandbox.write("a.c",
+                      "#include <stdio.h>\n"
+                      "static\n"
+                      "twice(n)\n"
+                      "    int n;\n"
+                      "{\n"
+                      "    return 2 * n;\n"
+                      "}\n"
+                      "\n"
+                      "int\n"
+                      "main(void)\n"
+                      "{\n"
+                      "    printf(\"%d\\n\", twice(21));\n"
+                      "    return 0;\n"
+                      "}\n");
+        // The old text stops the entry's own command.
+        EXPECT_NE(sandbox.run(command + " -fsyntax-only a.c").status, 0);
+        RunResult converted = sandbox.run("CDRV_CC=" + std::string(compiler) + " " + cdrv_prefix +
+                                          "ansify -q -N --compile-commands . a.c");
+        EXPECT_EQ(converted.status, 0) << converted.errors;
+        EXPECT_NE(sandbox.read("a.c").find("int twice(int n)\n{"), std::string::npos)
+            << sandbox.read("a.c");
+        RunResult built = sandbox.run(command + " -o a a.c && ./a");
+        EXPECT_EQ(built.status, 0) << built.errors;
+        EXPECT_EQ(built.output, "42\n");
+    }
+}
+
+// A listing compile that fails on the source itself says so once, with the
+// compiler's first error; the run's other files convert.
+TEST(ModernC, ASourceTheCompilerCannotReadIsNamedWithItsFirstError) {
+    for (const char* compiler : {"cc", "gcc14-cc"}) {
+        SCOPED_TRACE(compiler);
+        Sandbox sandbox;
+        sandbox.write("bad.c", "int f(a) int a; { return a }\nint g(b) int b; { return b; }\n");
+        sandbox.write("missing.c", "#include \"nothere.h\"\nint h(c) int c; { return c; }\n");
+        sandbox.write("good.c", "int k(d) int d; { return d; }\n");
+        RunResult result = sandbox.run("LC_ALL=C.UTF-8 CDRV_CC=" + std::string(compiler) + " " +
+                                       cdrv_prefix + "ansify -q -N bad.c missing.c good.c");
+        EXPECT_EQ(result.status, 33);
+        EXPECT_EQ(result.errors,
+                  "ansify: `bad.c' not converted: bad.c:1:27: error: expected ';' before '}' token\n"
+                  "ansify: `missing.c' not converted: missing.c:1:10: fatal error: nothere.h: No "
+                  "such file or directory\n"
+                  "ansify: converting file `good.c'\n");
+        EXPECT_EQ(sandbox.read("bad.c"),
+                  "int f(a) int a; { return a }\nint g(b) int b; { return b; }\n");
+        EXPECT_EQ(sandbox.read("good.c"), "int k(int d) { return d; }\n");
     }
 }
 
