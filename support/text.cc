@@ -61,7 +61,16 @@ IncludedHeader included_header(std::string_view line) {
 }
 
 std::string plain_quotes(std::string text) {
-    for (const char* quote : {"\xE2\x80\x98", "\xE2\x80\x99"})
-        for (size_t at; (at = text.find(quote)) != std::string::npos;) text.replace(at, 3, "'");
-    return text;
+    std::string plain;
+    plain.reserve(text.size());
+    for (size_t at = 0; at < text.size(); at++) {
+        std::string_view rest = std::string_view(text).substr(at);
+        if (rest.starts_with("\xE2\x80\x98") || rest.starts_with("\xE2\x80\x99")) {
+            plain += '\'';
+            at += 2;
+        } else {
+            plain += text[at];
+        }
+    }
+    return plain;
 }

@@ -101,3 +101,9 @@ TEST(Text, DirectivesAndIncludedHeaders) {
 }
 
 }  // namespace
+
+TEST(Text, PlainQuotes) {
+    EXPECT_EQ(plain_quotes("passing argument 1 of \xE2\x80\x98" "apply\xE2\x80\x99 from"),
+              "passing argument 1 of 'apply' from");
+    EXPECT_EQ(plain_quotes("no quotes \xE2\x80\x94 here"), "no quotes \xE2\x80\x94 here");
+}
