@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -278,29 +279,30 @@ void report_no_listings(const char* compiler, Probe probe, const std::string& er
 }
 
 // Of permissive_candidates, the options compiler takes, asked of it with an
-// empty source; nothing when it cannot be asked (the compile then speaks
-// for itself).
-std::vector<std::string> probe_permissive_options(const char* compiler) {
+// empty source; none, after a reported failure, when it cannot be run or
+// waited for.
+std::optional<std::vector<std::string>> probe_permissive_options(const char* compiler) {
     std::vector<std::string> words = permissive_candidates();
     words.insert(words.end(), {"-fsyntax-only", "-x", "c", "/dev/null"});
     std::string messages;
-    if (run_compiler(compiler, words, &messages) < 0) return {};
+    if (run_compiler(compiler, words, &messages) < 0) return std::nullopt;
     return taken_permissive_options(messages);
 }
 
 // The options that make compiler accept old code: kept for the run in the
 // file the run's variable names, found by a probe the first time. A file
-// that cannot be read or written costs only a probe more.
-std::vector<std::string> permissive_options(const char* compiler) {
+// that cannot be read or written costs only a probe more. None, after a
+// reported failure, when the probe could not run.
+std::optional<std::vector<std::string>> permissive_options(const char* compiler) {
     const char* cache = getenv(driver_probe_variable);
     std::string text;
     if (cache && *cache && read_whole_file(cache, &text) == 0)
         if (std::optional<std::vector<std::string>> kept = read_permissive_cache(text))
             return *kept;
-    std::vector<std::string> permissive = probe_permissive_options(compiler);
+    std::optional<std::vector<std::string>> permissive = probe_permissive_options(compiler);
     // Drivers running at once may each probe; the rename keeps the file whole.
-    if (cache && *cache)
-        (void)replace_file_atomically(cache, permissive_cache_text(permissive), 0600);
+    if (permissive && cache && *cache)
+        (void)replace_file_atomically(cache, permissive_cache_text(*permissive), 0600);
     return permissive;
 }
 
@@ -455,8 +457,12 @@ int run_driver(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const char* compiler = real_compiler_name();
     CommandLineShape shape = shape_of(arguments);
-    if (follows_listing_rules(shape))
-        arguments = listing_arguments(arguments, permissive_options(compiler));
+    if (follows_listing_rules(shape)) {
+        std::optional<std::vector<std::string>> permissive = permissive_options(compiler);
+        // The compiler that could not be asked is not run: its failure is said.
+        if (!permissive) return 1;
+        arguments = listing_arguments(arguments, *permissive);
+    }
     // The words moved: where the listing's name is must be found again.
     shape = shape_of(arguments);
     if (!shape.aux_info.empty()) return make_listing(compiler, arguments, shape);
