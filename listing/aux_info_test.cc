@@ -44,6 +44,9 @@ class AuxInfoTest : public testing::Test {
     }
 
     void TearDown() override {
+        // The name set in SetUp dies with the test: later tests must not
+        // take it for theirs.
+        set_working_directory("");
         if (HasFailure()) {
             fprintf(stderr, "kept: %s\n", dir_.c_str());
             return;
