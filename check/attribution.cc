@@ -191,6 +191,36 @@ std::vector<std::string> converted_on_line(const CheckState& check, const Checke
     return names;
 }
 
+// True when d says that a call of function does not fit its prototype.
+bool is_call_misfit(const Diagnostic& d, const std::string& function) {
+    // "too few arguments to function 'f'", "passing argument 2 of 'f' ...",
+    // "incompatible type for argument 1 of 'f'".
+    return d.message.find("argument") != std::string::npos &&
+           std::find(d.quoted.begin(), d.quoted.end(), function) != d.quoted.end();
+}
+
+// True when the promotions leave every parameter of function's new
+// prototype alone: a call without the prototype passes what it reads.
+bool keeps_promoted_parameters(const CheckState& check, const std::string& function) {
+    for (const CheckedFile* file : check.files)
+        for (const auto& w : file->file->conversion_warnings)
+            if (function == w.function) return false;
+    return true;
+}
+
+// The converted function whose prototype d finds a call in file not to
+// fit, when only the run's insertion brings that prototype to file and the
+// call can do without it; empty otherwise.
+std::string misfit_call_without_prototype(const CheckState& check, const CheckedFile* file,
+                                          const Diagnostic& d) {
+    if (!file) return "";
+    for (const std::string& name : d.quoted)
+        if (is_call_misfit(d, name) && has_own_edits(check, name) && inserts(*file, name) &&
+            keeps_promoted_parameters(check, name))
+            return name;
+    return "";
+}
+
 // What d is laid to: a converted function whose value it finds stored in
 // an unfit pointer alone; otherwise the edits on its lines and on those of
 // its notes, and the functions it names, or else the converted functions
@@ -205,6 +235,12 @@ std::vector<Hold> attribute(const CheckState& check, const CheckUnit& unit, cons
             if (h.function == function && h.file == file) return;
         holds.push_back({function, file, reason});
     };
+    auto diagnosed = check.by_path.find(d.place.file);
+    CheckedFile* diagnosed_file = diagnosed == check.by_path.end() ? nullptr : diagnosed->second;
+    // One bad call keeps its own file's declaration without the prototype;
+    // the function converts for every other caller.
+    std::string misfit = misfit_call_without_prototype(check, diagnosed_file, d);
+    if (!misfit.empty()) return {{misfit, diagnosed_file, reason, true}};
     CheckedFile* where = nullptr;
     std::vector<DiagnosticPlace> places = {d.place};
     places.insert(places.end(), d.note_places.begin(), d.note_places.end());
@@ -228,9 +264,8 @@ std::vector<Hold> attribute(const CheckState& check, const CheckUnit& unit, cons
     }
     // A line that holds no edit may still use a converted function, as an
     // argument or a value its new type no longer fits.
-    auto diagnosed = check.by_path.find(d.place.file);
-    if (holds.empty() && diagnosed != check.by_path.end())
-        for (const std::string& name : converted_on_line(check, *diagnosed->second, d.place.line))
+    if (holds.empty() && diagnosed_file)
+        for (const std::string& name : converted_on_line(check, *diagnosed_file, d.place.line))
             add(name, nullptr);
     if (holds.empty()) holds.push_back({"", where ? where : unit.file, reason});
     return holds;

@@ -20,6 +20,9 @@ struct Hold {
     std::string function;  // empty: the whole file
     CheckedFile* file = nullptr;  // of an insertion, or the file held whole
     std::string reason;
+    // An insertion that stays without its prototype: a call in its file does
+    // not fit the prototype, and keeps passing what its author wrote.
+    bool unprototyped = false;
 };
 
 // One text the check compiles: a source with the new texts of the headers
@@ -43,6 +46,8 @@ struct CheckUnit {
 struct Held {
     std::set<std::string> functions;
     std::map<CheckedFile*, std::set<std::string>> insertions;
+    // Of those insertions, the ones kept without their prototype.
+    std::map<CheckedFile*, std::set<std::string>> unprototyped;
     std::set<CheckedFile*> whole;
 };
 

@@ -70,10 +70,11 @@ bool trim_insertion(Replacement& r, Drop&& drop, Unprototype&& unprototype) {
 // Drops the edits of file that belong to a function of held, and the
 // declarations of a function of held_here from its insertions; true when
 // that changed the text. An insertion of several functions' declarations
-// loses only theirs, and one of a function of held whose int the run does
-// not make void keeps it without a prototype.
+// loses only theirs; one of a function of held whose int the run does not
+// make void, or of unprototyped_here, keeps it without a prototype.
 bool drop_held_edits(EditedFile& file, const std::set<std::string>& held,
-                     const VoidReturns* made_void, const std::set<std::string>& held_here = {}) {
+                     const VoidReturns* made_void, const std::set<std::string>& held_here = {},
+                     const std::set<std::string>& unprototyped_here = {}) {
     std::string before = file.new_text();
     file.edits.remove_if([&](Replacement& r) {
         return trim_insertion(
@@ -83,6 +84,7 @@ bool drop_held_edits(EditedFile& file, const std::set<std::string>& held,
                        (r.kind == EditKind::insertion && held_here.count(owner));
             },
             [&](const char* owner) {
+                if (unprototyped_here.count(owner)) return true;
                 return held.count(owner) && !(made_void && made_void->count(owner));
             });
     });
@@ -173,8 +175,15 @@ bool apply(CheckState& check, const Hold& hold) {
     }
     if (hold.file) {
         if (!check.held.insertions[hold.file].insert(hold.function).second) return false;
-        note("declaration of `%s' not inserted in `%s': %s\n", hold.function.c_str(),
-             hold.file->file->shown_name, hold.reason.c_str());
+        if (hold.unprototyped) {
+            check.held.unprototyped[hold.file].insert(hold.function);
+            note("declaration of `%s' inserted in `%s' without its prototype, which a call "
+                 "there does not fit: %s\n",
+                 hold.function.c_str(), hold.file->file->shown_name, hold.reason.c_str());
+        } else {
+            note("declaration of `%s' not inserted in `%s': %s\n", hold.function.c_str(),
+                 hold.file->file->shown_name, hold.reason.c_str());
+        }
         check.count++;
         return true;
     }
@@ -185,12 +194,13 @@ bool apply(CheckState& check, const Hold& hold) {
 }
 
 void drop_all_held(CheckState& check) {
-    for (CheckedFile* file : check.files) {
-        auto here = check.held.insertions.find(file);
+    auto of = [](const std::map<CheckedFile*, std::set<std::string>>& sets, CheckedFile* file) {
+        auto here = sets.find(file);
+        return here == sets.end() ? std::set<std::string>() : here->second;
+    };
+    for (CheckedFile* file : check.files)
         drop_held_edits(*file->file, check.held.functions, check.settings.made_void,
-                        here == check.held.insertions.end() ? std::set<std::string>()
-                                                            : here->second);
-    }
+                        of(check.held.insertions, file), of(check.held.unprototyped, file));
 }
 
 namespace {
@@ -258,6 +268,32 @@ bool hold_passed_to_unprototyped(CheckState& check, const std::set<std::string>&
     return held_one;
 }
 
+// Holds back each function of promoted that a changed file of the run
+// chooses by a conditional expression: the pointer the choice goes to may
+// have no list, and the compiler does not say so. True when it held one
+// back.
+bool hold_chosen_by_conditional(CheckState& check, const std::set<std::string>& promoted) {
+    bool held_one = false;
+    for (CheckedFile* checked : check.files) {
+        const EditedFile& file = *checked->file;
+        std::string text = file.new_text();
+        if (text == checked->old_text()) continue;
+        int number = 0;
+        for_each_line(text, [&](std::string_view line) {
+            number++;
+            for (const std::string& function : promoted) {
+                if (check.held.functions.count(function) || !chosen_by_conditional(line, function))
+                    continue;
+                std::string reason = place_of(check, file.path, number) +
+                                     ": chosen by a conditional expression, so the pointer it "
+                                     "goes to may pass its parameters promoted";
+                held_one = apply(check, {function, nullptr, reason}) || held_one;
+            }
+        });
+    }
+    return held_one;
+}
+
 }  // namespace
 
 bool hold_unprototyped_calls(CheckState& check, const std::vector<CheckUnit>& units) {
@@ -276,6 +312,7 @@ bool hold_unprototyped_calls(CheckState& check, const std::vector<CheckUnit>& un
         held_one = apply(check, {use.function, nullptr, reason}) || held_one;
     }
     held_one = hold_passed_to_unprototyped(check, promoted, units) || held_one;
+    held_one = hold_chosen_by_conditional(check, promoted) || held_one;
     if (held_one) drop_all_held(check);
     return held_one;
 }

@@ -100,3 +100,20 @@ std::vector<std::string> callees_passed(std::string_view line, std::string_view 
     });
     return callees;
 }
+
+bool chosen_by_conditional(std::string_view line, std::string_view function) {
+    bool chosen = false;
+    for_each_value_use(line, function, [&](size_t at) {
+        size_t before = at;
+        while (before > 0 && is_white_space(line[before - 1])) before--;
+        size_t after = at + function.size();
+        while (after < line.size() && is_white_space(line[after])) after++;
+        bool after_question = before > 0 && line[before - 1] == '?';
+        bool before_colon = after < line.size() && line[after] == ':' &&
+                            line.substr(0, at).find('?') != std::string_view::npos;
+        bool after_colon = before > 0 && line[before - 1] == ':' &&
+                           line.substr(0, before).find('?') != std::string_view::npos;
+        chosen = chosen || after_question || before_colon || after_colon;
+    });
+    return chosen;
+}

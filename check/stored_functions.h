@@ -22,3 +22,9 @@ bool used_as_value(std::string_view line, std::string_view function);
 // The names of the functions whose calls on line take function as an
 // argument ("apply" in "r = apply(cb, 2.5);"), each once.
 std::vector<std::string> callees_passed(std::string_view line, std::string_view function);
+
+// True when function stands on line as an operand of a conditional
+// expression ("flag ? add : sub"): the compiler types the result from both
+// operands, and when their types differ it is no function type at all, so
+// no diagnostic tells whether the pointer it goes to fits.
+bool chosen_by_conditional(std::string_view line, std::string_view function);

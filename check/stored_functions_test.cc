@@ -36,3 +36,12 @@ TEST(StoredFunctions, TheCallsAFunctionIsPassedTo) {
     EXPECT_EQ(callees_passed("r = apply((x + 1), cb);", "cb"), std::vector<std::string>{"apply"});
     EXPECT_TRUE(callees_passed("p = (cb); q = cb(2.5);", "cb").empty());
 }
+
+TEST(StoredFunctions, AFunctionChosenByAConditional) {
+    EXPECT_TRUE(chosen_by_conditional("hook = flag ? add : sub;", "add"));
+    EXPECT_TRUE(chosen_by_conditional("hook = flag ? add : sub;", "sub"));
+    EXPECT_TRUE(chosen_by_conditional("run(n > 0 ? 0 :cb);", "cb"));
+    EXPECT_FALSE(chosen_by_conditional("r = flag ? add(1, 2) : 0;", "add"));
+    EXPECT_FALSE(chosen_by_conditional("case 1: hook = add;", "add"));
+    EXPECT_FALSE(chosen_by_conditional("hook = flag ? other : add2;", "add"));
+}

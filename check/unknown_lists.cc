@@ -91,7 +91,8 @@ std::vector<WrittenList> written_pointer_lists(const EditedFile& file) {
     std::vector<WrittenList> lists;
     std::string_view clean(file.clean_begin, file.clean_end - file.clean_begin);
     for (const Replacement& r : file.edits.entries()) {
-        if (r.kind != EditKind::other || !r.owners.empty() || r.text.empty() ||
+        // A pointer's list belongs to the pointer, or to nothing.
+        if (r.kind != EditKind::other || r.owners.size() > 1 || r.text.empty() ||
             r.offset == 0 || r.end() >= clean.size() || clean[r.offset - 1] != '(')
             continue;
         bool empty = true;
@@ -99,6 +100,7 @@ std::vector<WrittenList> written_pointer_lists(const EditedFile& file) {
         size_t close = r.end();
         while (close < clean.size() && is_white_space(clean[close])) close++;
         std::string name = pointer_name(clean, r.offset - 1);
+        if (!r.owners.empty() && name != r.owners.front()) continue;
         if (empty && close < clean.size() && clean[close] == ')' && !name.empty())
             lists.push_back({name, r.text});
     }

@@ -40,3 +40,16 @@ TEST(DefinedMacros, EachFileHasItsOwn) {
 }
 
 }  // namespace
+
+// A macro counts as a storage class when every definition of it in the
+// file is one (or nothing): "#ifdef" branches may define it both ways.
+TEST(DefinedMacros, MacrosOfStorageClasses) {
+    const std::string text =
+        "#ifdef DEBUG\n#define LOCAL\n#else\n#define LOCAL static\n#endif\n"
+        "#define reg register\n"
+        "#define NODE struct node\n"
+        "#define ARGS(a) a\n"
+        "#define MIXED static\n#undef MIXED\n#define MIXED int\n";
+    std::unordered_set<std::string> typeless = typeless_macros(text);
+    EXPECT_EQ(typeless, (std::unordered_set<std::string>{"LOCAL", "reg"}));
+}

@@ -20,6 +20,7 @@ struct CleanedText {
     std::string clean_buffer;
     bool cleaned_whole = false;
     std::unordered_set<std::string> macros;
+    std::unordered_set<std::string> typeless_macros;
 };
 
 // The cleaned texts of the run, by absolute file name.
@@ -47,6 +48,7 @@ const CleanedText& cleaned_text(const char* path, const std::string& text) {
     // the conversions see the rest as white space and give up there.
     cleaned.cleaned_whole = build_clean_copy(begin, begin + size);
     cleaned.macros = defined_macros(text);
+    cleaned.typeless_macros = typeless_macros(text);
     return cleaned;
 }
 
@@ -61,6 +63,7 @@ SourceText::SourceText(const char* path, std::string source)
     clean_buffer = cleaned.clean_buffer;
     cleaned_whole = cleaned.cleaned_whole;
     macros = cleaned.macros;
+    typeless_macros = cleaned.typeless_macros;
     clean_begin = clean_buffer.data() + 1;
     clean_end = clean_begin + size;
 }

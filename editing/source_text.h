@@ -32,8 +32,10 @@ struct SourceText {
     // The same for the source texts of the run built from the same text.
     unsigned long text_serial;
 
-    // The names the file defines as macros ("#define NAME").
+    // The names the file defines as macros ("#define NAME"), and those of
+    // them that stand for storage classes and qualifiers alone.
     std::unordered_set<std::string> macros;
+    std::unordered_set<std::string> typeless_macros;
 
     // The text byte at a clean-copy position.
     char text_at(const char* position) const { return text[position - clean_begin]; }

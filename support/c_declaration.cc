@@ -154,3 +154,25 @@ NeededNames names_needed(std::string_view text) {
     }
     return needed;
 }
+
+const char* promoted_type(std::string_view type) {
+    const char* p = type.data();
+    const char* end = p + type.size();
+    const char* promoted = nullptr;
+    for (std::string_view word = next_token(&p, end); !word.empty(); word = next_token(&p, end)) {
+        if (!is_ident_char(word[0])) return nullptr;
+        if (!promoted && word == "float") promoted = "double";
+        if (!promoted && (word == "char" || word == "short" || word == "_Bool")) promoted = "int";
+    }
+    return promoted;
+}
+
+bool is_typeless_specifier(std::string_view word) {
+    static const std::string_view words[] = {"extern",   "static",     "auto",
+                                             "register", "const",      "volatile",
+                                             "inline",   "__inline",   "__inline__",
+                                             "__extension__"};
+    for (std::string_view w : words)
+        if (word == w) return true;
+    return false;
+}

@@ -30,9 +30,19 @@ bool is_declaration_keyword(std::string_view word);
 // in the same declaration is the declarator's name, not a typedef name.
 bool is_type_specifier_keyword(std::string_view word);
 
+// True for the words that may stand before a declarator without naming a
+// type: storage classes, qualifiers, inline.
+bool is_typeless_specifier(std::string_view word);
+
 // True for identifiers reserved to the implementation: those beginning with
 // "__", or with '_' and a capital letter.
 bool is_reserved_identifier(std::string_view word);
+
+// The type the default argument promotions make of a type written in
+// keywords alone ("float" gives "double", "unsigned short" gives "int");
+// null when they leave it as it is, or when it holds anything but words (a
+// pointer, a type name decides, which only the compiler can judge).
+const char* promoted_type(std::string_view type);
 
 // The names a declaration needs declared before it: the typedef names it
 // uses and the tags it names ("struct utimbuf"), each once, in order of

@@ -48,3 +48,24 @@ TEST(CDeclaration, LiteralsAreOneToken) {
 }
 
 }  // namespace
+
+TEST(CDeclaration, TypelessSpecifiers) {
+    for (const char* word : {"extern", "static", "register", "auto", "const", "volatile"})
+        EXPECT_TRUE(is_typeless_specifier(word)) << word;
+    for (const char* word : {"int", "unsigned", "FILE", "struct", "typedef"})
+        EXPECT_FALSE(is_typeless_specifier(word)) << word;
+}
+
+TEST(CDeclaration, PromotedTypes) {
+    const struct {
+        const char* type;
+        const char* promoted;  // null: the promotions leave it alone
+    } cases[] = {
+        {"float", "double"}, {"unsigned char", "int"}, {"short int", "int"}, {"_Bool", "int"},
+        {"int", nullptr},    {"double", nullptr},      {"char *", nullptr},  {"real", nullptr},
+    };
+    for (const auto& c : cases) {
+        const char* promoted = promoted_type(c.type);
+        EXPECT_STREQ(promoted, c.promoted) << c.type;
+    }
+}

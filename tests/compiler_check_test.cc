@@ -285,21 +285,22 @@ TEST(CompilerCheck, TheSummaryCountsEveryChangeAndRefusal) {
         const char* counts;  // after "converted: "
         std::string c_after, d_after;
     } cases[] = {
-        {"f, h, die and main converted or given int; atoi inserted; f's definition, h's and "
-         "die's insertions and die refused; f and die declared without a prototype",
+        {"f, h, die and main converted or given int; atoi inserted; f's definition, h's "
+         "insertion and the prototype of die's refused: f and die declared without a prototype, "
+         "die's bad call kept as it was written",
          "-g", "int main()\n{\n    die(\"x\");\n    return f(1) + h(0) + atoi(\"3\");\n}\n",
          "#define CTX_ARG\ntypedef struct { int a; } rec_t;\n\n"
          "f(CTX_ARG error)\n    int error;\n{\n    return error;\n}\n\n"
          "h(p)\n    rec_t *p;\n{\n    return p != 0;\n}\n\n"
          "die(s, a1)\n    char *s;\n    long a1;\n{\n    return 0;\n}\n",
-         "4 definitions, 0 declarations, 3 inserted; 4 refused",
+         "4 definitions, 0 declarations, 3 inserted; 3 refused",
          "extern int die ();\nextern int f ();\nextern int atoi (const char *);\n\n"
          "int main(void)\n{\n"
          "    die(\"x\");\n    return f(1) + h(0) + atoi(\"3\");\n}\n",
          "#define CTX_ARG\ntypedef struct { int a; } rec_t;\n\n"
          "int f(CTX_ARG error)\n    int error;\n{\n    return error;\n}\n\n"
          "int h(rec_t *p)\n{\n    return p != 0;\n}\n\n"
-         "int die(s, a1)\n    char *s;\n    long a1;\n{\n    return 0;\n}\n"},
+         "int die(char *s, long a1)\n{\n    return 0;\n}\n"},
         {"a body made by macros: f's definition and g's local declaration refused", "-l",
          "#define BEGIN {\n#define END }\n\nint f(a)\n    int a;\nBEGIN\n    return g(a);\nEND\n",
          "int g(b)\n    int b;\n{\n    return b;\n}\n", "1 definition, 0 declarations, 0 inserted; 2 refused",

@@ -203,6 +203,33 @@ TEST(Knrify, RealCompilerResultStillBuildsAndRuns) {
     EXPECT_EQ(build_and_run(sandbox), "18\n");
 }
 
+// A system compiler that compiles C23 by default (GCC 15, where "()" means
+// "(void)") does not decide what knrify may write: its check compiles with
+// an older standard, so the emptied declarations and old-style definitions
+// go in as under gcc 12's defaults, and the result builds with that
+// standard.
+TEST(Knrify, RealCompilerOfC23ChecksTheOldStyleItWrites) {
+    const std::string before =
+        "#include <stdio.h>\n"
+        "int scale(int x, long by);\n"
+        "int scale(int x, long by) { return (int) (x * by); }\n"
+        "int main(void) { printf(\"%d\\n\", scale(3, 4L)); return 0; }\n";
+    std::vector<std::string> texts;
+    for (const char* compiler : {"cc", "gcc15-cc"}) {
+        SCOPED_TRACE(compiler);
+        Sandbox sandbox;
+        sandbox.write("prog.c", before);
+        RunResult result = sandbox.run(std::string("CDRV_CC=") + compiler + " knrify -N prog.c");
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_NE(result.errors.find("; 0 refused"), std::string::npos) << result.errors;
+        texts.push_back(sandbox.read("prog.c"));
+        RunResult built = sandbox.run("cc -std=gnu17 -o prog prog.c && ./prog");
+        EXPECT_EQ(built.output, "12\n") << built.errors;
+    }
+    EXPECT_NE(texts[0].find("int scale();"), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[1], texts[0]);
+}
+
 // What knrify cannot convert exactly it leaves as it was: a name made by a
 // macro, a declaration beside a call of the same function, a declaration
 // made by a macro (the call before it must not be taken for it); each

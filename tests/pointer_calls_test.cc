@@ -19,6 +19,7 @@ struct PointerCase {
     std::vector<File> files;
     std::string sources;
     std::string held;  // a message that holds the callback back; empty: it converts
+    std::string typed;  // the pointer as the conversion types it, when it does
 };
 
 const std::string callback = "int cb_half(f) float f; { return (int) (f * 2); }\n";
@@ -28,26 +29,22 @@ const std::vector<PointerCase> cases = {
      {{"p.c", "#include <stdio.h>\n" + callback +
                   "int apply(fn, x) int (*fn)(); double x; { return (*fn)(x); }\n"
                   "int main() { printf(\"%d\\n\", apply(cb_half, 2.5)); return 0; }\n"}},
-     "p.c",
-     "ansify: `cb_half' left as it is: p.c:4: passing argument 1 of 'apply' from incompatible "
-     "pointer type\n"},
+     "p.c", "", "int apply(int (*fn)(float), double x)"},
     {"stored in a structure member declared ()",
      {{"s.c", "#include <stdio.h>\nstruct op { char *name; int (*fn)(); };\n" + callback +
                   "struct op ops[] = { { \"half\", cb_half } };\n"
                   "int main() { printf(\"%d\\n\", (*ops[0].fn)(2.5)); return 0; }\n"}},
-     "s.c",
-     "ansify: `cb_half' left as it is: s.c:4: initialization of 'int (*)()' from incompatible "
-     "pointer type 'int (*)(float)'\n"},
+     "s.c", "", "int (*fn)(float);"},
     {"passed to a parameter of a function of another file",
      {{"a.c", "#include <stdio.h>\n" + callback +
                   "int main() { printf(\"%d\\n\", apply(cb_half, 2.5)); return 0; }\n"},
       {"b.c", "int apply(fn, x) int (*fn)(); double x; { return (*fn)(x); }\n"}},
-     "a.c b.c", "`cb_half' left as it is: a.c:3: pass"},
+     "a.c b.c", "`cb_half' left as it is: a.c:3: pass", ""},
     {"called directly only",
      {{"d.c", "#include <stdio.h>\n" + callback +
                   "int twice(x) double x; { return cb_half(x) * 2; }\n"
                   "int main() { printf(\"%d\\n\", twice(2.5)); return 0; }\n"}},
-     "d.c", ""},
+     "d.c", "", ""},
 };
 
 // Builds and runs the program of files in sandbox; its output and status.
@@ -73,6 +70,7 @@ TEST(PointerCalls, ANarrowCallbackKeepsItsMeaningInEveryMode) {
             std::string first = sandbox.read(c.files.front().name);
             if (c.held.empty()) {
                 EXPECT_NE(first.find("int cb_half(float f)"), std::string::npos) << first;
+                EXPECT_NE(first.find(c.typed), std::string::npos) << first;
             } else {
                 EXPECT_NE(converted.errors.find(c.held), std::string::npos) << converted.errors;
                 EXPECT_NE(first.find("cb_half(f) float f;"), std::string::npos) << first;
@@ -167,16 +165,17 @@ TEST(PointerCalls, AHeldBackFunctionStaysDeclaredForItsCallers) {
     EXPECT_EQ(after.output, before.output);
 }
 
-// A diagnosed line that holds no edit of its own holds back the converted
-// functions it names, not its file: here both functions a conditional
-// stores in a () pointer, while the function around it converts.
-TEST(PointerCalls, ADiagnosedLineWithoutEditsHoldsBackTheFunctionsItNames) {
+// Functions of different lists that a conditional stores in a () pointer,
+// which keeps its empty list since their lists differ: the compiler types
+// the choice as no function at all and says nothing of the pointer, so
+// both are held back, while the function around them converts.
+TEST(PointerCalls, FunctionsChosenByAConditionalAreHeldBack) {
     Sandbox sandbox;
     sandbox.write("v.c",
                   "#include <stdio.h>\n"
                   "int (*hook)();\n"
                   "int add(a, b) short a; short b; { return a + b; }\n"
-                  "int sub(a, b) short a; short b; { return a - b; }\n"
+                  "int sub(a, b) char a; char b; { return a - b; }\n"
                   "int pick(flag) int flag;\n"
                   "{\n"
                   "    hook = flag ? add : sub;\n"
@@ -186,8 +185,69 @@ TEST(PointerCalls, ADiagnosedLineWithoutEditsHoldsBackTheFunctionsItNames) {
     RunResult before = run_program(sandbox, "v.c", "before");
     RunResult converted = sandbox.run(prefix + "ansify -N v.c");
     EXPECT_EQ(converted.status, 0) << converted.errors;
-    for (const char* held : {"`add' left as it is: v.c:7: assignment", "`sub' left as it is"})
+    for (const char* held : {"`add' left as it is: v.c:7: chosen by a conditional expression",
+                             "`sub' left as it is"})
         EXPECT_NE(converted.errors.find(held), std::string::npos) << converted.errors;
     EXPECT_NE(sandbox.read("v.c").find("int pick(int flag)"), std::string::npos);
     EXPECT_EQ(run_program(sandbox, "v.c", "after").output, before.output);
+}
+
+// A call that does not fit a converted function's prototype keeps its own
+// file's declaration without the prototype, and passes what its author
+// wrote; the function converts, and its other callers get the prototype.
+// A pointer whose new list its use rejects (qsort's comparison) keeps its
+// empty one alone. Each program builds with GCC 14's errors and prints
+// what it printed before.
+TEST(PointerCalls, AMisfitUseHoldsBackOnlyItsOwnDeclarationOrList) {
+    const std::string gcc14 =
+        "cc -Werror=implicit-function-declaration -Werror=incompatible-pointer-types "
+        "-Werror=int-conversion -Werror=implicit-int -o after ";
+    const struct {
+        const char* title;
+        std::vector<File> files;
+        std::string sources;
+        std::vector<std::string> expected;  // (file, text) pairs, flattened
+        std::string message;
+    } cases[] = {
+        {"one bad call in another file",
+         {{"w.c", "int wait_for(n, label) int n; char *label; { return n + label[0]; }\n"},
+          {"g.c", "int good() { return wait_for(1, \"a\"); }\n"},
+          {"b.c", "#include <stdio.h>\n"
+                  "int main() { printf(\"%d %d\\n\", good(), wait_for(2, \"b\", 0)); return 0; }\n"}},
+         "w.c g.c b.c",
+         {"w.c", "int wait_for(int n, char *label)", "g.c", "extern int wait_for (int n, char *label);",
+          "b.c", "extern int wait_for ();"},
+         "declaration of `wait_for' inserted in `b.c' without its prototype, which a call there "
+         "does not fit: b.c:2: too many arguments to function 'wait_for'"},
+        {"a () pointer given a comparison function and passed to qsort",
+         {{"q.c", "#include <stdio.h>\n#include <string.h>\n"
+                  "char *names[] = { \"pear\", \"apple\", \"fig\" };\n"
+                  "int cmp(a, b) char **a, **b; { return strcmp(*a, *b); }\n"
+                  "int (*fp)() = cmp;\n"
+                  "int main() {\n"
+                  "    qsort(names, 3, sizeof names[0], fp);\n"
+                  "    printf(\"%s %s %s\\n\", names[0], names[1], names[2]);\n"
+                  "    return 0;\n"
+                  "}\n"}},
+         "q.c",
+         {"q.c", "int cmp(char **a, char **b)", "q.c", "int (*fp)() = cmp;"},
+         "`fp' left as it is: q.c:7: passing argument 4 of 'qsort' from incompatible pointer "
+         "type"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Sandbox sandbox;
+        for (const File& file : c.files) sandbox.write(file.name, file.content);
+        RunResult before = run_program(sandbox, c.sources, "before");
+        ASSERT_EQ(before.status, 0) << before.errors;
+        RunResult converted = sandbox.run(prefix + "ansify -N -g " + c.sources);
+        EXPECT_EQ(converted.status, 0) << converted.errors;
+        EXPECT_NE(converted.errors.find(c.message), std::string::npos) << converted.errors;
+        for (size_t i = 0; i + 1 < c.expected.size(); i += 2)
+            EXPECT_NE(sandbox.read(c.expected[i]).find(c.expected[i + 1]), std::string::npos)
+                << sandbox.read(c.expected[i]);
+        RunResult after = sandbox.run(gcc14 + c.sources + " && ./after");
+        EXPECT_EQ(after.errors, "");
+        EXPECT_EQ(after.output, before.output);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "ansify/modern_c/deferred_edits.h"
 #include "editing/edited_file.h"
+#include "support/c_declaration.h"
 #include "support/declarator.h"
 #include "support/text.h"
 
@@ -20,17 +21,8 @@ bool ends_in_declarator(const char* word_end, const char* end) {
 
 }  // namespace
 
-bool is_typeless_specifier(std::string_view word) {
-    static const std::string_view words[] = {"extern",   "static",     "auto",
-                                             "register", "const",      "volatile",
-                                             "inline",   "__inline",   "__inline__",
-                                             "__extension__"};
-    for (std::string_view w : words)
-        if (word == w) return true;
-    return false;
-}
-
-DeclaredType read_declared_type(const char* begin, const char* end, const char* name) {
+DeclaredType read_declared_type(const char* begin, const char* end, const char* name,
+                                const std::unordered_set<std::string>& typeless) {
     DeclaredType type;
     const char* p = name - 1;
     int depth = 0;  // of parentheses, counted from the name backwards
@@ -55,7 +47,7 @@ DeclaredType read_declared_type(const char* begin, const char* end, const char* 
     type.declarator = word;
     std::vector<std::string_view> types;
     for (std::string_view w : words)
-        if (!is_typeless_specifier(w)) types.push_back(w);
+        if (!is_typeless_specifier(w) && !typeless.count(std::string(w))) types.push_back(w);
     type.has_type = !types.empty();
     if (types.size() == 1 && types[0] == "int") type.int_word = types[0];
     depth = 0;

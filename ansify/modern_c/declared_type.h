@@ -6,13 +6,10 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 struct EditedFile;
-
-// True for the words that may stand before a declarator without naming a
-// type: storage classes, qualifiers, inline.
-bool is_typeless_specifier(std::string_view word);
 
 // The specifiers of one declaration statement.
 struct DeclaredType {
@@ -26,8 +23,10 @@ struct DeclaredType {
 };
 
 // The declaration statement whose declarator names a function at name, a
-// position in the clean copy [begin, end).
-DeclaredType read_declared_type(const char* begin, const char* end, const char* name);
+// position in the clean copy [begin, end); the words of typeless (macros
+// of storage classes) name no type either.
+DeclaredType read_declared_type(const char* begin, const char* end, const char* name,
+                                const std::unordered_set<std::string>& typeless);
 
 // The names of the statement's declarators when each is a function's name
 // followed by its parameter list, "f(), g(int)"; empty otherwise.

@@ -28,13 +28,16 @@ TEST(DeclaredType, SpecifiersBeforeTheDeclarators) {
         {"FILE *f();", "f", "*f();", true, false, true, {}},
         {"extern int (*f)();", "f", "(*f)();", true, true, true, {}},
         {"f(void);", "f", "f(void);", false, false, true, {"f"}},
+        {"LOCAL f(void);", "f", "f(void);", false, false, true, {"f"}},
+        {"NODE f(void);", "f", "f(void);", true, false, true, {"f"}},
     };
+    const std::unordered_set<std::string> typeless = {"LOCAL"};
     for (const auto& c : cases) {
         std::string text = std::string(" ") + c.text;
         const char* begin = text.data() + 1;
         const char* end = text.data() + text.size();
         const char* name = strstr(begin, c.name);
-        DeclaredType type = read_declared_type(begin, end, name);
+        DeclaredType type = read_declared_type(begin, end, name, typeless);
         EXPECT_EQ(std::string(type.declarator), c.type_at) << c.text;
         EXPECT_EQ(type.has_type, c.has_type) << c.text;
         EXPECT_EQ(!type.int_word.empty(), c.int_word) << c.text;
@@ -43,13 +46,6 @@ TEST(DeclaredType, SpecifiersBeforeTheDeclarators) {
         for (std::string_view f : declared_functions(type)) functions.emplace_back(f);
         EXPECT_EQ(functions, c.functions) << c.text;
     }
-}
-
-TEST(DeclaredType, TypelessSpecifiers) {
-    for (const char* word : {"extern", "static", "register", "auto", "const", "volatile"})
-        EXPECT_TRUE(is_typeless_specifier(word)) << word;
-    for (const char* word : {"int", "unsigned", "FILE", "struct", "typedef"})
-        EXPECT_FALSE(is_typeless_specifier(word)) << word;
 }
 
 }  // namespace

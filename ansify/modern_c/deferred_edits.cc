@@ -33,6 +33,7 @@ void write_deferred_edits(EditedFile& file, DeferredEdits& edits, int line) {
         run_conversion(file, "", "", [&] {
             file.mark_refusal_reported();
             file.begin_untied_conversion();
+            if (edit.owner) file.conversion().owners.assign(1, edit.owner);
             file.replace(at, at + edit.length, edit.text);
             return true;
         });

@@ -17,6 +17,9 @@ struct DeferredEdit {
     size_t offset;
     size_t length;
     std::string text;
+    // What the check holds back to take the edit back, by name (a pointer
+    // whose list it writes); null: nothing but its whole file.
+    const char* owner = nullptr;
 };
 
 // The deferred edits of one file, and how many of them went in.
@@ -37,6 +40,6 @@ void order_deferred_edits(DeferredEdits& edits);
 
 // Makes each edit of file that edits holds for a line before line (all of
 // them when line is 0) and that is not made yet, each as a conversion of
-// its own that belongs to no function. One whose place another conversion
+// its own that belongs to its owner, or to no function. One whose place another conversion
 // rewrote, or where another edit starts, is left out, silently.
 void write_deferred_edits(EditedFile& file, DeferredEdits& edits, int line);

@@ -7,8 +7,10 @@
 
 #include "ansify/modern_c/declared_type.h"
 #include "editing/clean_text.h"
+#include "editing/defined_macros.h"
 #include "editing/file_selection.h"
 #include "run/options.h"
+#include "support/c_declaration.h"
 #include "support/declarator.h"
 #include "support/diagnostics.h"
 #include "support/file_io.h"
@@ -71,7 +73,8 @@ bool separates_parameters(const char* comma, const char* begin) {
 
 // Where "int " goes for the declarator named at name, in the clean copy
 // that starts at begin; null as int_offset says.
-const char* int_position(const char* begin, const char* name) {
+const char* int_position(const char* begin, const char* name,
+                         const std::unordered_set<std::string>& typeless) {
     const char* p = name - 1;
     const char* first = name;  // of the pointer marks and the name
     for (;;) {
@@ -81,7 +84,8 @@ const char* int_position(const char* begin, const char* name) {
         }
         if (p < begin || !is_ident_char(*p)) break;
         std::string_view word = identifier_before(p + 1, begin - 1);
-        if (word.empty() || !is_typeless_specifier(word)) return nullptr;
+        if (word.empty() || (!is_typeless_specifier(word) && !typeless.count(std::string(word))))
+            return nullptr;
         p = word.data() - 1;
     }
     if (p >= begin && *p == ',' && !separates_parameters(p, begin)) return nullptr;
@@ -116,7 +120,8 @@ std::map<std::string, std::vector<ImplicitInt>> implicit_ints_in(const std::stri
     return ints;
 }
 
-size_t int_offset(const char* begin, const char* end, const ImplicitInt& implicit) {
+size_t int_offset(const char* begin, const char* end, const ImplicitInt& implicit,
+                  const std::unordered_set<std::string>& typeless) {
     // The byte before begin is looked at, never taken.
     const char* start = begin;
     for (int line = 1; line < implicit.line && start < end; start++)
@@ -124,7 +129,7 @@ size_t int_offset(const char* begin, const char* end, const ImplicitInt& implici
     const char* line_end = start;
     while (line_end < end && *line_end != '\n') line_end++;
     const char* name = name_at_column(start, line_end, implicit.name, implicit.column);
-    const char* at = name ? int_position(begin, name) : nullptr;
+    const char* at = name ? int_position(begin, name, typeless) : nullptr;
     return at ? at - begin : std::string::npos;
 }
 
@@ -152,8 +157,10 @@ void find_implicit_ints(const Options& options, const CompileCommand& compile,
         // A guard byte before the clean copy: the walks back look at it.
         std::string clean = " " + text;
         build_clean_copy(clean.data() + 1, clean.data() + clean.size());
+        std::unordered_set<std::string> typeless = typeless_macros(text);
         for (const ImplicitInt& implicit : found) {
-            size_t offset = int_offset(clean.data() + 1, clean.data() + clean.size(), implicit);
+            size_t offset =
+                int_offset(clean.data() + 1, clean.data() + clean.size(), implicit, typeless);
             if (offset != std::string::npos)
                 edits[path].edits.push_back({implicit.line, offset, 0, "int "});
         }

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "ansify/modern_c/deferred_edits.h"
@@ -30,8 +31,10 @@ std::map<std::string, std::vector<ImplicitInt>> implicit_ints_in(const std::stri
 // may be read) for the declarator
 // of implicit, which has no type: after the storage class and qualifiers
 // that begin its declaration or parameter. None (npos) when the declarator
-// is not its declaration's first, or the words before it are not such.
-size_t int_offset(const char* begin, const char* end, const ImplicitInt& implicit);
+// is not its declaration's first, or the words before it are not such
+// (the macros of typeless stand for such words).
+size_t int_offset(const char* begin, const char* end, const ImplicitInt& implicit,
+                  const std::unordered_set<std::string>& typeless);
 
 // Compiles each input file of options, syntax only, with its own command of
 // own_commands or compile, and adds to edits an "int " for each declarator

@@ -28,8 +28,9 @@ TEST(ImplicitInt, WarningsNameTheDeclarators) {
     EXPECT_EQ(ints["/work/inc/h.h"][0].column, 18);
 }
 
-// Where "int " goes: after the storage class and qualifiers, before the
-// pointer marks; the compiler's columns count a tab to the next stop.
+// Where "int " goes: after the storage class and qualifiers (or a macro of
+// them), before the pointer marks; the compiler's columns count a tab to
+// the next stop.
 TEST(ImplicitInt, TheIntGoesAfterTheStorageClass) {
     const struct {
         const char* text;
@@ -44,11 +45,15 @@ TEST(ImplicitInt, TheIntGoesAfterTheStorageClass) {
         {"f(a) register a; {", {1, 15, "a"}, "a; {"},
         {"int x; static const k = 3;\n", {1, 21, "k"}, "k = 3;\n"},
         {"int f() { return count; }\n", {1, 18, "count"}, nullptr},
+        {"{\n\treg c;\n", {2, 13, "c"}, "c;\n"},
+        {"LOCAL *p;\n", {1, 8, "p"}, "*p;\n"},
+        {"TYPE x;\n", {1, 6, "x"}, nullptr},
     };
+    const std::unordered_set<std::string> typeless = {"reg", "LOCAL"};
     for (const auto& c : cases) {
         std::string text = std::string(" ") + c.text;
         const char* begin = text.data() + 1;
-        size_t offset = int_offset(begin, text.data() + text.size(), c.implicit);
+        size_t offset = int_offset(begin, text.data() + text.size(), c.implicit, typeless);
         if (!c.after) {
             EXPECT_EQ(offset, std::string::npos) << c.text;
             continue;

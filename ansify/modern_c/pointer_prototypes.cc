@@ -10,9 +10,11 @@
 #include "editing/edited_file.h"
 #include "listing/name_table.h"
 #include "listing/records.h"
+#include "support/c_declaration.h"
 #include "support/declarator.h"
 #include "support/diagnostics.h"
 #include "support/progress.h"
+#include "support/record_arena.h"
 #include "support/text.h"
 
 namespace {
@@ -264,6 +266,28 @@ std::vector<std::string_view> mismatches(const std::string& messages, const Poin
     return found;
 }
 
+// texts, with each parameter whose type the default promotions change
+// given the promoted type ("float, char *" gives "double, char *").
+std::vector<std::string> promoted_texts(std::vector<std::string> texts) {
+    for (std::string& text : texts) {
+        std::string promoted;
+        for_each_element(text.data(), text.data() + text.size(), Braces::plain,
+                         [&](const char* from, const char* to) {
+                             const char* type = promoted_type(std::string_view(from, to - from));
+                             if (!promoted.empty()) promoted += ", ";
+                             promoted += type ? std::string(type) : std::string(from, to);
+                         });
+        text = std::move(promoted);
+    }
+    return texts;
+}
+
+// True when a message says that a call converts an argument through a
+// prototype otherwise than the default promotions would.
+bool says_converted_call(std::string_view message) {
+    return message.find("due to prototype") != std::string_view::npos;
+}
+
 // True when the probed list numbered i has to do with line of the file s: the
 // line names its pointer or the function whose definition holds it, or
 // stores in or calls through it (a typedef's pointers have other names).
@@ -303,9 +327,26 @@ void drop_mismatched(const PointerRun& run, size_t s, const PointerUses& uses,
     const std::vector<std::string> flags = {"-Wtraditional-conversion"};
     std::string messages =
         probe_messages(*source.compile, path, with_lists(run, source, texts), flags);
+    // A list that names a type the promotions change (float) makes calls
+    // through it convert their arguments to it, which the function stored
+    // there did itself when it was old-style: a call is a misfit only when
+    // it does not pass the promoted type (double).
+    std::vector<std::string> promoted = promoted_texts(texts);
+    std::set<std::pair<size_t, int>> promoted_misfits;
+    bool narrowed = promoted != texts;
+    std::string promoted_messages =
+        narrowed ? probe_messages(*source.compile, path, with_lists(run, source, promoted), flags)
+                 : "";
+    for (std::string_view message : mismatches(promoted_messages, run, files)) {
+        Place place = place_of(run, files, message);
+        if (says_converted_call(message)) promoted_misfits.insert({place.file, place.line});
+    }
     std::vector<std::string_view> unplaced;
     for (std::string_view message : mismatches(messages, run, files)) {
         Place place = place_of(run, files, message);
+        if (narrowed && says_converted_call(message) &&
+            !promoted_misfits.count({place.file, place.line}))
+            continue;
         bool placed = false;
         for (size_t i : written) {
             if (texts[i].empty() || !concerns(run, uses, i, place.file, place.line)) continue;
@@ -428,7 +469,8 @@ std::vector<WrittenList> find_pointer_prototypes(Declarations& declarations,
                 {list.returned == 0 ? list.name : std::string(list.definition->func->key), texts[i]});
         } else
             edits[run.sources[run.lists[i].source].file->path].edits.push_back(
-                {list.line, list.open + 1, list.close - list.open - 1, texts[i]});
+                {list.line, list.open + 1, list.close - list.open - 1, texts[i],
+                 arena_copy(list.name.c_str(), list.name.size())});
     }
     return filled;
 }

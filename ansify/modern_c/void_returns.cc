@@ -133,7 +133,8 @@ bool scan_declaration(ScannedFile& scanned, DeclaredNameIndex& index, const Decl
     if (!open) return false;
     const char* name_end = open;
     while (is_white_space(name_end[-1])) name_end--;
-    DeclaredType type = read_declared_type(file.clean_begin, file.clean_end, name_end - name.size());
+    DeclaredType type = read_declared_type(file.clean_begin, file.clean_end,
+                                           name_end - name.size(), file.typeless_macros);
     std::vector<std::string_view> functions = declared_functions(type);
     if (functions.empty() || (type.has_type && type.int_word.empty())) return false;
     if (!type.has_type && type.after_brace && type.declarator == type.statement) return false;

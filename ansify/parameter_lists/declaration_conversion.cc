@@ -72,7 +72,8 @@ static void fill_lists(EditedFile& file, const DeclRecord* record, const char* l
     while (is_white_space(name_end[-1])) name_end--;
     write_return_type(file,
                       read_declared_type(file.clean_begin, file.clean_end,
-                                         name_end - std::string_view(name).size()),
+                                         name_end - std::string_view(name).size(),
+                                         file.typeless_macros),
                       return_type);
     const FormalsList* formals = record->definition->formals;
     const std::string* text = first_list;

@@ -101,8 +101,10 @@ bool lacks_return_type(const SourceText& file, const HeaderLists& header) {
         while (p > limit && is_white_space(*p)) p--;
         if (p > limit && is_ident_char(*p)) {
             std::string_view word = identifier_before(p + 1, limit);
-            // A storage class says nothing of the type.
-            if (word.empty() || (word != "static" && word != "extern")) return false;
+            // A storage class says nothing of the type, nor a macro of one.
+            if (word.empty() || (word != "static" && word != "extern" &&
+                                 !file.typeless_macros.count(std::string(word))))
+                return false;
             p = word.data() - 1;
             continue;
         }

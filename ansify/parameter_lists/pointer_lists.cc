@@ -8,6 +8,7 @@
 #include "ansify/parameter_lists/declaration_conversion.h"
 #include "ansify/parameter_lists/definition_conversion.h"
 #include "ansify/parameter_lists/listed_text.h"
+#include "ansify/parameter_lists/promotion_warning.h"
 #include "check/check_compile.h"
 #include "check/probe_compile.h"
 #include "editing/edited_file.h"
@@ -84,6 +85,13 @@ bool probes(const PointerRun& run, const DeclRecord* definition, int returned) {
     for (const PointerList& probed : run.lists)
         if (probed.list.definition == definition && probed.list.returned == returned) return true;
     return false;
+}
+
+// True when the probes write the parameters of definition in prototype
+// form: they hold a probed list, or a type the promotions change, which a
+// pointer given a list must name for the function to be stored in it.
+bool writes_parameters(const PointerRun& run, const DeclRecord* definition) {
+    return probes(run, definition, 0) || has_promoted_parameter(definition);
 }
 
 // The list that follows the declarator "(*name)" in text, a listed
@@ -251,7 +259,9 @@ std::string edited_text(const PointerRun& run, const ProbedSource& source,
         const FormalsList* formals = definition->formals;
         for (size_t k = 0; k < declaration.lists.size() && formals; k++, formals = formals->next) {
             auto [open, close] = declaration.lists[k];
-            if (!probes(run, definition, static_cast<int>(k))) continue;
+            if (k == 0 ? !writes_parameters(run, definition)
+                       : !probes(run, definition, static_cast<int>(k)))
+                continue;
             std::string text = k == 0 ? with_parameter_lists(run, definition,
                                                              writable_list_text(formals->text), texts)
                                       : "";
@@ -373,9 +383,10 @@ void read_sources(Declarations& declarations, const Options& options,
         if (source.compile) source.headers = included_headers(run, source);
     for (ProbedSource& source : run.sources) {
         for (const OldDefinition& d : source.definitions)
-            source.prototyped.push_back(probes(run, d.record, 0) && !d.list.empty());
+            source.prototyped.push_back(writes_parameters(run, d.record) && !d.list.empty());
         std::erase_if(source.declarations, [&](const OldDeclaration& declaration) {
-            for (size_t k = 0; k < declaration.lists.size(); k++)
+            if (writes_parameters(run, declaration.definition)) return false;
+            for (size_t k = 1; k < declaration.lists.size(); k++)
                 if (probes(run, declaration.definition, static_cast<int>(k))) return false;
             return true;
         });

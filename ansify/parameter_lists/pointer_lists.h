@@ -55,8 +55,8 @@ struct OldDefinition {
 
 // A declaration without a prototype of a function with an old-style
 // definition: the probes write it in prototype form when some of the
-// definition's pointers are probed, so that the calls that see it pass what
-// they store.
+// definition's pointers are probed or the promotions change a parameter's
+// type, so that the calls that see it pass what they store.
 struct OldDeclaration {
     const DeclRecord* definition;
     std::vector<std::pair<size_t, size_t>> lists;  // its lists' '(' and ')', leftmost first
@@ -80,7 +80,7 @@ struct ProbedSource {
     std::vector<size_t> lists;  // the run's lists its text holds
     std::vector<OldDefinition> definitions;
     // Per definition: written in prototype form, since its parameter
-    // declarations hold a list.
+    // declarations hold a list, or a type the promotions change.
     std::vector<bool> prototyped;
     std::vector<OldDeclaration> declarations;
 };

@@ -14,6 +14,7 @@
 #include "listing/name_table.h"
 #include "listing/records.h"
 #include "run/options.h"
+#include "support/c_declaration.h"
 #include "support/declarator.h"
 #include "support/diagnostics.h"
 #include "support/file_io.h"
@@ -24,21 +25,14 @@
 // The type the default argument promotions make of the listed parameter
 // text by its keywords ("char c" gives "int", "float x" "double"); null
 // when they leave it as it is, or when a type name decides, which only the
-// compiler can judge. Looks at each word once and copies nothing: most
-// parameters are settled here.
+// compiler can judge. Most parameters are settled here.
 static const char* promoted_by_keywords(std::string_view parameter) {
-    const char* p = parameter.data();
-    const char* end = p + parameter.size();
-    const char* promoted = nullptr;
-    std::string_view previous;  // the word before this one, so never the name
-    for (std::string_view word = next_token(&p, end); !word.empty(); word = next_token(&p, end)) {
-        if (!is_ident_char(word[0])) return nullptr;  // pointers, arrays and functions stay
-        if (!promoted && previous == "float") promoted = "double";
-        if (!promoted && (previous == "char" || previous == "short" || previous == "_Bool"))
-            promoted = "int";
-        previous = word;
-    }
-    return promoted;
+    while (!parameter.empty() && is_white_space(parameter.back())) parameter.remove_suffix(1);
+    size_t name = parameter.size();
+    while (name > 0 && is_ident_char(parameter[name - 1])) name--;
+    // The name goes: pointers, arrays and functions end otherwise, and stay.
+    if (name == parameter.size()) return nullptr;
+    return promoted_type(parameter.substr(0, name));
 }
 
 // Calls visit(index, parameter) for each parameter of a listed list.
@@ -133,4 +127,13 @@ void warn_of_promoted_parameters(EditedFile& file, const DeclRecord* record,
                  "' is received as `" + type +
                  "' now: callers compiled without the prototype still pass `" + promoted + "'\n"});
     });
+}
+
+bool has_promoted_parameter(const DeclRecord* record) {
+    bool promoted = false;
+    if (record->formals)
+        for_each_listed_parameter(record->formals->text, [&](size_t, std::string_view parameter) {
+            promoted = promoted || promoted_by_keywords(parameter);
+        });
+    return promoted;
 }

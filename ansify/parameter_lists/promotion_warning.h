@@ -33,3 +33,7 @@ ProbedPromotions probe_promotions(Declarations& declarations, const Options& opt
 // compiler said in probed, when it is given.
 void warn_of_promoted_parameters(EditedFile& file, const DeclRecord* record,
                                  const ProbedPromotions* probed);
+
+// True when a listed parameter of the definition record has a type that the
+// default argument promotions change by its keywords ("float x").
+bool has_promoted_parameter(const DeclRecord* record);
