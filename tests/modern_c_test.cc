@@ -237,6 +237,26 @@ const ModernCase function_pointers = {
      {"fp.c", "    int (*c)(char *, char *) = cmp;\n"}},
 };
 
+// Functions that differ only in a parameter kept in a register, and one
+// whose return type is a macro of a storage class, agree on a pointer's
+// list; locals after such a macro get their int.
+const ModernCase storage_classes = {
+    "storage classes and their macros",
+    {{"reg.c",
+      "#include <stdio.h>\n"
+      "#define LOCAL static\n"
+      "#define reg register\n"
+      "int (*op)();\n"
+      "int inc(n) register int n; { return n + 1; }\n"
+      "int dec(n) int n; { return n - 1; }\n"
+      "LOCAL twice(n) int n; { reg k; k = 2 * n; return k; }\n"
+      "int main() { op = inc; printf(\"%d \", op(1)); op = dec;\n"
+      "    printf(\"%d %d\\n\", op(1), twice(3)); return 0; }\n"}},
+    "-g",
+    {{"reg.c", "int (*op)(int);\n"},
+     {"reg.c", "LOCAL int twice(int n) { reg int k;"}},
+};
+
 // A typedef of a pointer to functions gets the parameter types of the
 // functions stored in variables, members and parameters of its type.
 const ModernCase pointer_typedefs = {
@@ -417,7 +437,7 @@ const ModernCase nothing_else_to_convert = {
 };
 
 const std::vector<ModernCase> converted_projects = {
-    void_returns,         implicit_int,           function_pointers,
+    void_returns,         implicit_int,           function_pointers,    storage_classes,
     pointer_typedefs,     pointers_of_old_definitions, pointers_in_a_header,
     nothing_else_to_convert, unknown_lists,       definition_left_old_style};
 

@@ -419,6 +419,8 @@ std::string without_names(std::string_view list) {
         if (parameter.find_first_of("()[]") != std::string_view::npos) return "";
         while (!parameter.empty() && is_white_space(parameter.back())) parameter.remove_suffix(1);
         while (!parameter.empty() && is_white_space(parameter.front())) parameter.remove_prefix(1);
+        // How a parameter is stored is no part of the function's type.
+        if (parameter.starts_with("register ")) parameter.remove_prefix(9);
         size_t name = parameter.size();
         while (name > 0 && is_ident_char(parameter[name - 1])) name--;
         std::string_view type = parameter.substr(0, name);

@@ -23,7 +23,8 @@ struct Options;
 std::string pointer_parameters(std::string_view type);
 
 // A parameter list of a listing ("char *s, int n") without the parameters'
-// names ("char *, int"); empty when a parameter is not a plain one.
+// names ("char *, int") and without "register", which is no part of a
+// parameter's type; empty when a parameter is not a plain one.
 std::string without_names(std::string_view list);
 
 // For each source and header the run may edit (the sources compiled with

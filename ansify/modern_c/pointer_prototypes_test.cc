@@ -32,6 +32,7 @@ TEST(PointerPrototypes, ParametersWithoutTheirNames) {
         {"void", "void"},
         {"const char *fmt, ...", "const char *, ..."},
         {"char *", "char *"},
+        {"register int n, char *s", "int, char *"},
         {"int (*cmp) (), int n", ""},
         {"int v[]", ""},
     };

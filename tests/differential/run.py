@@ -209,7 +209,8 @@ def stored_narrow_check(tool, directory):
         if name.endswith(('.c', '.h')):
             with open(os.path.join(directory, name), newline='') as source:
                 texts.append(source.read())
-    text = '\n'.join(texts)
+    # The comments keep the old lists that ansify leaves beside new ones.
+    text = re.sub(r'/\*.*?\*/', ' ', '\n'.join(texts), flags=re.S)
     passed = re.search(r'[(,]\s*cb_flt\s*[,)]', text)
     if (passed and re.search(r'\bcb_flt\s*\(\s*float\b', text) and
             re.search(r'\(\s*\*\s*%s\s*\)\s*\(\s*\)' % generate.NARROW_POINTER_NAME, text)):
