@@ -92,12 +92,15 @@ void AnsifyProgram::prepare_input(Run& run, const char* name) {
 
 void AnsifyProgram::link_declarations(Run& run) {
     visit_entries(run.declarations.functions, connect_declarations);
-    run.made_void = find_void_returns(run.declarations, run.options, run.compile, run.own_commands);
+    // The probes' compiles answer where int is implicit as well.
+    ImplicitIntAnswers answers;
+    run.made_void = find_void_returns(run.declarations, run.options, run.compile, run.own_commands,
+                                      answers);
     made_void_ = &run.made_void;
-    if (settings_.global)
-        find_implicit_ints(run.options, run.compile, run.own_commands, deferred_edits_);
     run.filled_lists = find_pointer_prototypes(run.declarations, run.options, run.compile,
-                                               run.own_commands, deferred_edits_);
+                                               run.own_commands, deferred_edits_, answers);
+    if (settings_.global)
+        find_implicit_ints(run.options, run.compile, run.own_commands, answers, deferred_edits_);
     order_deferred_edits(deferred_edits_);
     insertion_.settings = settings_;
     insertion_.declarations = &run.declarations;

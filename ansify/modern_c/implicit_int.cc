@@ -134,12 +134,18 @@ size_t int_offset(const char* begin, const char* end, const ImplicitInt& implici
 }
 
 void find_implicit_ints(const Options& options, const CompileCommand& compile,
-                        const OwnCommands& own_commands, DeferredEdits& edits) {
+                        const OwnCommands& own_commands, const ImplicitIntAnswers& answers,
+                        DeferredEdits& edits) {
     std::map<std::string, std::vector<ImplicitInt>> ints;
     for (const char* source : options.input_files) {
         const CompileCommand& command = command_for(source, compile, &own_commands);
-        CapturedRun run = run_syntax_check(command, {"-Wimplicit-int"}, source);
-        for (auto& [path, found] : implicit_ints_in(run.errors, command.directory)) {
+        char* absolute = absolutize_name(nullptr, source);
+        auto answered = answers.find(absolute);
+        free(absolute);
+        std::string messages = answered != answers.end()
+                                   ? answered->second
+                                   : run_syntax_check(command, {implicit_int_flag}, source).errors;
+        for (auto& [path, found] : implicit_ints_in(messages, command.directory)) {
             std::vector<ImplicitInt>& known = ints[path];
             for (const ImplicitInt& implicit : found) {
                 bool seen = false;

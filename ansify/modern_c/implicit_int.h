@@ -36,8 +36,17 @@ std::map<std::string, std::vector<ImplicitInt>> implicit_ints_in(const std::stri
 size_t int_offset(const char* begin, const char* end, const ImplicitInt& implicit,
                   const std::unordered_set<std::string>& typeless);
 
-// Compiles each input file of options, syntax only, with its own command of
-// own_commands or compile, and adds to edits an "int " for each declarator
-// that defaults to int in a file the run may edit.
+// What the probes before the conversion said of whole sources, by the
+// source's absolute name. Each compiled with implicit_int_flag among its
+// options, so its messages answer where int is implicit as well: the
+// declarators the probes change are functions', never a variable's.
+using ImplicitIntAnswers = std::map<std::string, std::string>;
+inline const std::string implicit_int_flag = "-Wimplicit-int";
+
+// Adds to edits an "int " for each declarator that defaults to int in a
+// file the run may edit, as answers say for each input file of options, or
+// else as a syntax-only compile of it with its own command of own_commands
+// or compile says.
 void find_implicit_ints(const Options& options, const CompileCommand& compile,
-                        const OwnCommands& own_commands, DeferredEdits& edits);
+                        const OwnCommands& own_commands, const ImplicitIntAnswers& answers,
+                        DeferredEdits& edits);

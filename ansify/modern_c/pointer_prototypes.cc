@@ -129,17 +129,20 @@ struct PointerUses {
 };
 
 // Adds to uses what the probe of run's source numbered s finds: each list
-// given a list no function has.
+// given a list no function has; what the driver said answers where int is
+// implicit in the source.
 void add_pointer_uses(const TypedFunctions& typed, const PointerRun& run, size_t s,
-                      PointerUses& uses) {
+                      PointerUses& uses, ImplicitIntAnswers& answers) {
     const ProbedSource& source = run.sources[s];
     const std::vector<PointerList>& lists = run.lists;
     std::vector<size_t> files = probed_files(run, s);
     std::vector<std::string> impossible(lists.size());
     for (size_t i = 0; i < lists.size(); i++)
         impossible[i] = "struct " + std::string(probe_tag) + std::to_string(i) + " *, char";
-    std::string messages =
-        probe_messages(*source.compile, source.file->path, with_lists(run, source, impossible));
+    CapturedRun probe = probe_compile(*source.compile, source.file->path,
+                                      with_lists(run, source, impossible), {implicit_int_flag});
+    if (probe.started) answers[source.file->path] = probe.errors;
+    const std::string& messages = probe.errors;
     if (messages.empty()) {
         // Nothing is known of what the source and its headers store.
         for (size_t f : files)
@@ -242,8 +245,11 @@ std::vector<std::string> agreed_lists(const PointerRun& run,
     return said;
 }
 
-// The messages of a compile that say a call or a store does not fit.
+// The messages of a compile that say a call or a store does not fit; an
+// implicit declaration that does not fit a built-in function's is about
+// that function, never about a pointer's list.
 bool says_mismatch(std::string_view message) {
+    if (message.find("implicit declaration") != std::string_view::npos) return false;
     static const std::string_view kinds[] = {"incompatible", "too many arguments", "due to prototype",
                                              "too few arguments", "makes pointer from integer",
                                              "makes integer from pointer"};
@@ -439,7 +445,8 @@ std::vector<WrittenList> find_pointer_prototypes(Declarations& declarations,
                                                  const Options& options,
                                                  const CompileCommand& compile,
                                                  const OwnCommands& own_commands,
-                                                 DeferredEdits& edits) {
+                                                 DeferredEdits& edits,
+                                                 ImplicitIntAnswers& answers) {
     std::vector<WrittenList> filled;
     PointerRun run;
     read_sources(declarations, options, compile, own_commands, run);
@@ -451,7 +458,7 @@ std::vector<WrittenList> find_pointer_prototypes(Declarations& declarations,
     for (size_t s = 0; s < run.sources.size(); s++) {
         if (!run.sources[s].compile || written_lists(run, s).empty()) continue;
         show_progress("probing", static_cast<int>(s + 1), count, run.sources[s].file->shown_name);
-        add_pointer_uses(typed, run, s, uses);
+        add_pointer_uses(typed, run, s, uses, answers);
     }
     std::vector<std::string> texts = agreed_lists(run, uses.stored);
     // Headers are compiled in the sources that include them.

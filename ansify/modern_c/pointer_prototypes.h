@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ansify/modern_c/deferred_edits.h"
+#include "ansify/modern_c/implicit_int.h"
 #include "check/unknown_lists.h"
 #include "listing/compile.h"
 
@@ -37,6 +38,7 @@ std::string without_names(std::string_view list);
 // which its conversion and those of its declarations write. Says (unless
 // -q) where two functions stored disagree. Returns the lists written into
 // definitions' listings, a returned pointer's by its function's name.
+// Each probe of a source's stores answers where int is implicit, in answers.
 std::vector<WrittenList> find_pointer_prototypes(Declarations& declarations, const Options& options,
                              const CompileCommand& compile, const OwnCommands& own_commands,
-                             DeferredEdits& edits);
+                             DeferredEdits& edits, ImplicitIntAnswers& answers);

@@ -1,6 +1,7 @@
 #include "ansify/modern_c/void_probe.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "check/probe_compile.h"
 #include "support/declarator.h"
@@ -37,16 +38,19 @@ bool says_any(std::string_view message, const std::string_view* complaints, size
 
 std::vector<ValueUse> void_value_uses(const CompileCommand& compile, const char* path,
                                       std::string_view probe_text, std::string_view file_text,
-                                      const std::vector<std::string>& candidates) {
+                                      const std::vector<std::string>& candidates,
+                                      const std::vector<std::string>& flags,
+                                      std::optional<std::string>* messages) {
     std::vector<ValueUse> uses;
     auto all_used = [&](int line) {
         for (const std::string& name : candidates) uses.push_back({name, line});
     };
-    CapturedRun run = probe_compile(compile, path, probe_text);
+    CapturedRun run = probe_compile(compile, path, probe_text, flags);
     if (!run.started) {
         all_used(0);
         return uses;
     }
+    *messages = run.errors;
     // The probe's lines are reported under the file's own name.
     const std::string prefix = std::string(path) + ":";
     for_each_line(run.errors, [&](std::string_view message) {

@@ -5,6 +5,7 @@
 // types is taken as a use of the candidates named on its line.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,10 @@ struct ValueUse {
 // judges it when written beside path. A
 // complaint about a void value on a line that names no candidate counts for
 // every candidate. Every candidate is used when the copy cannot be made
-// (after an error) or the driver cannot be run.
+// (after an error) or the driver cannot be run. What the driver said, when
+// it ran, goes to *messages, asked with flags.
 std::vector<ValueUse> void_value_uses(const CompileCommand& compile, const char* path,
                                       std::string_view probe_text, std::string_view file_text,
-                                      const std::vector<std::string>& candidates);
+                                      const std::vector<std::string>& candidates,
+                                      const std::vector<std::string>& flags,
+                                      std::optional<std::string>* messages);

@@ -245,7 +245,8 @@ std::map<std::string, const ScannedFile*> headers_by_real_name(
 // Probes each source that holds or includes candidates, keeping int those
 // whose value it uses.
 void probe_sources(std::map<std::string, ScannedFile>& scanned, Candidates& candidates,
-                   const CompileCommand& compile, const OwnCommands& own_commands) {
+                   const CompileCommand& compile, const OwnCommands& own_commands,
+                   ImplicitIntAnswers& answers) {
     auto headers = headers_by_real_name(
         scanned, [](const ScannedFile& file) { return file.file && !file.edits.empty(); });
     int done = 0;
@@ -266,9 +267,12 @@ void probe_sources(std::map<std::string, ScannedFile>& scanned, Candidates& cand
         if (live.empty()) continue;
         show_progress("probing", done, static_cast<int>(scanned.size()), source.file->shown_name);
         std::string probe = probe_text(path.c_str(), source, included, candidates);
-        for (const ValueUse& use :
-             void_value_uses(command_for(path.c_str(), compile, &own_commands), path.c_str(), probe,
-                             source.file->text, live)) {
+        std::optional<std::string> messages;
+        std::vector<ValueUse> uses =
+            void_value_uses(command_for(path.c_str(), compile, &own_commands), path.c_str(), probe,
+                            source.file->text, live, {implicit_int_flag}, &messages);
+        if (messages) answers[path] = std::move(*messages);
+        for (const ValueUse& use : uses) {
             Candidate& candidate = candidates.at(use.function);
             if (candidate.kept) continue;
             candidate.kept = true;
@@ -291,7 +295,8 @@ void list_void(DeclRecord* definition) {
 }  // namespace
 
 VoidReturns find_void_returns(Declarations& declarations, const Options& options,
-                              const CompileCommand& compile, const OwnCommands& own_commands) {
+                              const CompileCommand& compile, const OwnCommands& own_commands,
+                              ImplicitIntAnswers& answers) {
     Candidates candidates = candidates_of(declarations);
     VoidReturns made_void;
     if (candidates.empty()) return made_void;
@@ -322,7 +327,7 @@ VoidReturns find_void_returns(Declarations& declarations, const Options& options
     set_quiet(was_quiet);
     for (auto& [name, candidate] : candidates) candidate.kept = candidate.kept || !candidate.defined;
     keep_companions(candidates);
-    probe_sources(scanned, candidates, compile, own_commands);
+    probe_sources(scanned, candidates, compile, own_commands, answers);
     clear_progress();
     keep_companions(candidates);
     for (auto& [name, candidate] : candidates) {

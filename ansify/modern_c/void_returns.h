@@ -4,6 +4,7 @@
 // would be made int. A caller that uses its value keeps it int.
 #pragma once
 
+#include "ansify/modern_c/implicit_int.h"
 #include "check/declared_types.h"
 #include "listing/compile.h"
 
@@ -20,5 +21,7 @@ struct Options;
 // and in those headers, finds no use of their values. Says (unless -q)
 // where a value kept one int. Their definitions' records list them void
 // from here on.
+// Each probe's messages answer where int is implicit, in answers.
 VoidReturns find_void_returns(Declarations& declarations, const Options& options,
-                              const CompileCommand& compile, const OwnCommands& own_commands);
+                              const CompileCommand& compile, const OwnCommands& own_commands,
+                              ImplicitIntAnswers& answers);
