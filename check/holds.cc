@@ -67,6 +67,16 @@ bool trim_insertion(Replacement& r, Drop&& drop, Unprototype&& unprototype) {
     return false;
 }
 
+// True when r writes the void of a function of held that the run made void
+// where its author wrote no type: held back, the function keeps an int
+// written out instead, which changes no type and is no error where an
+// implicit one is.
+bool writes_held_void(const Replacement& r, const std::set<std::string>& held,
+                      const VoidReturns* made_void) {
+    return made_void && r.length == 0 && r.text == "void " && r.owners.size() == 1 &&
+           held.count(r.owners.front()) && made_void->count(r.owners.front());
+}
+
 // Drops the edits of file that belong to a function of held, and the
 // declarations of a function of held_here from its insertions; true when
 // that changed the text. An insertion of several functions' declarations
@@ -77,6 +87,12 @@ bool drop_held_edits(EditedFile& file, const std::set<std::string>& held,
                      const std::set<std::string>& unprototyped_here = {}) {
     std::string before = file.new_text();
     file.edits.remove_if([&](Replacement& r) {
+        if (writes_held_void(r, held, made_void)) {
+            r.text = "int ";
+            r.owners.clear();
+            r.kind = EditKind::return_type;
+            return false;
+        }
         return trim_insertion(
             r,
             [&](const char* owner) {

@@ -382,6 +382,22 @@ const ModernCase pointers_in_a_header = {
 // An old-style definition that cannot be converted keeps its pointer's
 // empty list, while the list its listing was given stays out of the
 // check's way: the rest of its file converts.
+// A function the run makes void that the check then holds back (a call
+// passes it too many arguments) keeps an int written out, not an implicit
+// one, which GCC 14 rejects.
+const ModernCase held_void_function = {
+    "a function made void and held back",
+    {{"show.c",
+      "#include <stdio.h>\n"
+      "static total;\n"
+      "show(n) int n; { printf(\"%d\\n\", n); total += n; }\n"
+      "int main() { show(2); show(3, 4); printf(\"%d\\n\", total); return 0; }\n"}},
+    "-g",
+    {{"show.c", "static int total;\n"}, {"show.c", "int show(n) int n; {"}},
+    false,
+    false,
+};
+
 const ModernCase definition_left_old_style = {
     "a definition left old-style",
     {{"pick.c",
@@ -439,7 +455,8 @@ const ModernCase nothing_else_to_convert = {
 const std::vector<ModernCase> converted_projects = {
     void_returns,         implicit_int,           function_pointers,    storage_classes,
     pointer_typedefs,     pointers_of_old_definitions, pointers_in_a_header,
-    nothing_else_to_convert, unknown_lists,       definition_left_old_style};
+    nothing_else_to_convert, unknown_lists,       definition_left_old_style,
+    held_void_function};
 
 TEST(ModernC, ConvertedProjectsCompileWhereOldCodeStops) { run_cases(converted_projects); }
 
