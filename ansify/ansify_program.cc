@@ -6,6 +6,7 @@
 #include "ansify/library_listing.h"
 #include "ansify/modern_c/implicit_int.h"
 #include "ansify/modern_c/pointer_prototypes.h"
+#include "ansify/modern_c/signal_handlers.h"
 #include "ansify/parameter_lists/declaration_conversion.h"
 #include "ansify/parameter_lists/definition_conversion.h"
 #include "ansify/record_tail.h"
@@ -97,6 +98,7 @@ void AnsifyProgram::link_declarations(Run& run) {
     run.made_void = find_void_returns(run.declarations, run.options, run.compile, run.own_commands,
                                       answers);
     made_void_ = &run.made_void;
+    add_handler_parameters(run.declarations, run.options, run.made_void);
     run.filled_lists = find_pointer_prototypes(run.declarations, run.options, run.compile,
                                                run.own_commands, deferred_edits_, answers);
     if (settings_.global)

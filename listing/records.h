@@ -46,6 +46,10 @@ struct DeclRecord {
     bool is_static;
     bool is_implicit;  // the compiler declared the function implicitly
     bool emitted;      // scratch mark of declaration insertion
+    // A definition without parameters that the run gives the one parameter
+    // its uses want (a signal handler's int): its formals list it, its
+    // identifier list has none.
+    bool parameter_added;
     // The standard header that declares a function of the library listing
     // ("stdio.h", from its line's trailer " /* <stdio.h> */"), or null.
     const char* header;

@@ -382,6 +382,35 @@ const ModernCase pointers_in_a_header = {
 // An old-style definition that cannot be converted keeps its pointer's
 // empty list, while the list its listing was given stays out of the
 // check's way: the rest of its file converts.
+// Signal handlers written without their parameter get the int that
+// signal() and sa_handler want, once they return nothing.
+const ModernCase signal_handlers = {
+    "signal handlers without their parameter",
+    {{"sig.c",
+      "#define _POSIX_C_SOURCE 200809L\n"
+      "#include <stdio.h>\n"
+      "#include <signal.h>\n"
+      "static caught;\n"
+      "onintr() { caught++; }\n"
+      "onterm() { caught += 10; }\n"
+      "int main()\n"
+      "{\n"
+      "    struct sigaction sa;\n"
+      "    signal(SIGINT, onintr);\n"
+      "    sa.sa_handler = onterm;\n"
+      "    sigemptyset(&sa.sa_mask);\n"
+      "    sa.sa_flags = 0;\n"
+      "    sigaction(SIGTERM, &sa, 0);\n"
+      "    raise(SIGINT);\n"
+      "    raise(SIGTERM);\n"
+      "    printf(\"%d\\n\", caught);\n"
+      "    return 0;\n"
+      "}\n"}},
+    "-g",
+    {{"sig.c", "void onintr(int sig) { caught++; }\n"},
+     {"sig.c", "void onterm(int sig) { caught += 10; }\n"}},
+};
+
 // A function the run makes void that the check then holds back (a call
 // passes it too many arguments) keeps an int written out, not an implicit
 // one, which GCC 14 rejects.
@@ -456,7 +485,7 @@ const std::vector<ModernCase> converted_projects = {
     void_returns,         implicit_int,           function_pointers,    storage_classes,
     pointer_typedefs,     pointers_of_old_definitions, pointers_in_a_header,
     nothing_else_to_convert, unknown_lists,       definition_left_old_style,
-    held_void_function};
+    held_void_function,   signal_handlers};
 
 TEST(ModernC, ConvertedProjectsCompileWhereOldCodeStops) { run_cases(converted_projects); }
 

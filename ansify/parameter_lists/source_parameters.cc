@@ -459,7 +459,7 @@ Derivation names_checked(EditedFile& file, const DeclRecord* record, const Param
     Derivation d{file, record->func->key, split_listed_parameters(record->formals->text), {}, {},
                  false, {}};
     read_names(d, names);
-    if (!d.stopped()) check_names(d);
+    if (!d.stopped() && !(d.names.empty() && record->parameter_added)) check_names(d);
     return d;
 }
 
