@@ -411,6 +411,25 @@ const ModernCase signal_handlers = {
      {"sig.c", "void onterm(int sig) { caught += 10; }\n"}},
 };
 
+// A file whose first definition stands inside #ifdef ... #else gets its
+// block of declarations before the conditional, where every branch sees
+// it; a one-line definition with a cast in its body converts.
+const ModernCase first_definition_in_a_conditional = {
+    "the first definition inside a conditional",
+    {{"u1.c",
+      "#include <stdio.h>\n"
+      "#ifdef WIDE\n"
+      "long twice(n) long n; { return 2 * n; }\n"
+      "#else\n"
+      "int twice(n) int n; { return 2 * n; }\n"
+      "#endif\n"
+      "int main() { printf(\"%d %d\\n\", (int) twice(3), (int) strlen(\"abc\")); exit(0); }\n"}},
+    "-g",
+    {{"u1.c", "extern void exit (int);\n\n#ifdef WIDE\n"},
+     {"u1.c", "int twice(int n) { return 2 * n; }\n"},
+     {"u1.c", "int main(void) { printf("}},
+};
+
 // A function the run makes void that the check then holds back (a call
 // passes it too many arguments) keeps an int written out, not an implicit
 // one, which GCC 14 rejects.
@@ -485,7 +504,7 @@ const std::vector<ModernCase> converted_projects = {
     void_returns,         implicit_int,           function_pointers,    storage_classes,
     pointer_typedefs,     pointers_of_old_definitions, pointers_in_a_header,
     nothing_else_to_convert, unknown_lists,       definition_left_old_style,
-    held_void_function,   signal_handlers};
+    held_void_function,   signal_handlers,        first_definition_in_a_conditional};
 
 TEST(ModernC, ConvertedProjectsCompileWhereOldCodeStops) { run_cases(converted_projects); }
 

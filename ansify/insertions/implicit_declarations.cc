@@ -61,12 +61,45 @@ static void expect_no_open_conditional(EditedFile& file, const char* start, cons
     file.expect_sane(depth == 0, first);
 }
 
+// The start of the line of the outermost preprocessing conditional that
+// stands open at line_start, a line's start; null when none does.
+static const char* open_conditional(const EditedFile& file, const char* line_start) {
+    const char* text = file.text.data();
+    const char* end = text + file.offset_of(line_start);
+    std::vector<const char*> open;
+    for (const char* p = text; p < end;) {
+        const void* newline = memchr(p, '\n', end - p);
+        const char* line_end = newline ? static_cast<const char*>(newline) : end;
+        const char* at = p;
+        while (at < line_end && (*at == ' ' || *at == '\t')) at++;
+        if (at < line_end && *at == '#') {
+            at++;
+            while (at < line_end && (*at == ' ' || *at == '\t')) at++;
+            std::string_view rest(at, line_end - at);
+            if (rest.starts_with("if")) open.push_back(p);
+            if (rest.starts_with("endif") && !open.empty()) open.pop_back();
+        }
+        p = line_end + 1;
+    }
+    return open.empty() ? nullptr : file.clean_begin + (open.front() - text);
+}
+
 // The position before which the block of global declarations goes: the
 // first token after the last ';' before the header of definition, whose
 // line starts at line_start, or the file's first token when no ';' is
-// there; or the comment block above that token's line.
+// there; or the comment block above that token's line. A definition inside
+// a preprocessing conditional has the block before the conditional, where
+// every branch sees it, when only blanks stand between the end of what
+// comes before and the conditional.
 static const char* global_insertion_point(EditedFile& file, const DeclRecord* definition,
                                           const char* line_start) {
+    if (const char* conditional = open_conditional(file, line_start)) {
+        const char* start = conditional;
+        while (start > file.clean_begin && is_white_space(start[-1])) start--;
+        bool at_file_scope = start == file.clean_begin || start[-1] == ';' || start[-1] == '}';
+        file.expect_sane(at_file_scope && start > file.last_edited(), conditional);
+        return block_place(file, start, conditional);
+    }
     const char* header_close = find_header_close(file, line_start);
     // The rightmost ')' before a '{' or a letter may also close a loop's
     // head or a condition in a body on the header's line.

@@ -285,13 +285,18 @@ TEST(ImplicitDeclarations, GlobalBlockGoesBeforeTheFirstDefinition) {
          "int n;\n#if 0\nold junk\n#endif\nmain() {\n}\n", 5,
          "int n;\n#if 0\nold junk\n#endif\nmain() {\n}\n",
          "t.c:3: warning: source too confusing\n" + not_inserted},
+        // A first definition inside a conditional has the block before the
+        // conditional, where every branch sees it.
         {"the first definition in a conditional", "int n;\n#ifdef X\nmain() {\n}\n#endif\n", 3,
-         "int n;\n#ifdef X\nmain() {\n}\n#endif\n",
-         "t.c:3: warning: source too confusing\n" + not_inserted},
+         "int n;\n\nint g (int);\nextern int h (void);\n\n#ifdef X\nmain() {\n}\n#endif\n", ""},
         {"in the other branch of a conditional opened before",
          "#ifdef X\nint n;\n#else\nmain() {\n}\n#endif\n", 4,
-         "#ifdef X\nint n;\n#else\nmain() {\n}\n#endif\n",
-         "t.c:4: warning: source too confusing\n" + not_inserted},
+         "int g (int);\nextern int h (void);\n\n#ifdef X\nint n;\n#else\nmain() {\n}\n#endif\n",
+         ""},
+        {"a conditional that opens in the middle of a declaration",
+         "int n =\n#ifdef X\n1;\nmain() {\n}\n#else\n2;\n#endif\n", 4,
+         "int n =\n#ifdef X\n1;\nmain() {\n}\n#else\n2;\n#endif\n",
+         "t.c:2: warning: source too confusing\n" + not_inserted},
         {"conditionals closed before the first definition",
          "#ifdef X\nint n;\n#endif\n#if Y\n#include <y.h>\n#elif Z\n#else\n#endif\n"
          "main() {\n}\n",
@@ -467,11 +472,17 @@ TEST(ImplicitDeclarations, LocalDeclarationsGetTheirTagsAtFileScope) {
     } cases[] = {
         {"tags first", "int n;\nmain()\n{\n  utime(0, 0);\n}\n", 3,
          "int n;\n\nstruct utimbuf;\n\nmain()\n{\n  " + utime + "\n  utime(0, 0);\n}\n", ""},
-        {"no place at file scope", "int n;\n#ifdef X\nmain()\n{\n  utime(0, 0);\n}\n#endif\n", 4,
-         "int n;\n#ifdef X\nmain()\n{\n  utime(0, 0);\n}\n#endif\n",
-         "t.c:3: warning: source too confusing\n"
+        {"tags before the conditional around the definition",
+         "int n;\n#ifdef X\nmain()\n{\n  utime(0, 0);\n}\n#endif\n", 4,
+         "int n;\n\nstruct utimbuf;\n\n#ifdef X\nmain()\n{\n  " + utime +
+             "\n  utime(0, 0);\n}\n#endif\n",
+         ""},
+        {"no place at file scope",
+         "int n =\n#ifdef X\n1;\nmain()\n{\n  utime(0, 0);\n}\n#else\n2;\n#endif\n", 5,
+         "int n =\n#ifdef X\n1;\nmain()\n{\n  utime(0, 0);\n}\n#else\n2;\n#endif\n",
+         "t.c:2: warning: source too confusing\n"
          "prog: global declarations for file `t.c' not inserted\n"
-         "t.c:4: warning: declaration of `utime' needs `struct utimbuf' declared at file "
+         "t.c:5: warning: declaration of `utime' needs `struct utimbuf' declared at file "
          "scope first\nprog: local declaration for function `utime' not inserted\n"},
     };
     for (const auto& c : cases) {

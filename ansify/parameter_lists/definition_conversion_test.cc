@@ -46,6 +46,14 @@ TEST(DefinitionConversion, Cases) {
          1, {"int a"}, "int f(int a) { if (a) return; a = 2; }\n", ""},
         {"all on one line, without parameters", "f() { while (g()) h(); }\n", 1, {"void"},
          "int f(void) { while (g()) h(); }\n", ""},
+        // Nor is a cast in the body, which a name follows.
+        {"all on one line, a cast in the body", "int f() { return (int) g(); }\n", 1, {"void"},
+         "int f(void) { return (int) g(); }\n", ""},
+        {"all on one line, a structure declared among the parameters",
+         "int f(s) struct { int x; } s; { return (int) s.x; }\n", 1, {"struct {int x;} s"},
+         "int f(s) struct { int x; } s; { return (int) s.x; }\n",
+         "t.c:1: warning: a structure, union or enumeration is declared among the parameter "
+         "declarations of `f'\n"},
         // A header without a return type gets the listed one.
         {"no parameters, brace on the next line", "f()\n{\n}\n", 2, {"void"},
          "int f(void)\n{\n}\n", ""},

@@ -1,6 +1,7 @@
 #include "ansify/parameter_lists/definition_header.h"
 
 #include <string>
+#include <vector>
 
 #include "editing/edited_file.h"
 #include "editing/list_rewrite.h"
@@ -27,8 +28,30 @@ static bool closes_condition(EditedFile& file, const char* close) {
     return word == "if" || word == "while" || word == "for" || word == "switch";
 }
 
+// The '{' that opens the body on the line [line_start, end): the leftmost
+// one that the line does not close, or that the line's last '}' closes;
+// end when there is none (a structure's braces close before the line's end).
+static const char* body_brace_on_line(const char* line_start, const char* end) {
+    const char* last = end;
+    while (last > line_start && is_white_space(last[-1])) last--;
+    std::vector<const char*> open;
+    const char* body = end;
+    for (const char* p = line_start; p < end; p++) {
+        if (*p == '{') open.push_back(p);
+        if (*p != '}' || open.empty()) continue;
+        if (p + 1 == last && open.back() < body) body = open.back();
+        open.pop_back();
+    }
+    if (!open.empty() && open.front() < body) body = open.front();
+    return body;
+}
+
 const char* find_header_close(EditedFile& file, const char* line_start) {
-    const char* p = end_of_line(file, line_start) - 1;
+    const char* end = end_of_line(file, line_start);
+    // A body that opens on the line holds parentheses of its own, a cast's
+    // or a call's, which no declaration follows: the header ends before
+    // its '{'.
+    const char* p = body_brace_on_line(line_start, end) - 1;
     file.expect_sane(p > file.last_edited(), p);
     for (;;) {
         while (*p != ')') p = step_back(file, p);

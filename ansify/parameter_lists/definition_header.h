@@ -13,8 +13,9 @@ struct EditedFile;
 struct SourceText;
 
 // The ')' that ends the last parameter list of the header of the definition
-// whose recorded line starts at line_start: the rightmost ')' at or before
-// the end of that line that is followed by '{', a letter or '_'.
+// whose recorded line starts at line_start: the rightmost ')' before the
+// body's '{' when the body opens on that line, or else at or before the
+// end of that line, that is followed by '{', a letter or '_'.
 const char* find_header_close(EditedFile& file, const char* line_start);
 
 // The '{' that opens the body of the header that ends at close.
