@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "check/check_failure.h"
 #include "editing/file_selection.h"
 #include "listing/aux_info.h"
 #include "listing/compile_commands.h"
@@ -289,7 +290,9 @@ EditTally process_files(Run& run, Program& program) {
         return strcmp(a->entry->key, b->entry->key) < 0;
     });
     EditTally tally = edit_source_files(files, settings, program);
-    program.after_editing(run);
+    // After a failure of the compiler's check the run changes nothing, not
+    // even a file's name.
+    if (!check_has_failed()) program.after_editing(run);
     // A run that found nothing to convert has nothing to sum up.
     if (tally.files > 0 || tally.refused > 0)
         info("%s\n", summary_text(tally, options.changes_nothing(), error_count()).c_str());

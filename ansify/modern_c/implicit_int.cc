@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ansify/modern_c/declared_type.h"
+#include "check/probe_compile.h"
 #include "editing/clean_text.h"
 #include "editing/file_selection.h"
 #include "run/options.h"
@@ -133,7 +134,7 @@ void find_implicit_ints(const Options& options, const CompileCommand& compile,
     std::map<std::string, std::vector<ImplicitInt>> ints;
     for (const char* source : options.input_files) {
         const CompileCommand& command = command_for(source, compile, &own_commands);
-        CapturedRun run = run_syntax_check(command, {"-Wimplicit-int"}, source);
+        CapturedRun run = probe_source(command, {"-Wimplicit-int"}, source);
         for (auto& [path, found] : implicit_ints_in(run.errors, command.directory)) {
             std::vector<ImplicitInt>& known = ints[path];
             for (const ImplicitInt& implicit : found) {
