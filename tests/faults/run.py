@@ -83,6 +83,8 @@ INFORMATIONAL = re.compile(r"converting file|compiling `|would convert|using exi
 TEMPORARY = re.compile(r"^\..+\.[1-9][0-9]*\.tmp-.{6}$")
 
 
+LOCK_FILE = ".ansify-knrify.lock"
+
 OWN_MESSAGE = re.compile(r"^(ansify|knrify|cdrv):|error:")
 
 
@@ -226,7 +228,9 @@ class Checker:
     def __init__(self, case, originals, clean, compiler_listing):
         self.case, self.originals, self.clean = case, originals, clean
         self.compiler_listing = compiler_listing
-        self.allowed = set(case.extra)
+        # A run that could not remove its lock file leaves it, to be taken
+        # and removed by the next.
+        self.allowed = set(case.extra) | {LOCK_FILE}
         for source in case.sources:
             self.allowed |= {source, case.result(source), case.listing(source)}
             if case.saves:

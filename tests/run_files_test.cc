@@ -1,0 +1,83 @@
+// What a run does to the files it writes, end to end through the real
+// compiler: two runs in one directory take turns.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/sandbox.h"
+
+namespace {
+
+const std::string prefix = "CDRV_EXEC_PREFIX='" BINARY_DIR "/lib/cdrv-lib/' ";
+
+const char old_style[] = "int f(a) int a; { return a + 1; }\n";
+const char prototyped[] = "int f(int a) { return a + 1; }\n";
+
+// Two runs on the same files started together: one waits for the other,
+// and the tree ends as one run leaves it.
+TEST(RunFiles, TwoRunsTakeTurns) {
+    const std::string header = "extern int scale();\n";
+    auto source = [](const std::string& name) {
+        return "#include \"defs.h\"\n\nint " + name + "(x)\n    int x;\n{\n    return scale(x);\n}\n";
+    };
+    const std::string scale =
+        "#include \"defs.h\"\n\nint scale(x)\n    int x;\n{\n    return 2 * x;\n}\n";
+    const std::string command = prefix + "ansify -q -N s.c a.c b.c";
+    Sandbox clean;
+    clean.write("defs.h", header);
+    clean.write("s.c", scale);
+    for (const char* name : {"a", "b"}) clean.write(std::string(name) + ".c", source(name));
+    ASSERT_EQ(clean.run(command).status, 0);
+    for (int round = 0; round < 10; round++) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Sandbox sandbox;
+        sandbox.write("defs.h", header);
+        sandbox.write("s.c", scale);
+        for (const char* name : {"a", "b"}) sandbox.write(std::string(name) + ".c", source(name));
+        RunResult result = sandbox.run("(" + command + " 2>one; echo $? >one.status) & " +
+                                       command + " 2>two; echo $? >two.status; wait");
+        EXPECT_EQ(sandbox.read("one.status"), "0\n") << sandbox.read("one");
+        EXPECT_EQ(sandbox.read("two.status"), "0\n") << sandbox.read("two");
+        for (const char* log : {"one", "two"}) {
+            std::string errors = sandbox.read(log);
+            EXPECT_EQ(errors.find("can't"), std::string::npos) << errors;
+            EXPECT_EQ(errors.find("File exists"), std::string::npos) << errors;
+        }
+        for (const char* name : {"defs.h", "s.c", "a.c", "b.c"})
+            EXPECT_EQ(sandbox.read(name), clean.read(name)) << name;
+        EXPECT_EQ(sandbox.run("ls -A | grep -v '^[.]std'").output,
+                  "a.c\nb.c\ndefs.h\none\none.status\ns.c\ntwo\ntwo.status\n");
+    }
+}
+
+// A run that finds the directory taken waits, saying so, or under
+// --no-wait fails at once without compiling anything.
+TEST(RunFiles, ARunWaitsForTheDirectoryOrFailsAtOnce) {
+    struct Case {
+        const char* options;
+        int status;
+        const char* errors;
+        const char* text;  // s.c after the run
+    };
+    const Case cases[] = {
+        {"", 0,
+         "ansify: waiting for another run in `.' to end\nansify: converting file `s.c'\n",
+         prototyped},
+        {"--no-wait", 33, "ansify: another run is converting files in `.'; nothing converted\n",
+         old_style},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        Sandbox sandbox;
+        sandbox.write("s.c", old_style);
+        RunResult result = sandbox.run(
+            "(flock .ansify-knrify.lock sh -c 'touch held; sleep 2') & "
+            "while [ ! -e held ]; do sleep 0.05; done; rm held; " +
+            prefix + "ansify -q -N " + c.options + " s.c; status=$?; wait; exit $status");
+        EXPECT_EQ(result.status, c.status) << result.errors;
+        EXPECT_EQ(result.errors, c.errors);
+        EXPECT_EQ(sandbox.read("s.c"), c.text);
+    }
+}
+
+}  // namespace
