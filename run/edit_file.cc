@@ -113,6 +113,12 @@ std::unique_ptr<FileEdit> convert_file(SourceFile* records, const EditSettings& 
         error("`%s' is not a regular file; not converted\n", shown);
         return nullptr;
     }
+    // A file its owner may not write is meant to stay as it is, even where
+    // this user (root, say) could replace it.
+    if (!(edit->status.st_mode & S_IWUSR)) {
+        note("`%s' is not writable by its owner; left as it is\n", shown);
+        return nullptr;
+    }
     std::string text;
     if (int failure = read_whole_file(edit->contents.c_str(), &text)) {
         error("\nerror reading input file `%s': %s\n", shown, error_text(failure));

@@ -252,7 +252,6 @@ void refuse_irregular_operands(Options& options) {
 
 int run_program(Program& program, int argc, char** argv) {
     open_diagnostics(name_from_argv0(argv[0]));
-    install_out_of_memory_handler();
     install_run_cleanup();
     const char* directory = get_working_dir();
     if (!directory) {

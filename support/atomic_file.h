@@ -46,11 +46,12 @@ bool remove_abandoned_temporaries(const char* path);
 // yet renamed into place.
 struct PreparedReplacement {
     std::string temporary;  // the temporary file's name; registered until renamed
+    bool group_lost = false;  // the owner's group could not be given to it
 };
 
 // Writes content to a fresh temporary file beside path, with the permission
 // bits of mode and (where permitted) the owner and group of owner, and syncs
-// it. On failure the temporary file is removed and the failed step returned.
+// it; a group that cannot be given sets group_lost. On failure the temporary file is removed and the failed step returned.
 std::optional<ReplaceFailure> prepare_replacement(const char* path, std::string_view content,
                                                   mode_t mode, const struct stat* owner,
                                                   PreparedReplacement* prepared);
@@ -63,6 +64,13 @@ std::optional<ReplaceFailure> commit_replacement(const char* path,
 
 // Removes a prepared version that is not to be renamed; 0 or the errno.
 int discard_replacement(const PreparedReplacement& prepared);
+
+// Writes content over the contents of path itself, in place, and syncs it:
+// every name of the file sees the new text, but the write is not atomic. With
+// expected, path must still be that file, or the step "changed" fails.
+// Returns the failed step, if any.
+std::optional<ReplaceFailure> rewrite_in_place(const char* path, std::string_view content,
+                                               const struct stat* expected);
 
 // Replaces the contents of path with content, the file getting the
 // permission bits of mode. With expected, path must still be that file

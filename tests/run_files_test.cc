@@ -1,6 +1,8 @@
 // What a run does to the files it writes, end to end through the real
-// compiler: two runs in one directory take turns.
+// compiler: a file keeps what it is (its other names, its link, its lack of
+// write permission, its group), and two runs in one directory take turns.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -12,6 +14,67 @@ const std::string prefix = "CDRV_EXEC_PREFIX='" BINARY_DIR "/lib/cdrv-lib/' ";
 
 const char old_style[] = "int f(a) int a; { return a + 1; }\n";
 const char prototyped[] = "int f(int a) { return a + 1; }\n";
+
+// The files left in the sandbox, with the target of each link.
+const char listing_command[] =
+    "; for f in $(ls -A | grep -v '^[.]std'); do "
+    "if [ -L $f ]; then echo \"$f -> $(readlink $f)\"; else echo $f; fi; done";
+
+TEST(RunFiles, FilesKeepWhatTheyAre) {
+    struct Case {
+        const char* what;
+        const char* setup;    // run after s.c is written with the old-style text
+        const char* options;  // of ansify, before s.c
+        int status;
+        const char* message;  // a line of standard error the run must print
+        const char* files;    // what is left, links with their targets
+        const char* check;    // a command whose output is then expected
+        const char* output;
+    };
+    const Case cases[] = {
+        {"a second name sees the new text; the save copy is a copy",
+         "ln s.c other.c", "", 0, "ansify: converting file `s.c'\n", "other.c\ns.c\ns.sav\n",
+         "cat other.c && stat -c %h s.c s.sav && cat s.sav", "int f(int a) { return a + 1; }\n2\n1\n"
+         "int f(a) int a; { return a + 1; }\n"},
+        {"-C renames a link's target and keeps the link pointing at it",
+         "mkdir real && mv s.c real/t.c && ln -s real/t.c s.c", "-C", 0, nullptr,
+         "real\ns.cc -> real/t.cc\ns.sav\n", "cat s.cc && ls real",
+         "int f(int a) { return a + 1; }\nt.cc\n"},
+        {"a file its owner may not write is left as it is", "chmod 444 s.c", "", 0,
+         "ansify: `s.c' is not writable by its owner; left as it is\n", "s.c\n", "cat s.c",
+         "int f(a) int a; { return a + 1; }\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox sandbox;
+        sandbox.write("s.c", old_style);
+        RunResult result = sandbox.run(std::string(c.setup) + " && " + prefix + "ansify -q " +
+                                       c.options + " s.c");
+        EXPECT_EQ(result.status, c.status) << result.errors;
+        if (c.message) {
+            EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+        }
+        EXPECT_EQ(sandbox.run(std::string(":") + listing_command).output, c.files);
+        EXPECT_EQ(sandbox.run(c.check).output, c.output);
+    }
+}
+
+// A group the user is not in cannot be given to the new file: the warning
+// names it. The run is made as an unprivileged user, which needs root.
+TEST(RunFiles, AGroupThatCannotBeKeptIsNamed) {
+    if (geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+    Sandbox sandbox;
+    sandbox.write("s.c", old_style);
+    RunResult result = sandbox.run(
+        "chmod 777 . && chown 65534:0 s.c && chmod 664 s.c && " + prefix +
+        "setpriv --reuid=65534 --regid=65534 --clear-groups ansify -q s.c");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_NE(result.errors.find("ansify: warning: file `s.c' cannot keep its group `root' (this "
+                                 "user is not in it); its new text has another group\n"),
+              std::string::npos)
+        << result.errors;
+    EXPECT_EQ(sandbox.read("s.c"), prototyped);
+}
 
 // Two runs on the same files started together: one waits for the other,
 // and the tree ends as one run leaves it.
