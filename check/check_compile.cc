@@ -19,6 +19,7 @@
 #include "support/file_io.h"
 #include "support/paths.h"
 #include "support/record_arena.h"
+#include "support/stall_watch.h"
 #include "support/subprocess.h"
 #include "support/temporary_files.h"
 #include "support/text.h"
@@ -101,6 +102,12 @@ bool finish_driver(CheckCompile& run, std::string* messages, bool errors_expecte
     }
     int status = run.status;
     const char* shown = shorten_name(run.path.c_str());
+    if (!run.failed && run.pid >= 0 && child_stalled(run.pid)) {
+        report_compiler_failure(run.path.c_str(),
+                                "it made no progress for " + std::to_string(stall_bound()) +
+                                    " s (does it read a FIFO?); it was ended");
+        run.failed = true;
+    }
     if (!run.failed && run.pid >= 0) {
         int signal = (status >> 8) & 0x3FF;
         // The driver reports a compiler killed by signal N as status 128 + N.

@@ -70,6 +70,17 @@ std::optional<pid_t> copy_writer(std::string_view entry, std::string_view base) 
     return process_id(middle.substr(dot + 1));
 }
 
+// The writer's process id in the name of a directory entry that is a
+// temporary file (or the driver's private directory) for the listing of a
+// copy of the file named base: ".COPYX.PID.tmp-XXXXXX".
+static std::optional<pid_t> copy_listing_writer(std::string_view entry, std::string_view base) {
+    size_t end = entry.find(".cX.", 1);
+    if (entry.empty() || entry[0] != '.' || end == std::string_view::npos) return std::nullopt;
+    std::string_view listing = entry.substr(1, end + 2);
+    if (!copy_writer(listing, base)) return std::nullopt;
+    return temporary_writer(entry, listing);
+}
+
 // Removes a private directory a writer left (the files in it, then the
 // directory itself).
 static void remove_private_directory(const std::string& directory) {
@@ -93,6 +104,7 @@ bool remove_abandoned_temporaries(const char* path) {
     while (const struct dirent* entry = readdir(listing)) {
         std::optional<pid_t> writer = temporary_writer(entry->d_name, base);
         if (!writer) writer = copy_writer(entry->d_name, base);
+        if (!writer) writer = copy_listing_writer(entry->d_name, base);
         if (!writer || *writer == getpid()) continue;
         if (kill(*writer, 0) == 0 || errno != ESRCH) continue;
         found = true;

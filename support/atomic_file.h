@@ -37,9 +37,10 @@ std::string copy_name_for(const char* path, const char* kind, pid_t writer);
 // copy for the file named base, or its listing (".c" and "X"), or nothing.
 std::optional<pid_t> copy_writer(std::string_view entry, std::string_view base);
 
-// Removes the temporary files, copies and their listings (and private
-// directories) for path left in its directory by writers that no longer run
-// (killed before they could clean up). True when there was one.
+// Removes the temporary files, copies and their listings (and the private
+// directories the driver makes for those listings) for path left in its
+// directory by writers that no longer run (killed before they could clean
+// up). True when there was one.
 bool remove_abandoned_temporaries(const char* path);
 
 // A new version of a file, written and synced to its temporary file, not

@@ -8,6 +8,7 @@
 
 #include "support/diagnostics.h"
 #include "support/file_io.h"
+#include "support/stall_watch.h"
 #include "support/subprocess.h"
 #include "support/temporary_files.h"
 
@@ -54,6 +55,9 @@ CapturedRun finish_capturing_errors(CapturingChild& child) {
         int status = 0;
         bool ended = wait_started_child(child.pid, &status) == child.pid;
         if (!ended) run.failure = std::string("wait: ") + error_text(errno);
+        if (ended && child_stalled(child.pid))
+            run.failure = "it made no progress for " + std::to_string(stall_bound()) +
+                          " s (does it read a FIFO?); it was ended";
         // The status holds the exit code in bits 0-7, a signal's number above.
         if (ended && (status >> 8) == 0) run.exit_code = status & 0xFF;
         if (ended) run.signal = status >> 8;

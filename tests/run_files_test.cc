@@ -1,6 +1,7 @@
 // What a run does to the files it writes, end to end through the real
 // compiler: a file keeps what it is (its other names, its link, its lack of
-// write permission, its group), and two runs in one directory take turns.
+// write permission, its group), a header that is a FIFO ends its compile
+// after a bound, and two runs in one directory take turns.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -74,6 +75,23 @@ TEST(RunFiles, AGroupThatCannotBeKeptIsNamed) {
               std::string::npos)
         << result.errors;
     EXPECT_EQ(sandbox.read("s.c"), prototyped);
+}
+
+// A header that is a FIFO, which no one writes, would hold the compile for
+// ever: it is ended after the bound, here two seconds, with a message that
+// names the file.
+TEST(RunFiles, ACompileThatReadsNothingIsEndedAfterTheBound) {
+    Sandbox sandbox;
+    sandbox.write("s.c", std::string("#include \"fifo.h\"\n") + old_style);
+    RunResult result = sandbox.run("mkfifo fifo.h && " + prefix +
+                                   "ANSIFY_STALL_SECONDS=2 timeout 60 ansify -q s.c; echo $?");
+    EXPECT_EQ(result.output, "33\n");
+    EXPECT_NE(result.errors.find("ansify: compiling `s.c' made no progress for 2 s (does it read "
+                                 "a FIFO?); it was ended\n"),
+              std::string::npos)
+        << result.errors;
+    EXPECT_EQ(sandbox.read("s.c"), std::string("#include \"fifo.h\"\n") + old_style);
+    EXPECT_EQ(sandbox.run("ls -A | grep -v '^[.]std'").output, "fifo.h\ns.c\n");
 }
 
 // Two runs on the same files started together: one waits for the other,
