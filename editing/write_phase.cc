@@ -14,8 +14,16 @@
 namespace {
 
 // True when the file has more names than the one the run knows: it is
-// written in place, so that every name sees the new text.
-bool has_other_names(const PendingWrite& write) { return write.status.st_nlink > 1; }
+// written in place, so that every name sees the new text. A save copy that
+// a run killed before its rename left as a second name is none of them: it
+// must keep the old text.
+bool has_other_names(const PendingWrite& write) {
+    if (write.status.st_nlink <= 1) return false;
+    struct stat save;
+    bool saved_as_name = lstat(save_name_of(write.path).c_str(), &save) == 0 &&
+                         save.st_dev == write.status.st_dev && save.st_ino == write.status.st_ino;
+    return write.status.st_nlink > (saved_as_name ? 2u : 1u);
+}
 
 // Removes the prepared versions that will not be renamed.
 void discard_all(const std::vector<PreparedReplacement>& prepared) {

@@ -37,6 +37,9 @@ TEST(RunFiles, FilesKeepWhatTheyAre) {
          "ln s.c other.c", "", 0, "ansify: converting file `s.c'\n", "other.c\ns.c\ns.sav\n",
          "cat other.c && stat -c %h s.c s.sav && cat s.sav", "int f(int a) { return a + 1; }\n2\n1\n"
          "int f(a) int a; { return a + 1; }\n"},
+        {"a save copy a killed run left as a second name keeps the old text",
+         "ln s.c s.sav", "", 0, nullptr, "s.c\ns.sav\n", "cat s.sav && stat -c %h s.c",
+         "int f(a) int a; { return a + 1; }\n1\n"},
         {"-C renames a link's target and keeps the link pointing at it",
          "mkdir real && mv s.c real/t.c && ln -s real/t.c s.c", "-C", 0, nullptr,
          "real\ns.cc -> real/t.cc\ns.sav\n", "cat s.cc && ls real",
