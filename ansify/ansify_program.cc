@@ -33,7 +33,7 @@ static const char ansify_usage[] =
     "%s: usage '%s [ -VqnkNlgC ] [ -B <dirname> ] [ --headers ] [ -c <options> ] [ -p <driver> ]"
     " [ -d <dirname> ] [ -x <filename> ] [ -j <jobs> ] [ --diff ] [ --check ]"
     " [ --listing-types ] [ --no-verify ] [ --std <standard> ] [ --compile-commands <file> ]"
-    " [ --help ] [ filename ... ]'\n";
+    " [ --no-wait ] [ --help ] [ filename ... ]'\n";
 
 static const char ansify_option_help[] =
     "  -l, --local                 declare implicitly declared functions in the calling block\n"

@@ -15,6 +15,7 @@
 #include "cdrv/listing_repair.h"
 #include "cdrv/listing_rules.h"
 #include "listing/compile.h"
+#include "listing/listing_line.h"
 #include "cdrv/source_cache.h"
 #include "support/diagnostics.h"
 #include "support/paths.h"
@@ -87,12 +88,20 @@ const char empty_listing_header[] = "/* compiled from: . */\n";
 // Rewrites the listing named name into the form ansify and knrify read; a
 // source file outside the current directory asks for an absolute compile
 // directory in its header. False after a reported failure, when the listing
-// may be left unmended. A listing the compiler did not write is left alone.
+// may be left unmended. A listing the compiler did not write is left alone;
+// every other one ends with the closing line.
 bool mend_listing(const std::string& name, bool source_elsewhere) {
     std::string listing;
     if (int failure = read_whole_file(name.c_str(), &listing)) {
         if (failure == ENOENT) return true;
         error("can't read aux info file `%s': %s\n", name.c_str(), error_text(failure));
+        return false;
+    }
+    // The compiler writes whole lines, and says nothing when the disk has
+    // no room for the rest.
+    if (!listing.empty() && listing.back() != '\n') {
+        error("the compiler wrote a truncated aux info file `%s'; is the disk full?\n",
+              name.c_str());
         return false;
     }
     // The compiler writes nothing at all for a source that declares no
@@ -107,7 +116,8 @@ bool mend_listing(const std::string& name, bool source_elsewhere) {
     std::string mended =
         repair_listing(whole, sources, source_elsewhere ? get_working_dir() : nullptr);
     if (sources.read_failed()) return false;
-    if (mended == listing) return true;
+    // The closing line tells the readers that nothing of the listing is missing.
+    mended += listing_end_line;
     return replace_listing(name.c_str(), mended);
 }
 

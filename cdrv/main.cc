@@ -21,7 +21,6 @@ static void end_with_parent() {
 
 int main(int argc, char** argv) {
     open_diagnostics("cdrv");
-    install_out_of_memory_handler();
     install_run_cleanup();
     end_with_parent();
     // Only for naming files in messages; the compiler needs no more than the

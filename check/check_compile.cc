@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 
+#include "check/check_failure.h"
 #include "check/temporary_source.h"
 #include "listing/aux_info.h"
 #include "listing/aux_line.h"
@@ -18,6 +19,7 @@
 #include "support/file_io.h"
 #include "support/paths.h"
 #include "support/record_arena.h"
+#include "support/stall_watch.h"
 #include "support/subprocess.h"
 #include "support/temporary_files.h"
 #include "support/text.h"
@@ -88,9 +90,11 @@ void start_driver(const CompileCommand& compile, const std::vector<std::string>&
 }
 
 // Waits for the driver start_driver started and reads its messages; true
-// when it exited with status 0. A failure of the system, or a driver (or
-// compiler) killed, is reported and marks the run.
-bool finish_driver(CheckCompile& run, std::string* messages) {
+// when it exited with status 0. A failure of the system, a driver (or
+// compiler) killed or, unless errors_expected (the compiler is asked what
+// it rejects), a compile that failed for a reason other than its text's
+// diagnostics, is reported and marks the run.
+bool finish_driver(CheckCompile& run, std::string* messages, bool errors_expected = false) {
     wait_for_check_compile(run);
     if (run.wait_error) {
         error("wait: %s\n", error_text(run.wait_error));
@@ -98,6 +102,12 @@ bool finish_driver(CheckCompile& run, std::string* messages) {
     }
     int status = run.status;
     const char* shown = shorten_name(run.path.c_str());
+    if (!run.failed && run.pid >= 0 && child_stalled(run.pid)) {
+        report_compiler_failure(run.path.c_str(),
+                                "it made no progress for " + std::to_string(stall_bound()) +
+                                    " s (does it read a FIFO?); it was ended");
+        run.failed = true;
+    }
     if (!run.failed && run.pid >= 0) {
         int signal = (status >> 8) & 0x3FF;
         // The driver reports a compiler killed by signal N as status 128 + N.
@@ -121,6 +131,16 @@ bool finish_driver(CheckCompile& run, std::string* messages) {
         error("can't close `/dev/null': %s\n", error_text(errno));
         run.failed = true;
     }
+    // A compile that failed with no error at a line of the text failed for
+    // a reason of its own (a full disk, say): the text is not judged by it.
+    if (!run.failed && !errors_expected && run.pid >= 0 && status != 0) {
+        std::string reason = compiler_failure(status & 0xFF, *messages);
+        if (!reason.empty()) {
+            report_compiler_failure(run.path.c_str(), reason);
+            run.failed = true;
+        }
+    }
+    if (run.failed) mark_check_failed();
     return !run.failed && run.pid >= 0 && status == 0;
 }
 
@@ -146,6 +166,7 @@ bool read_listing_types(const CheckCompile& run, const std::string& listing,
     }
     // What the listing files is only read here: it gives its room back.
     ArenaMark mark = arena_mark();
+    bool read = false;
     {
         Declarations declarations;
         declarations.fill_tail = keep_every_record;
@@ -153,9 +174,12 @@ bool read_listing_types(const CheckCompile& run, const std::string& listing,
         // listing it found would only mislead.
         bool quiet = is_quiet();
         set_quiet(true);
+        int errors_before = error_count();
         read_aux_info(declarations, run.source.c_str(), run.compile, false, true);
         set_quiet(quiet);
-        visit_entries(declarations.files, [&](NameEntry* entry) {
+        // A listing cut short (the disk full) gives no types to compare.
+        read = error_count() == errors_before;
+        if (read) visit_entries(declarations.files, [&](NameEntry* entry) {
             if (!entry->file) return;
             // Text before the first "#line" is the compiled file's own.
             std::string key = entry->key == run.source ? run.path : std::string(entry->key);
@@ -166,7 +190,7 @@ bool read_listing_types(const CheckCompile& run, const std::string& listing,
         });
     }
     arena_release(mark);
-    return true;
+    return read;
 }
 
 // Gives the files that diagnostics name their absolute names, as the driver
@@ -202,6 +226,7 @@ CheckOutcome finish_check_compile(CheckCompile& run) {
     CheckOutcome outcome;
     if (run.source.empty()) {
         outcome.failed = true;
+        mark_check_failed();
         return outcome;
     }
     std::string listing = run.source + aux_suffix;
@@ -209,7 +234,10 @@ CheckOutcome finish_check_compile(CheckCompile& run) {
     bool compiled = finish_driver(run, &messages);
     outcome.diagnostics = read_diagnostics(messages);
     place_diagnostics(outcome.diagnostics, run.directory);
-    if (compiled && !read_listing_types(run, listing, &outcome)) run.failed = true;
+    if (compiled && !read_listing_types(run, listing, &outcome)) {
+        run.failed = true;
+        mark_check_failed();
+    }
     outcome.compiled = compiled && !run.failed;
     outcome.failed = run.failed;
     remove_temporary(listing);
@@ -232,10 +260,12 @@ namespace {
 // Runs the driver of compile, syntax only with flags by rules, on a copy of text
 // written beside path, and gives what it wrote to standard error (kept in
 // a file, so that reading it takes the same calls each time). A failure of
-// the system, or a compiler killed, is reported and sets *failed.
+// the system, or a compiler killed, is reported and sets *failed, and so is
+// a compile that failed for a reason of its own unless errors_expected.
 std::string syntax_run(const CompileCommand& compile, const char* path, std::string_view text,
                        const std::vector<std::string>& flags, bool* failed,
-                       CheckRules rules = CheckRules::driver_default) {
+                       CheckRules rules = CheckRules::driver_default,
+                       bool errors_expected = false) {
     CheckCompile run;
     run.path = path;
     run.source = write_temporary_source(path, text, "verify");
@@ -244,10 +274,11 @@ std::string syntax_run(const CompileCommand& compile, const char* path, std::str
         error("can't make a temporary copy of `%s' to check: %s\n", shorten_name(path),
               error_text(errno));
         *failed = true;
+        mark_check_failed();
         return messages;
     }
     start_driver(compile, flags, run, rules, true);
-    finish_driver(run, &messages);
+    finish_driver(run, &messages, errors_expected);
     remove_temporary(run.source);
     *failed = run.failed;
     return messages;
@@ -260,7 +291,9 @@ std::vector<std::string> known_error_classes(const CompileCommand& compile, cons
     std::vector<std::string> flags;
     for (size_t i = 0; i < error_by_default_count; i++)
         flags.push_back(std::string("-Werror=") + error_by_default_classes[i]);
-    std::string messages = syntax_run(compile, path, "", flags, failed);
+    // The compiler names the options it does not know in errors.
+    std::string messages =
+        syntax_run(compile, path, "", flags, failed, CheckRules::driver_default, true);
     if (*failed) return {};
     // The compiler names an option it does not know: "'-Werror=X': no
     // option '-WX'", quoted or not.

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "check/attribution.h"
+#include "check/check_failure.h"
 #include "check/check_compile.h"
 #include "check/check_state.h"
 #include "check/holds.h"
@@ -275,7 +276,7 @@ int CompilerCheck::check_edits(std::vector<CheckedFile*>& files, std::set<std::s
     }
     // A few rounds settle what breaks; more would only repeat the compiles.
     const int rounds = 6;
-    for (int round = 1; round <= rounds; round++)
+    for (int round = 1; round <= rounds && !check_has_failed(); round++)
         if (check_round(check, units, round == rounds) && !hold_unprototyped_calls(check, units))
             break;
     held = check.held.functions;

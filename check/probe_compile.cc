@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "check/check_failure.h"
 #include "check/temporary_source.h"
 #include "listing/compile.h"
 #include "support/diagnostics.h"
@@ -28,11 +29,32 @@ StartedProbe start_probe(const CompileCommand& compile, const char* path, std::s
     return probe;
 }
 
-CapturedRun finish_probe(StartedProbe& probe) {
-    if (probe.source.empty()) return {};
+// The run of a probe of path as its callers take it: one that could not be
+// run or read, or whose compile failed for a reason other than its text's
+// diagnostics, is reported as a failure of the check and gives no messages.
+CapturedRun judged(const CapturedRun& run, const char* path) {
+    std::string reason = run.failure;
+    if (reason.empty() && run.signal)
+        reason = "it got fatal signal " + std::to_string(run.signal);
+    // The driver reports a compiler killed by signal N as status 128 + N.
+    if (reason.empty() && run.exit_code > 128)
+        reason = "it got fatal signal " + std::to_string(run.exit_code - 128);
+    if (reason.empty() && run.exit_code > 0) reason = compiler_failure(run.exit_code, run.errors);
+    if (reason.empty()) return run;
+    report_compiler_failure(path, reason);
+    CapturedRun failed;
+    failed.failure = reason;
+    return failed;
+}
+
+CapturedRun finish_probe(StartedProbe& probe, const char* path) {
+    if (probe.source.empty()) {
+        mark_check_failed();
+        return {};
+    }
     CapturedRun run = finish_capturing_errors(probe.child);
     remove_temporary(probe.source);
-    return run;
+    return judged(run, path);
 }
 
 }  // namespace
@@ -40,7 +62,7 @@ CapturedRun finish_probe(StartedProbe& probe) {
 CapturedRun probe_compile(const CompileCommand& compile, const char* path, std::string_view text,
                           const std::vector<std::string>& flags) {
     StartedProbe probe = start_probe(compile, path, text, flags);
-    return finish_probe(probe);
+    return finish_probe(probe, path);
 }
 
 std::vector<CapturedRun> probe_compiles(const std::vector<ProbeRequest>& requests, int jobs,
@@ -54,7 +76,12 @@ std::vector<CapturedRun> probe_compiles(const std::vector<ProbeRequest>& request
             started[next] = start_probe(*requests[next].compile, requests[next].path,
                                         requests[next].text, requests[next].flags);
         reading(i);
-        runs[i] = finish_probe(started[i]);
+        runs[i] = finish_probe(started[i], requests[i].path);
     }
     return runs;
+}
+
+CapturedRun probe_source(const CompileCommand& compile, const std::vector<std::string>& flags,
+                         const char* path) {
+    return judged(run_syntax_check(compile, flags, path), path);
 }

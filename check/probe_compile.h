@@ -29,7 +29,14 @@ std::vector<CapturedRun> probe_compiles(const std::vector<ProbeRequest>& request
 
 // What the driver of compile says, syntax only with the further options
 // flags, of a temporary copy of text beside path (an absolute name), which
-// is removed afterwards. Not started, after an error, when the copy cannot
-// be made.
+// is removed afterwards. When the copy cannot be made, or the compile
+// cannot be run or read or fails for a reason other than its text's
+// diagnostics, the failure of the check is reported and the result is not
+// started.
 CapturedRun probe_compile(const CompileCommand& compile, const char* path, std::string_view text,
                           const std::vector<std::string>& flags = {});
+
+// What the driver of compile says, syntax only with the further options
+// flags, of the file at path itself, judged as probe_compile judges it.
+CapturedRun probe_source(const CompileCommand& compile, const std::vector<std::string>& flags,
+                         const char* path);

@@ -112,7 +112,7 @@ static bool keep_numbered_copy(const char* path, const char* contents_path,
     return false;
 }
 
-bool make_save_copy(const char* path, const char* contents_path) {
+bool make_save_copy(const char* path, const char* contents_path, bool copy) {
     std::string save_name = save_name_of(path);
     // link refuses a taken name, so the test for an earlier save copy and
     // the making of this one are a single step. Where the file system has
@@ -120,7 +120,7 @@ bool make_save_copy(const char* path, const char* contents_path) {
     // second name would be the link, not the contents), an exact copy takes
     // the save name.
     int failure = 0;
-    if (strcmp(path, contents_path) != 0)
+    if (copy || strcmp(path, contents_path) != 0)
         failure = copy_to_new_file(contents_path, save_name.c_str());
     else if (link(path, save_name.c_str()) != 0)
         failure = errno;

@@ -21,12 +21,13 @@ std::string save_name_of(const char* path);
 // Gives the file path a second name, its save name, holding the old
 // contents, which are those of contents_path (the file a symbolic link path
 // points to, else path itself). Where the file system has no second names,
-// or path is a link, the save name gets a copy. When the save name is taken
+// path is a link, or copy is set (the file is to be written in place), the
+// save name gets a copy, synced to the disk. When the save name is taken
 // already it is left alone: when it holds the same text, a warning says so
 // (unless -q); otherwise the text goes to the first free numbered copy
 // "SAVE.~N~" (unless one holds it already) and a warning, shown even under
 // -q, names it. Returns false, after reporting, when no copy could be made.
-bool make_save_copy(const char* path, const char* contents_path);
+bool make_save_copy(const char* path, const char* contents_path, bool copy = false);
 
 // Copies the file from into a new file to (which must not exist yet) with
 // the same permission bits, flushed to disk. Returns 0, or the error number

@@ -20,7 +20,10 @@ struct PendingWrite {
 
 // Makes the save copies (unless nosave), writes and syncs every new text to
 // a temporary file, and only then renames them into place, one after the
-// other. When a step fails, nothing more is renamed and the files renamed
-// already get their old text back. Returns, for each write, whether the
+// other; a file with more than one name (a hard link) is written in place
+// instead, last, after its save copy (a copy, not a second name) is synced.
+// When a step fails, nothing more is written and the files written already
+// get their old text back. A file whose group could not be kept is named in
+// a warning. Returns, for each write, whether the
 // file was really rewritten: all of them, or none.
 std::vector<bool> write_all_or_nothing(const std::vector<PendingWrite>& writes, bool nosave);

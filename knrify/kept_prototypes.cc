@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "check/probe_compile.h"
 #include "check/promotion_probe.h"
 #include "editing/file_selection.h"
 #include "listing/compile.h"
@@ -150,7 +151,7 @@ static void find_relied_calls(const CompileCommand& command, const char* source,
                               Declarations& declarations,
                               const std::unordered_set<std::string>& functions,
                               KeptPrototypes* kept) {
-    CapturedRun run = run_syntax_check(command, {"-Wtraditional-conversion"}, source);
+    CapturedRun run = probe_source(command, {"-Wtraditional-conversion"}, source);
     if (!run.started) return;
     for_each_line(run.errors, [&](std::string_view line) {
         ReliedCall call;
@@ -224,9 +225,12 @@ void KeptPrototypes::find(const CompileCommand& command, const OwnCommands& own_
     std::unordered_set<std::string> functions;
     visit_entries(declarations.functions,
                   [&](NameEntry* entry) { functions.insert(entry->key); });
+    // A source whose listing could not be made is not converted: its
+    // failure is reported already.
     for (const char* source : options.input_files)
-        find_relied_calls(command_for(source, command, &own_commands), source, declarations,
-                          functions, this);
+        if (find_entry(declarations.files, source))
+            find_relied_calls(command_for(source, command, &own_commands), source,
+                              declarations, functions, this);
     visit_entries(declarations.files, [&](NameEntry* entry) {
         if (may_be_edited(options.directories, options.excludes, entry->key))
             find_promoted_parameters(command_for(entry->key, command, &own_commands),

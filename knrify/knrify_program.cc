@@ -15,7 +15,7 @@ static const char knrify_usage[] =
     "%s: usage '%s [ -VqnkN ] [ -i <istring> ] [ -c <options> ] [ -p <driver> ]"
     " [ -d <dirname> ] [ -x <filename> ] [ -j <jobs> ] [ --diff ] [ --check ]"
     " [ --listing-types ] [ --no-verify ] [ --std <standard> ] [ --compile-commands <file> ]"
-    " [ --help ] [ filename ... ]'\n";
+    " [ --no-wait ] [ --help ] [ filename ... ]'\n";
 
 static const char knrify_option_help[] =
     "  -i, --indent=TEXT           indent the parameter declarations with TEXT\n";

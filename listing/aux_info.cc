@@ -131,6 +131,8 @@ bool made_listing_is_cut(const std::string& text, const char* source_name) {
               shorten_name(source_name));
         return true;
     }
+    // A driver other than cdrv (the compiler itself, say) writes no closing
+    // line: a listing made just now needs only whole lines.
     if (text.back() != '\n') {
         error("the compiler wrote a truncated listing for `%s'; is the disk full?\n",
               shorten_name(source_name));
@@ -187,9 +189,10 @@ Outcome load_listing(Declarations& declarations, const char* source_name, const 
 
     std::string text;
     bool read = read_listing(fd, aux, &text);
-    // The compiler writes whole lines: a listing found without its last line
-    // feed is what a run broken off during the compile left.
-    if (read && compile && !made && !text.empty() && text.back() != '\n') {
+    // The driver ends every listing with its closing line: a listing found
+    // without it is what a run broken off during the compile (or a full
+    // disk) left, even when it was cut at a line's end.
+    if (read && compile && !made && !text.empty() && !ends_whole(text)) {
         note("listing `%s' was cut short; it is made anew\n", shorten_name(aux));
         return Outcome::remake;
     }
@@ -198,15 +201,19 @@ Outcome load_listing(Declarations& declarations, const char* source_name, const 
     if (!read || cut) return Outcome::failed;
     if (text.empty()) return Outcome::loaded;
 
+    // The closing line holds no declaration. The library's listing may have
+    // been written without one.
+    size_t length = text.size();
+    if (ends_whole(text)) length -= strlen(listing_end_line);
     ListingReader reader{declarations, aux, compile == nullptr, {}, 0, {}, nullptr, {}, made};
-    reader.text_end = text.data() + text.size();
+    reader.text_end = text.data() + length;
     // What a listing found lying about files is noted, to be taken back
     // should a later line of it turn out corrupted.
     std::vector<DeclRecord*> filed;
     if (compile && !made) reader.filed = &filed;
     ArenaMark mark = arena_mark();
     try {
-        const char* end = text.data() + text.size();
+        const char* end = reader.text_end;
         const char* first_line = read_header(reader, text.data(), end, source_name);
         if (compile && !made && names_newer_file(reader, first_line, end, aux_status.st_mtim)) {
             if (keep && unlink(aux) != 0) {

@@ -12,7 +12,8 @@
 // removed after reading unless keep is set; without one, the source is the
 // library-prototype source, whose listing is never made, never tested for
 // freshness and never removed. An empty listing is trusted only when this
-// call made it; a listing used as found is announced (unless -q). With made
+// call made it; a listing found without the driver's closing line was cut
+// short and is made anew; a listing used as found is announced (unless -q). With made
 // set, the listing was just made with the compile command: it is read as
 // one this call made. Failures are reported here; a corrupted listing ends
 // the program.

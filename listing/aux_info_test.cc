@@ -69,7 +69,7 @@ class AuxInfoTest : public testing::Test {
     void write_fresh_listing(const std::string& body) const {
         write("a.c", "", source_time);
         write("h.h", "", header_time);
-        write("a.cX", header + body, listing_time);
+        write("a.cX", header + body + listing_end_line, listing_time);
     }
 
     // Reads the listing of a source, or the library listing (which no
@@ -242,11 +242,12 @@ TEST_F(AuxInfoTest, DuplicateDeclarationsAreFiledOnce) {
     write("a.c", "", source_time);
     write("b.c", "", source_time);
     write("h.h", "", header_time);
-    write("a.cX", std::string(header) + "/* h.h:3:NC */ extern int shared (int);\n", listing_time);
+    write("a.cX", std::string(header) + "/* h.h:3:NC */ extern int shared (int);\n" + listing_end_line,
+          listing_time);
     write("b.cX",
           std::string(header) +
               "/* h.h:3:NC */ extern int shared (int);\n"
-              "/* h.h:3:NC */ extern int other (int);\n",
+              "/* h.h:3:NC */ extern int other (int);\n" + listing_end_line,
           listing_time);
     read("a.c");
     read("b.c");
@@ -261,8 +262,10 @@ TEST_F(AuxInfoTest, OneDeclarationWithTwoTextsIsFatal) {
     write("a.c", "", source_time);
     write("b.c", "", source_time);
     write("h.h", "", header_time);
-    write("a.cX", std::string(header) + "/* h.h:3:NC */ extern int twice (int);\n", listing_time);
-    write("b.cX", std::string(header) + "/* h.h:3:NC */ extern int twice (long);\n", listing_time);
+    write("a.cX", std::string(header) + "/* h.h:3:NC */ extern int twice (int);\n" + listing_end_line,
+          listing_time);
+    write("b.cX", std::string(header) + "/* h.h:3:NC */ extern int twice (long);\n" + listing_end_line,
+          listing_time);
     read("a.c");
     EXPECT_EXIT(read("b.c"), testing::ExitedWithCode(33),
                 testing::Eq(path("h.h") + ":3: error: declaration of function `twice' takes different "
@@ -273,8 +276,10 @@ TEST_F(AuxInfoTest, ADroppedKnrifyRecordStillMeetsTheDuplicateCheck) {
     write("a.c", "", source_time);
     write("b.c", "", source_time);
     write("h.h", "", header_time);
-    write("a.cX", std::string(header) + "/* h.h:3:NC */ extern int mixed (int);\n", listing_time);
-    write("b.cX", std::string(header) + "/* h.h:3:OC */ extern int mixed ();\n", listing_time);
+    write("a.cX", std::string(header) + "/* h.h:3:NC */ extern int mixed (int);\n" + listing_end_line,
+          listing_time);
+    write("b.cX", std::string(header) + "/* h.h:3:OC */ extern int mixed ();\n" + listing_end_line,
+          listing_time);
     read("a.c");
     EXPECT_EXIT(read("b.c"), testing::ExitedWithCode(33),
                 testing::Eq(path("h.h") + ":3: error: declaration of function `mixed' takes different "
@@ -287,7 +292,7 @@ TEST_F(AuxInfoTest, RelativeCompileDirectoriesAreTakenFromTheSourceDirectory) {
     write("src/a.cX",
           "/* compiled from: inc */\n"
           "/* h.h:3:NC */ extern int in_inc (int);\n"
-          "/* ../a.c:5:NC */ extern int in_src (int);\n",
+          "/* ../a.c:5:NC */ extern int in_src (int);\n" + std::string(listing_end_line),
           listing_time);
     read("src/a.c");
     ASSERT_EQ(records_of(file("src/inc/h.h")).size(), 1u);
@@ -386,7 +391,10 @@ TEST_F(AuxInfoTest, CorruptedListingsFoundAreMadeAnewAndTheirRecordsTakenBack) {
     for (const CorruptCase& c : all) {
         SCOPED_TRACE(c.listing);
         write_fresh_listing("");
-        write("a.cX", c.listing, listing_time);
+        // A listing that ends within a line is cut short; any other gets the
+        // driver's closing line, and is corrupted before it.
+        write("a.cX", c.listing + (c.listing.ends_with('\n') ? listing_end_line : ""),
+              listing_time);
         testing::internal::CaptureStderr();
         read("a.c");
         std::string errors = testing::internal::GetCapturedStderr();
@@ -481,7 +489,9 @@ TEST_F(AuxInfoTest, RealCompilerListingLoads) {
           "int g() { return foo() + s(); }\n"
           "int use(FILE *stream) { return fclose(stream); }\n",
           source_time);
-    std::string command = "cd '" + dir_ + "' && cc -w -aux-info t.cX -S -o /dev/null t.c";
+    // The compiler's own listing, with the closing line cdrv adds.
+    std::string command = "cd '" + dir_ + "' && cc -w -aux-info t.cX -S -o /dev/null t.c && "
+                          "printf '/* end of listing */\\n' >>t.cX";
     ASSERT_EQ(system(command.c_str()), 0);
     read("t.c");
 

@@ -16,6 +16,7 @@
 #include "support/file_io.h"
 #include "support/paths.h"
 #include "support/progress.h"
+#include "support/stall_watch.h"
 #include "support/subprocess.h"
 #include "support/temporary_files.h"
 #include "support/text.h"
@@ -385,6 +386,11 @@ static bool compile_succeeded(const ListingCompile& compile) {
     }
     if (compile.wait_error) {
         error("wait: %s\n", error_text(compile.wait_error));
+        return false;
+    }
+    if (child_stalled(compile.pid)) {
+        error("compiling `%s' made no progress for %d s (does it read a FIFO?); it was ended\n",
+              compile.shown.c_str(), stall_bound());
         return false;
     }
     if (int signal = (compile.status >> 8) & 0x3FF) {

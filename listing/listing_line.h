@@ -4,7 +4,10 @@
 // each declaration line reads
 //   /* FILE:LINE:SK */ PROTOTYPE TRAILER
 // where S is the style (N prototype, O old style, I implicit) and K the kind
-// (F definition, C declaration).
+// (F definition, C declaration). The driver ends every listing it mends
+// with the closing line
+//   /* end of listing */
+// so that a listing cut short at a line's end is told from a whole one.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +17,12 @@
 
 // Appended to a source's name, it names the source's listing.
 inline constexpr char aux_suffix[] = "X";
+
+// The last line of every whole listing, line feed included.
+inline constexpr char listing_end_line[] = "/* end of listing */\n";
+
+// True when listing ends with listing_end_line.
+inline bool ends_whole(std::string_view listing) { return listing.ends_with(listing_end_line); }
 
 // The fields of a declaration line, as offsets into it.
 struct ListingLine {

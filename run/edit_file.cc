@@ -14,6 +14,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "check/check_failure.h"
 #include "check/compiler_check.h"
 #include "editing/conversion_report.h"
 #include "editing/edited_file.h"
@@ -110,6 +111,12 @@ std::unique_ptr<FileEdit> convert_file(SourceFile* records, const EditSettings& 
     // A FIFO or a device would block the read or never end.
     if (!S_ISREG(edit->status.st_mode)) {
         error("`%s' is not a regular file; not converted\n", shown);
+        return nullptr;
+    }
+    // A file its owner may not write is meant to stay as it is, even where
+    // this user (root, say) could replace it.
+    if (!(edit->status.st_mode & S_IWUSR)) {
+        note("`%s' is not writable by its owner; left as it is\n", shown);
         return nullptr;
     }
     std::string text;
@@ -237,6 +244,12 @@ EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSet
     tally.refused = hold_refused(checked, held, settings.made_void);
     if (check) tally.refused += check->check_edits(checked, held);
     clear_progress();
+    // The compiler's check broke down (its error is reported): what it did
+    // not judge is not written, nor shown as a change.
+    if (check_has_failed()) {
+        note("the compiler's check failed; no file is written\n");
+        return tally;
+    }
     // The counts of a file that is to be rewritten stand only once it is.
     std::vector<PendingWrite> writes;
     std::vector<EditTally> write_tallies;

@@ -23,6 +23,7 @@ struct Options {
     bool verify = true;          // compile each rewritten text before it replaces a file
     const char* check_standard = nullptr;  // --std: the C standard the check compiles with
     int jobs = 0;                // -j: listings made at once; 0: one per processor
+    bool no_wait = false;  // --no-wait: fail at once when another run holds a directory
     const char* compile_commands = nullptr;  // --compile-commands: a compilation database
     const char* compiler_name = "cdrv";  // the compiler driver to run
     bool compiler_given = false;         // -p named it; else the one beside the program

@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "check/check_failure.h"
 #include "editing/file_selection.h"
 #include "listing/aux_info.h"
 #include "listing/compile_commands.h"
@@ -21,6 +24,7 @@
 #include "run/program.h"
 #include "run/run.h"
 #include "support/diagnostics.h"
+#include "support/directory_lock.h"
 #include "support/file_io.h"
 #include "support/paths.h"
 #include "support/progress.h"
@@ -182,6 +186,20 @@ void refuse_irregular_listings(Options& options) {
     });
 }
 
+// Takes the lock of every directory the run may write in: those of the
+// listings, beside the inputs, and those whose files may be converted. A
+// run that cannot have them (or, under --no-wait, finds one taken) ends
+// here, before it has written anything.
+void lock_written_directories(const Options& options) {
+    std::vector<std::string> directories(options.directories.begin(), options.directories.end());
+    for (const char* name : options.input_files) {
+        std::string_view path(name);
+        size_t slash = path.rfind('/');
+        directories.emplace_back(path.substr(0, slash == 0 ? 1 : slash));
+    }
+    if (!lock_directories(std::move(directories), options.no_wait)) exit(exit_status());
+}
+
 bool has_c_suffix(const std::string& name) {
     return name.size() >= 2 && name.ends_with(".c");
 }
@@ -246,6 +264,7 @@ EditTally process_files(Run& run, Program& program) {
         if (run.options.input_files.empty()) select_database_inputs(run.options, database);
     }
     refuse_irregular_listings(run.options);
+    lock_written_directories(run.options);
     // The drivers of the run ask their compiler once which options make it
     // accept old code.
     share_driver_probe();
@@ -289,7 +308,9 @@ EditTally process_files(Run& run, Program& program) {
         return strcmp(a->entry->key, b->entry->key) < 0;
     });
     EditTally tally = edit_source_files(files, settings, program);
-    program.after_editing(run);
+    // After a failure of the compiler's check the run changes nothing, not
+    // even a file's name.
+    if (!check_has_failed()) program.after_editing(run);
     // A run that found nothing to convert has nothing to sum up.
     if (tally.files > 0 || tally.refused > 0)
         info("%s\n", summary_text(tally, options.changes_nothing(), error_count()).c_str());

@@ -30,6 +30,7 @@ enum LongOnly {
     compile_commands_code,
     std_code,
     check_code,
+    no_wait_code,
 };
 
 const char common_short_options[] = "c:d:j:knNp:qvVx:";
@@ -53,6 +54,7 @@ const struct option common_long_options[] = {
     {"compile-commands", required_argument, nullptr, compile_commands_code},
     {"std", required_argument, nullptr, std_code},
     {"check", no_argument, nullptr, check_code},
+    {"no-wait", no_argument, nullptr, no_wait_code},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -77,6 +79,7 @@ const char common_option_help[] =
     "      --no-verify             replace a file without compiling its rewritten text first\n"
     "      --compile-commands=FILE take each file's compiler options from this database\n"
     "      --std=STANDARD          check the rewritten text as -std=STANDARD compiles it\n"
+    "      --no-wait               fail at once when another run writes in a directory\n"
     "      --help                  print this help, then stop\n";
 
 // Prints the usage line and ends the process with status 33.
@@ -163,6 +166,9 @@ bool apply_common_option(Options& options, int letter, const char* argument) {
         case check_code:
             options.check = true;
             return true;
+        case no_wait_code:
+            options.no_wait = true;
+            return true;
         default:
             return false;
     }
@@ -246,7 +252,6 @@ void refuse_irregular_operands(Options& options) {
 
 int run_program(Program& program, int argc, char** argv) {
     open_diagnostics(name_from_argv0(argv[0]));
-    install_out_of_memory_handler();
     install_run_cleanup();
     const char* directory = get_working_dir();
     if (!directory) {

@@ -1,6 +1,7 @@
 #include "support/atomic_file.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,6 +70,17 @@ std::optional<pid_t> copy_writer(std::string_view entry, std::string_view base) 
     return process_id(middle.substr(dot + 1));
 }
 
+// The writer's process id in the name of a directory entry that is a
+// temporary file (or the driver's private directory) for the listing of a
+// copy of the file named base: ".COPYX.PID.tmp-XXXXXX".
+static std::optional<pid_t> copy_listing_writer(std::string_view entry, std::string_view base) {
+    size_t end = entry.find(".cX.", 1);
+    if (entry.empty() || entry[0] != '.' || end == std::string_view::npos) return std::nullopt;
+    std::string_view listing = entry.substr(1, end + 2);
+    if (!copy_writer(listing, base)) return std::nullopt;
+    return temporary_writer(entry, listing);
+}
+
 // Removes a private directory a writer left (the files in it, then the
 // directory itself).
 static void remove_private_directory(const std::string& directory) {
@@ -92,6 +104,7 @@ bool remove_abandoned_temporaries(const char* path) {
     while (const struct dirent* entry = readdir(listing)) {
         std::optional<pid_t> writer = temporary_writer(entry->d_name, base);
         if (!writer) writer = copy_writer(entry->d_name, base);
+        if (!writer) writer = copy_listing_writer(entry->d_name, base);
         if (!writer || *writer == getpid()) continue;
         if (kill(*writer, 0) == 0 || errno != ESRCH) continue;
         found = true;
@@ -117,6 +130,22 @@ static bool is_unchanged(const char* path, const struct stat& expected) {
            now.st_mtim.tv_nsec == expected.st_mtim.tv_nsec;
 }
 
+// Syncs the file open on fd, unless *error tells of an earlier failure, and
+// closes it; the first failure goes to *step and *error.
+static void sync_and_close(int fd, ReplaceStep* step, int* error) {
+    // Only contents that are on the disk may take the place of the old ones.
+    if (!*error) {
+        *step = ReplaceStep::sync;
+        if (fsync(fd) != 0) *error = errno;
+    }
+    // After a failed close the descriptor is gone either way; the file is
+    // being thrown away when an earlier step failed, and loses nothing.
+    if (close(fd) != 0 && !*error) {
+        *step = ReplaceStep::close;
+        *error = errno;
+    }
+}
+
 std::optional<ReplaceFailure> prepare_replacement(const char* path, std::string_view content,
                                                   mode_t mode, const struct stat* owner,
                                                   PreparedReplacement* prepared) {
@@ -129,26 +158,21 @@ std::optional<ReplaceFailure> prepare_replacement(const char* path, std::string_
     ReplaceStep step = ReplaceStep::write;
     int error = write_fully(fd, content.data(), content.size());
     // The file keeps its owner and group where this user may give them;
-    // elsewhere it becomes this user's, as any file this user writes.
-    if (!error && owner && fchown(fd, owner->st_uid, owner->st_gid) != 0 && errno != EPERM) {
-        step = ReplaceStep::mode;
-        error = errno;
+    // elsewhere it becomes this user's, as any file this user writes, and
+    // keeps at least its group when this user belongs to it.
+    if (!error && owner && fchown(fd, owner->st_uid, owner->st_gid) != 0) {
+        if (errno != EPERM) {
+            step = ReplaceStep::mode;
+            error = errno;
+        } else if (fchown(fd, static_cast<uid_t>(-1), owner->st_gid) != 0) {
+            prepared->group_lost = true;
+        }
     }
     if (!error) {
         step = ReplaceStep::mode;
         if (fchmod(fd, mode & 07777) != 0) error = errno;
     }
-    // Only contents that are on the disk may take the place of the old ones.
-    if (!error) {
-        step = ReplaceStep::sync;
-        if (fsync(fd) != 0) error = errno;
-    }
-    // After a failed close the descriptor is gone either way; the file is
-    // being thrown away when an earlier step failed, and loses nothing.
-    if (close(fd) != 0 && !error) {
-        step = ReplaceStep::close;
-        error = errno;
-    }
+    sync_and_close(fd, &step, &error);
     if (error) return failed(step, error, temporary);
     prepared->temporary = std::move(temporary);
     return std::nullopt;
@@ -164,6 +188,20 @@ std::optional<ReplaceFailure> commit_replacement(const char* path,
     if (rename(prepared.temporary.c_str(), path) != 0)
         return failed(ReplaceStep::rename, errno, prepared.temporary);
     forget_temporary(prepared.temporary);
+    return std::nullopt;
+}
+
+std::optional<ReplaceFailure> rewrite_in_place(const char* path, std::string_view content,
+                                               const struct stat* expected) {
+    if (expected && !is_unchanged(path, *expected))
+        return ReplaceFailure{ReplaceStep::changed, 0, 0, ""};
+    int fd = open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return ReplaceFailure{ReplaceStep::create, errno, 0, ""};
+    ReplaceStep step = ReplaceStep::write;
+    int error = write_fully(fd, content.data(), content.size());
+    if (!error && ftruncate(fd, static_cast<off_t>(content.size())) != 0) error = errno;
+    sync_and_close(fd, &step, &error);
+    if (error) return ReplaceFailure{step, error, 0, ""};
     return std::nullopt;
 }
 

@@ -37,20 +37,22 @@ std::string copy_name_for(const char* path, const char* kind, pid_t writer);
 // copy for the file named base, or its listing (".c" and "X"), or nothing.
 std::optional<pid_t> copy_writer(std::string_view entry, std::string_view base);
 
-// Removes the temporary files, copies and their listings (and private
-// directories) for path left in its directory by writers that no longer run
-// (killed before they could clean up). True when there was one.
+// Removes the temporary files, copies and their listings (and the private
+// directories the driver makes for those listings) for path left in its
+// directory by writers that no longer run (killed before they could clean
+// up). True when there was one.
 bool remove_abandoned_temporaries(const char* path);
 
 // A new version of a file, written and synced to its temporary file, not
 // yet renamed into place.
 struct PreparedReplacement {
     std::string temporary;  // the temporary file's name; registered until renamed
+    bool group_lost = false;  // the owner's group could not be given to it
 };
 
 // Writes content to a fresh temporary file beside path, with the permission
 // bits of mode and (where permitted) the owner and group of owner, and syncs
-// it. On failure the temporary file is removed and the failed step returned.
+// it; a group that cannot be given sets group_lost. On failure the temporary file is removed and the failed step returned.
 std::optional<ReplaceFailure> prepare_replacement(const char* path, std::string_view content,
                                                   mode_t mode, const struct stat* owner,
                                                   PreparedReplacement* prepared);
@@ -63,6 +65,13 @@ std::optional<ReplaceFailure> commit_replacement(const char* path,
 
 // Removes a prepared version that is not to be renamed; 0 or the errno.
 int discard_replacement(const PreparedReplacement& prepared);
+
+// Writes content over the contents of path itself, in place, and syncs it:
+// every name of the file sees the new text, but the write is not atomic. With
+// expected, path must still be that file, or the step "changed" fails.
+// Returns the failed step, if any.
+std::optional<ReplaceFailure> rewrite_in_place(const char* path, std::string_view content,
+                                               const struct stat* expected);
 
 // Replaces the contents of path with content, the file getting the
 // permission bits of mode. With expected, path must still be that file

@@ -12,13 +12,18 @@
 struct CapturedRun {
     bool started = false;  // false: the program could not be run
     int exit_code = -1;    // the exit status, or -1 when a signal ended it
+    int signal = 0;        // the signal that ended it, or 0
     std::string errors;    // everything it wrote to standard error
+    // What kept it from being run, waited for or read, in words ("wait: No
+    // child processes"); empty when nothing did.
+    std::string failure;
 };
 
 // A child started by start_capturing_errors and not yet finished.
 struct CapturingChild {
     int pid = -1;        // -1: it could not be started
     int errors_fd = -1;  // its standard error
+    std::string failure;  // why it could not be started
 };
 
 // Starts arguments[0] (looked up along PATH) with arguments, its standard

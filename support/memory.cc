@@ -9,10 +9,19 @@
 
 #include "support/diagnostics.h"
 
-void install_out_of_memory_handler() {
-    // operator new does not tell how much it wanted; 0 stands for unknown.
-    std::set_new_handler([] { out_of_memory(0); });
-}
+// The program's own operator new and delete: a failed request ends the
+// process through out_of_memory with its size, which a new-handler would
+// not know. delete must pair with them, since the blocks come from malloc.
+void* operator new(size_t size) { return alloc_or_exit(size); }
+void* operator new[](size_t size) { return alloc_or_exit(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return alloc_or_exit(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return alloc_or_exit(size); }
+void operator delete(void* block) noexcept { free(block); }
+void operator delete[](void* block) noexcept { free(block); }
+void operator delete(void* block, size_t) noexcept { free(block); }
+void operator delete[](void* block, size_t) noexcept { free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { free(block); }
 
 void* alloc_or_exit(size_t size) {
     if (size == 0) size = 1;

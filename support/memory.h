@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <initializer_list>
 
-// Routes failures of operator new to out_of_memory as well.
-void install_out_of_memory_handler();
+// operator new and new[] are the program's own: they serve a request as
+// alloc_or_exit does, so that a failure names the size asked for.
 
 // A block of at least one byte; a request of 0 is served as 1.
 void* alloc_or_exit(size_t size);

@@ -52,18 +52,16 @@ TEST(MemoryDeathTest, ExhaustionEndsWithStatusOne) {
         testing::ExitedWithCode(1), "\nprog: Cannot allocate");
 }
 
-// AddressSanitizer brings its own operator new, which ends the process on a
-// huge request without consulting the new-handler.
+// AddressSanitizer's malloc ends the process on a huge request itself.
 #ifndef __SANITIZE_ADDRESS__
-TEST(MemoryDeathTest, OperatorNewFailureEndsWithStatusOne) {
+TEST(MemoryDeathTest, OperatorNewFailureEndsWithStatusOneAndNamesTheSize) {
     EXPECT_EXIT(
         {
             open_diagnostics("prog");
-            install_out_of_memory_handler();
             volatile size_t huge = SIZE_MAX / 4;
             kept = new char[huge];
         },
-        testing::ExitedWithCode(1), "\nprog: Cannot allocate");
+        testing::ExitedWithCode(1), "\nprog: Cannot allocate 4611686018427387903 bytes after");
 }
 #endif
 

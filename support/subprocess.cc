@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/stall_watch.h"
 #include "support/temporary_files.h"
 
 extern char** environ;
@@ -45,16 +47,29 @@ void remove_running(pid_t pid) {
     children.erase(std::remove(children.begin(), children.end(), pid), children.end());
 }
 
-// Stops every child still running and waits for each, so that none goes
-// on writing a listing after the run has ended. Only calls that are safe in
-// a signal handler.
+// Sends signal to the process group of the child pid, which each child
+// leads; to the child alone when its group is not made yet.
+void signal_group(pid_t pid, int signal) {
+    if (kill(-pid, signal) != 0) (void)kill(pid, signal);
+}
+
+// Stops every child still running, with every process of its group (the
+// compiler below the driver), and waits for each, so that none goes on
+// writing a listing after the run has ended; a group that outlives its
+// leader by a second is killed. Only calls that are safe in a signal
+// handler.
 void stop_children() {
     std::vector<pid_t>& children = running_children();
-    for (pid_t pid : children) (void)kill(pid, SIGTERM);
+    for (pid_t pid : children) signal_group(pid, SIGTERM);
     for (pid_t pid : children) {
         int status;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+    }
+    for (pid_t pid : children) {
+        struct timespec pause = {0, 10 * 1000 * 1000};
+        for (int tries = 0; tries < 100 && kill(-pid, 0) == 0; tries++) nanosleep(&pause, nullptr);
+        (void)kill(-pid, SIGKILL);
     }
     children.clear();
 }
@@ -117,6 +132,21 @@ std::vector<char*> child_environment(const ChildSetup& setup) {
     return entries;
 }
 
+// Starts program with argv, the file actions (null: none) and the
+// environment, as the leader of a process group of its own, which the run
+// ends with it; 0, or the error number of the call that failed.
+int spawn_in_own_group(pid_t* pid, const char* program, const posix_spawn_file_actions_t* actions,
+                       char* const argv[], char* const environment[]) {
+    posix_spawnattr_t attributes;
+    if (int error = posix_spawnattr_init(&attributes)) return error;
+    int error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    if (error == 0) error = posix_spawnattr_setpgroup(&attributes, 0);
+    if (error == 0) error = posix_spawnp(pid, program, actions, &attributes, argv, environment);
+    // Destroying only frees what the attributes hold.
+    posix_spawnattr_destroy(&attributes);
+    return error;
+}
+
 }  // namespace
 
 int start_child(const char* program, char* const argv[], const ChildSetup& setup,
@@ -133,7 +163,7 @@ int start_child(const char* program, char* const argv[], const ChildSetup& setup
     std::vector<char*> environment;
     if (setup.environment_entry) environment = child_environment(setup);
     char** child_environ = setup.environment_entry ? environment.data() : environ;
-    if (error == 0) error = posix_spawnp(&pid, program, &actions, nullptr, argv, child_environ);
+    if (error == 0) error = spawn_in_own_group(&pid, program, &actions, argv, child_environ);
     // Destroying only frees what the actions hold: its failure would leak a
     // little memory, and cannot undo a start, whose child must be collected.
     posix_spawn_file_actions_destroy(&actions);
@@ -142,10 +172,12 @@ int start_child(const char* program, char* const argv[], const ChildSetup& setup
         return -1;
     }
     add_running(pid);
+    watch_progress(pid);
     return pid;
 }
 
 int wait_started_child(int pid, int* status) {
+    await_progress(pid);
     int wait_status = 0;
     pid_t ended;
     do {
@@ -164,6 +196,7 @@ int wait_started_child(int pid, int* status) {
     }
     if (ended < 0) return -1;
     remove_running(ended);
+    forget_watch(ended);
     *status = encode_status(wait_status);
     return ended;
 }
@@ -190,7 +223,7 @@ int spawn_child(const char* program, char* const argv[], const char** error_form
     if (runner.last_child_id < 0) runner.last_child_id = 1;
 
     pid_t pid;
-    int error = posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
+    int error = spawn_in_own_group(&pid, program, nullptr, argv, environ);
     if (error != 0) {
         *error_format = "installation problem, cannot exec `%s'";
         *error_argument = program;

@@ -156,7 +156,8 @@ TEST(Cdrv, FilesNamedByPathAndListingMode) {
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_EQ(sandbox.read("out/t.cX"),
               "/* compiled from: " + sandbox.dir() + " */\n" +
-                  "/* src/t.c:2:OF */ extern int f (int a); /* (a) int a; */\n");
+                  "/* src/t.c:2:OF */ extern int f (int a); /* (a) int a; */\n"
+                  "/* end of listing */\n");
     struct stat status;
     ASSERT_EQ(stat((sandbox.dir() + "/out/t.cX").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
@@ -208,7 +209,9 @@ TEST(Cdrv, RunsTheNamedCompilerAndReportsItsEnd) {
               "-Wno-error=implicit-int\n-Wno-error=int-conversion\n"
               "-Wno-error=incompatible-pointer-types\n-Wno-error=return-mismatch\n"
               "-Wno-error=declaration-missing-parameter-type\n");
-    EXPECT_EQ(sandbox.read("a.cX"), "/* compiled from: . */\n");
+    // The listing the compiler left empty gets the header, and every
+    // listing cdrv mends the closing line.
+    EXPECT_EQ(sandbox.read("a.cX"), "/* compiled from: . */\n/* end of listing */\n");
 
     RunResult killed = sandbox.run("CDRV_CC=./killed cdrv -S a.c");
     EXPECT_EQ(killed.status, 128 + 15);

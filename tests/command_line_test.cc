@@ -16,7 +16,7 @@ struct CommandCase {
     " [ -c <options> ] [ -p <driver> ] [ -d <dirname> ] [ -x <filename> ] [ -j <jobs> ]" \
     " [ --diff ] [ --check ] [ --listing-types ] [ --no-verify ] [ --std <standard> ]"     \
     " [ --compile-commands <file> ]"                                                     \
-    " [ --help ] [ filename ... ]'\n"
+    " [ --no-wait ] [ --help ] [ filename ... ]'\n"
 const char ansify_usage[] = "ansify: usage 'ansify [ -VqnkNlgC ] [ -B <dirname> ] [ --headers ]" COMMON_USAGE;
 const char knrify_usage[] = "knrify: usage 'knrify [ -VqnkN ] [ -i <istring> ]" COMMON_USAGE;
 
@@ -81,7 +81,7 @@ const std::vector<std::string> common_option_names = {
     "-V", "-v", "--version", "-q", "--quiet", "--silent", "-n", "--nochange", "-k", "--keep",
     "-N", "--nosave", "-c", "--compiler-options", "-p", "--file_name", "-d", "--directory",
     "-x", "--exclude", "-j", "--jobs", "--diff", "--check", "--listing-types", "--no-verify",
-    "--std", "--compile-commands", "--help"};
+    "--std", "--compile-commands", "--no-wait", "--help"};
 
 TEST(CommandLine, HelpNamesEveryOptionOnStandardOutput) {
     const struct {
@@ -91,8 +91,8 @@ TEST(CommandLine, HelpNamesEveryOptionOnStandardOutput) {
         size_t option_count;  // the options, each with all its names
     } cases[] = {
         {"ansify --help", ansify_usage,
-         {"-l", "--local", "-g", "--global", "--headers", "-C", "--c++", "-B", "--syscalls-dir"}, 22},
-        {"knrify --he -q a.c", knrify_usage, {"-i", "--indent"}, 18},
+         {"-l", "--local", "-g", "--global", "--headers", "-C", "--c++", "-B", "--syscalls-dir"}, 23},
+        {"knrify --he -q a.c", knrify_usage, {"-i", "--indent"}, 19},
     };
     for (const auto& c : cases) {
         Sandbox sandbox;

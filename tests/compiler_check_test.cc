@@ -239,9 +239,7 @@ TEST(CompilerCheck, ACheckCompileThatCannotStartGivesNoFalseReason) {
     GTEST_SKIP() << "a sanitized program cannot preload the fault-injection library";
 #endif
     Sandbox sandbox;
-    ASSERT_EQ(sandbox.run("cc -shared -fPIC -o shim.so '" SOURCE_DIR "/tests/faults/shim.c' -ldl")
-                  .status,
-              0);
+    ASSERT_TRUE(build_fault_shim(sandbox));
     // The call of strlen had no declaration before: an old diagnostic.
     const std::string source =
         "int one(a)\n    int a;\n{\n    return a + 1;\n}\n\n"

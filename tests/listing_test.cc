@@ -20,11 +20,14 @@ const time_t middle_time = old_time + 100;
 const time_t new_time = old_time + 200;
 
 const char header[] = "/* compiled from: . */\n";
+// The closing line the driver ends every whole listing with.
+const char closing[] = "/* end of listing */\n";
 // An old-style declaration with nothing to supply its parameters: neither
 // program changes anything for it, so these runs only read listings.
 const char a_listing[] =
     "/* compiled from: . */\n"
-    "/* a.c:1:OC */ extern int f ();\n";
+    "/* a.c:1:OC */ extern int f ();\n"
+    "/* end of listing */\n";
 
 struct TimedFile {
     std::string name;
@@ -98,13 +101,15 @@ TEST(Listings, AreMadeWhenMissingOrStaleAndKeptOnlyWhenAsked) {
         {"older than a header it names: made again",
          {source,
           {"h.h", "", new_time},
-          {"a.cX", std::string(header) + "/* h.h:1:NC */ extern int g (int);\n", middle_time},
+          {"a.cX", std::string(header) + "/* h.h:1:NC */ extern int g (int);\n" + closing,
+           middle_time},
           recipe},
          "knrify -p fakecdrv a.c", 0, compiling, compile_a, {}, {"a.cX"}},
         {"older than a header it names, -k: made again, kept",
          {source,
           {"h.h", "", new_time},
-          {"a.cX", std::string(header) + "/* h.h:1:NC */ extern int g (int);\n", middle_time},
+          {"a.cX", std::string(header) + "/* h.h:1:NC */ extern int g (int);\n" + closing,
+           middle_time},
           recipe},
          "knrify -p fakecdrv -k a.c", 0, compiling, compile_a, {"a.cX"}, {}},
         {"as old as the source: fresh", {source, {"a.cX", a_listing, middle_time}},
@@ -124,7 +129,8 @@ TEST(Listings, AreMadeWhenMissingOrStaleAndKeptOnlyWhenAsked) {
          compile_a, {}, {"a.cX"}},
         {"a named header that does not exist: made again once",
          {source,
-          {"a.cX", std::string(header) + "/* gone.h:1:OC */ extern int g ();\n", new_time},
+          {"a.cX", std::string(header) + "/* gone.h:1:OC */ extern int g ();\n" + closing,
+           new_time},
           {"a.c.listing", std::string(header) + "/* gone.h:1:OC */ extern int g ();\n", 0}},
          "knrify -p fakecdrv a.c", 0,
          "knrify: gone.h: can't get status: No such file or directory\n" + compiling, compile_a,
@@ -232,7 +238,7 @@ TEST(Listings, ABrokenListingIsMadeAnewOrEndsTheRunBeforeAnythingIsEdited) {
          {a, {"b.c", "int g(int a) { return a; }\n", middle_time}, {"a.cX", a_listing, new_time},
           {"b.cX",
            std::string(header) + "/* b.c:1:NF */ extern int g (int a); /* (a) int a; */\n" +
-               "/* b.c:1:NC */ extern int g (int)\n",
+               "/* b.c:1:NC */ extern int g (int)\n" + closing,
            new_time}},
          "knrify -p fakecdrv a.c b.c", 0,
          "knrify: using existing listing `a.cX'\n"
@@ -346,15 +352,23 @@ TEST(Listings, RealCompilerWritesAListingTheProgramsRead) {
               std::string::npos)
         << listing;
 
-    // The kept listing is fresh now: a second run reads it without compiling.
+    // The kept listing lacks the closing line cdrv ends a listing with,
+    // which tells a whole listing from one cut at a line's end: a second run
+    // makes it anew.
     RunResult again = sandbox.run("ansify -n -B lib -p cc a.c");
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.errors,
-              "ansify: using existing listing `a.cX'\n"
+              "ansify: listing `a.cX' was cut short; it is made anew\n"
+              "ansify: compiling `a.c'\n"
               "ansify: warning: missing SYSCALLS file `lib/SYSCALLS.cX'\n"
               "ansify: would convert file `a.c'\n"
               "ansify: 1 file would be converted: 1 definition, 0 declarations, 0 inserted; 0 "
               "refused\n");
+    // Made through cdrv, it is whole, and used as found.
+    RunResult made = sandbox.run("knrify -n -k a.c && ansify -n -B lib a.c");
+    EXPECT_EQ(made.status, 0);
+    EXPECT_NE(made.errors.find("ansify: using existing listing `a.cX'\n"), std::string::npos)
+        << made.errors;
     EXPECT_TRUE(sandbox.exists("a.cX"));
 }
 

@@ -260,7 +260,8 @@ TEST(Safety, ListingsOfAnotherTextAreNotUsed) {
                     "touch -d @1600000000.7 a.c && knrify -p fakecdrv a.c",
          0, "knrify: compiling `a.c'\n"},
         {"a header it names changed half a second after it",
-         "printf '/* compiled from: . */\\n/* h.h:1:NC */ extern int g (int);\\n' >a.cX && "
+         "printf '/* compiled from: . */\\n/* h.h:1:NC */ extern int g (int);\\n"
+         "/* end of listing */\\n' >a.cX && "
          "touch -d @1600000000 a.c && touch -d @1600000000.2 a.cX && "
          "touch -d @1600000000.7 h.h && knrify -p fakecdrv a.c",
          0, "knrify: compiling `a.c'\n"},
@@ -278,6 +279,9 @@ TEST(Safety, ListingsOfAnotherTextAreNotUsed) {
          "printf '/* compiled from: . */\\n/* a.c:1:NF */ ext' >a.cX && touch -d '+1 hour' a.cX && "
          "knrify -p fakecdrv a.c",
          0, "knrify: listing `a.cX' was cut short; it is made anew\nknrify: compiling `a.c'\n"},
+        {"a listing cut at a line's end, without the closing line",
+         listing + "a.cX && touch -d '+1 hour' a.cX && knrify -p fakecdrv a.c", 0,
+         "knrify: listing `a.cX' was cut short; it is made anew\nknrify: compiling `a.c'\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -16,6 +16,11 @@ namespace fs = std::filesystem;
 std::string built_program_dir() { return std::string(BINARY_DIR) + "/bin"; }
 std::string test_tools_dir() { return std::string(SOURCE_DIR) + "/tests/bin"; }
 
+bool build_fault_shim(const Sandbox& sandbox) {
+    return sandbox.run("cc -shared -fPIC -o shim.so '" SOURCE_DIR "/tests/faults/shim.c' -ldl")
+               .status == 0;
+}
+
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream content;

@@ -39,6 +39,10 @@ private:
     std::string dir_;
 };
 
+// Builds the fault-injection library tests/faults/shim.c into the sandbox
+// as shim.so; false when it cannot be built.
+bool build_fault_shim(const Sandbox& sandbox);
+
 // The build tree's bin directory and the source tree's tests/bin directory.
 std::string built_program_dir();
 std::string test_tools_dir();

@@ -106,7 +106,10 @@ TEST(SyscallsListing, EveryLineHasTheReadersForm) {
     std::string source = read_file(std::string(listing_dir) + "SYSCALLS.c");
     std::string listing = read_file(std::string(listing_dir) + "SYSCALLS.cX");
     ASSERT_FALSE(listing.empty());
-    ASSERT_TRUE(listing.ends_with("\n"));
+    // cdrv ends the listing with its closing line.
+    const std::string closing = "/* end of listing */\n";
+    ASSERT_TRUE(listing.ends_with(closing));
+    listing.resize(listing.size() - closing.size());
     long source_lines = std::count(source.begin(), source.end(), '\n');
 
     std::istringstream in(listing);

@@ -58,14 +58,19 @@ const char old_style[] =
     "    return a;\n"
     "}\n";
 
+// A driver that fails without a word about the text fails the check
+// itself: an error, and no file written.
 TEST(Verify, ATextThatDoesNotCompileNeverReplacesTheFile) {
     struct Case {
         const char* options;
+        int status;
         const char* expected;
         const char* message;
     } cases[] = {
-        {"", old_style, "ansify: `c.c' left as it is: the converted text does not compile\n"},
-        {"--no-verify", "int one(int a)\n{\n    return a;\n}\n", nullptr},
+        {"", 33, old_style,
+         "ansify: the compiler failed while checking `c.c': it exited with status 1 and said "
+         "nothing\n"},
+        {"--no-verify", 0, "int one(int a)\n{\n    return a;\n}\n", nullptr},
     };
     for (const Case& c : cases) {
         Sandbox sandbox;
@@ -73,7 +78,7 @@ TEST(Verify, ATextThatDoesNotCompileNeverReplacesTheFile) {
         sandbox.write("strict", strict_driver);
         RunResult result = sandbox.run("chmod +x strict && " + prefix + "ansify -N -p ./strict " +
                                        c.options + " c.c");
-        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(result.status, c.status) << result.errors;
         EXPECT_EQ(sandbox.read("c.c"), c.expected) << c.options;
         bool reported = result.errors.find(c.message ? c.message : "left as it is") !=
                         std::string::npos;

@@ -10,8 +10,6 @@
 #include "listing/name_table.h"
 #include "listing/records.h"
 #include "support/captured_run.h"
-#include "support/diagnostics.h"
-#include "support/paths.h"
 #include "support/text.h"
 
 namespace {
@@ -196,11 +194,8 @@ std::optional<std::vector<ScopeAnswer>> ask_compiler_about_scope(
     if (questions.empty()) return answers;
     long step = question_step(text, questions.size());
     CapturedRun run = probe_compile(compile, path, text_with_questions(text, questions, step));
-    if (!run.started) {
-        error("can't run the compiler `%s' to check the declarations to insert into `%s'\n",
-              compile.words.front().c_str(), shorten_name(path));
-        return std::nullopt;
-    }
+    // The failure is reported as the check's.
+    if (!run.started) return std::nullopt;
     read_diagnostics(run.errors, step, answers);
     return answers;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ansify/modern_c/declared_type.h"
+#include "check/probe_compile.h"
 #include "editing/clean_text.h"
 #include "editing/defined_macros.h"
 #include "editing/file_selection.h"
@@ -144,7 +145,7 @@ void find_implicit_ints(const Options& options, const CompileCommand& compile,
         free(absolute);
         std::string messages = answered != answers.end()
                                    ? answered->second
-                                   : run_syntax_check(command, {implicit_int_flag}, source).errors;
+                                   : probe_source(command, {implicit_int_flag}, source).errors;
         for (auto& [path, found] : implicit_ints_in(messages, command.directory)) {
             std::vector<ImplicitInt>& known = ints[path];
             for (const ImplicitInt& implicit : found) {

@@ -31,7 +31,6 @@ static void write_or_die(const char* path, const std::string& text) {
 
 int main(int argc, char** argv) {
     open_diagnostics("resolve_library_typedefs");
-    install_out_of_memory_handler();
     if (argc != 3 && argc != 4)
         fatal("usage '%s MARKED SOURCE' or '%s MARKED LISTING OUTPUT'\n", argv[0], argv[0]);
     LibrarySource source = strip_line_markers(read_or_die(argv[1]));

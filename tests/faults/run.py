@@ -83,6 +83,8 @@ INFORMATIONAL = re.compile(r"converting file|compiling `|would convert|using exi
 TEMPORARY = re.compile(r"^\..+\.[1-9][0-9]*\.tmp-.{6}$")
 
 
+LOCK_FILE = ".ansify-knrify.lock"
+
 OWN_MESSAGE = re.compile(r"^(ansify|knrify|cdrv):|error:")
 
 
@@ -181,8 +183,9 @@ def run(case, directory, env):
 
 def run_again(case, directory, env):
     """Runs the case in a directory that holds its files already."""
-    # In a process group of its own, with its compiles, which a killed run
-    # leaves running: the files are looked at once they have ended too.
+    # In a session of its own, with its compiles (each in a process group of
+    # its own), which a killed run leaves running: the files are looked at
+    # once they have ended too.
     with subprocess.Popen(case.argv, cwd=directory, env=env, stdin=subprocess.DEVNULL,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                           errors="replace", start_new_session=True) as process:
@@ -191,24 +194,41 @@ def run_again(case, directory, env):
         except subprocess.TimeoutExpired:
             os.killpg(process.pid, signal.SIGKILL)
             raise
-    wait_for_group(process.pid)
+    wait_for_session(process.pid)
     # A directory (cdrv's private one for the listing) counts by its name.
     files = {p.name: b"<directory>" if p.is_dir() else p.read_bytes()
              for p in directory.iterdir()}
     return Outcome(process.returncode, error_lines(stderr), files)
 
 
-def wait_for_group(group):
-    """Waits until no process of the process group is left."""
-    deadline = time.monotonic() + 120
-    while True:
+def session_members(session):
+    """The ids of the processes of the session."""
+    members = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
         try:
-            os.killpg(group, 0)
-        except ProcessLookupError:
-            return
+            stat = Path(f"/proc/{entry}/stat").read_text()
+        except OSError:
+            continue
+        # The fields after the command name, which may hold anything.
+        fields = stat[stat.rindex(")") + 2:].split()
+        if int(fields[3]) == session:
+            members.append(int(entry))
+    return members
+
+
+def wait_for_session(session):
+    """Waits until no process of the session is left."""
+    deadline = time.monotonic() + 120
+    while members := session_members(session):
         if time.monotonic() > deadline:
-            os.killpg(group, signal.SIGKILL)
-            raise subprocess.TimeoutExpired(str(group), 120)
+            for pid in members:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            raise subprocess.TimeoutExpired(str(session), 120)
         time.sleep(0.02)
 
 
@@ -226,7 +246,9 @@ class Checker:
     def __init__(self, case, originals, clean, compiler_listing):
         self.case, self.originals, self.clean = case, originals, clean
         self.compiler_listing = compiler_listing
-        self.allowed = set(case.extra)
+        # A run that could not remove its lock file leaves it, to be taken
+        # and removed by the next.
+        self.allowed = set(case.extra) | {LOCK_FILE}
         for source in case.sources:
             self.allowed |= {source, case.result(source), case.listing(source)}
             if case.saves:
