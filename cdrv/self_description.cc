@@ -47,8 +47,8 @@ const char cdrv_help_text[] =
 
 // The line --version prints: cdrv's version and the compiler it runs now.
 std::string cdrv_version_text() {
-    return std::string("cdrv ") + version_text + " (runs the C compiler `" +
-           real_compiler_name() + "')\n";
+    return std::string("cdrv ") + version_text + " (runs the C compiler `" + real_compiler_name() +
+           "')\n";
 }
 
 }  // namespace

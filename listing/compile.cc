@@ -18,8 +18,8 @@
 #include "support/progress.h"
 #include "support/subprocess.h"
 #include "support/temporary_files.h"
-#include "support/work_place.h"
 #include "support/text.h"
+#include "support/work_place.h"
 
 // The options that choose what the driver produces or how hard it works
 // would spoil or slow the listing run: -O..., -S..., -c..., -g..., and -o

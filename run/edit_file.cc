@@ -83,8 +83,8 @@ void convert_records(EditedFile& file, RecordConverter& converter) {
         as_message_group([&] {
             return refuses([&] {
                 const char* line_start = nullptr;
-                fits = recovery_point(file,
-                                      [&] { line_start = file.advance_to_line(record->line); });
+                fits =
+                    recovery_point(file, [&] { line_start = file.advance_to_line(record->line); });
                 if (!fits) return;
                 bool first_definition = record->is_definition && !seen_definition;
                 if (record->is_definition) seen_definition = true;

@@ -196,8 +196,7 @@ bool holds_unhidden(const HeldMessages& messages) {
 }
 
 void put_held(const HeldMessages& messages, bool kept) {
-    for (const HeldMessage& message : messages)
-        deliver(message.text, message.quiet_hides && !kept);
+    for (const HeldMessage& message : messages) deliver(message.text, message.quiet_hides && !kept);
 }
 
 int error_count() { return channel.errors; }

@@ -237,8 +237,8 @@ TEST(Cdrv, DescribesItself) {
         {"cdrv --version", {"cdrv 3.0.2 (runs the C compiler `./compiler')\n"}},
     };
     for (const auto& c : cases) {
-        RunResult result = sandbox.run(std::string("chmod +x compiler && CDRV_CC=./compiler ") +
-                                       c.command);
+        RunResult result =
+            sandbox.run(std::string("chmod +x compiler && CDRV_CC=./compiler ") + c.command);
         EXPECT_EQ(result.status, 0) << c.command;
         EXPECT_EQ(result.errors, "") << c.command;
         for (const std::string& word : c.words)

@@ -64,8 +64,7 @@ TEST(Knrify, ConvertsWhatItCanAndSaysWhatItLeaves) {
         "c.c:4: warning: definition of function `thrice' not converted: "
         "found `NAME' where its name should stand\n";
     const std::string refusals = "c.c:1: warning: declaration of stdarg not converted\n" +
-                                 mismatch +
-                                 "c.c:11: warning: definition of stdarg not converted\n";
+                                 mismatch + "c.c:11: warning: definition of stdarg not converted\n";
     struct Case {
         const char* title;
         std::string command;

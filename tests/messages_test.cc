@@ -18,7 +18,7 @@ struct MessageCase {
     std::vector<std::string> absent;  // none may appear anywhere in it
 };
 
-// Each line of text, with its line feed.
+// True when line stands whole on a line of text.
 bool has_line(const std::string& text, const std::string& line) {
     return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
 }
