@@ -49,7 +49,8 @@ std::pair<std::string, std::string> generated_texts(int n) {
     source << "#include \"gen.h\"\n\n";
     for (int i = 0; i < n; i++) {
         const char* const* shape = shapes[i % 4];
-        std::string name = "f" + std::to_string(i);
+        std::string name = "f";
+        name += std::to_string(i);
         header << "extern int " << name << "();\n";
         source << "int\n" << name << "(";
         std::string declarations;

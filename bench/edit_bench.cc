@@ -31,7 +31,8 @@ static NameEntry* generate(const std::string& dir, long lines) {
     std::string text;
     SourceFile* file = find_source_file(declarations, path.c_str(), true);
     for (long line = 1; line + 9 <= lines; line += 10) {
-        std::string name = "f" + std::to_string(line);
+        std::string name = "f";
+        name += std::to_string(line);
         text += "int " + name + "(a, b)\n";
         text += "int a;\n";
         text += "char *b; /* the (name) */\n";

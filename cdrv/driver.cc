@@ -14,6 +14,7 @@
 
 #include "cdrv/listing_repair.h"
 #include "cdrv/listing_rules.h"
+#include "cdrv/self_description.h"
 #include "listing/compile.h"
 #include "listing/listing_line.h"
 #include "cdrv/source_cache.h"
@@ -465,6 +466,7 @@ static int make_listing(const char* compiler, const std::vector<std::string>& ar
 
 int run_driver(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (std::optional<int> status = describe_self(arguments)) return *status;
     const char* compiler = real_compiler_name();
     CommandLineShape shape = shape_of(arguments);
     if (follows_listing_rules(shape)) {

@@ -137,7 +137,7 @@ std::string reason_of(const CheckState& check, const Diagnostic& d) {
     if (found != check.by_path.end()) line = old_line_of(*found->second->file, line);
     std::string place = d.place.file.empty() ? "" : shorten_name(d.place.file.c_str());
     if (line > 0) place += ":" + std::to_string(line);
-    std::string message = plain_quotes(d.message);
+    std::string message = single_blank_after_commas(plain_quotes(d.message));
     return (place.empty() ? "" : place + ": ") + message;
 }
 

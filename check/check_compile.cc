@@ -23,6 +23,7 @@
 #include "support/subprocess.h"
 #include "support/temporary_files.h"
 #include "support/text.h"
+#include "support/work_place.h"
 
 void wait_for_check_compile(CheckCompile& run) {
     if (run.waited || run.pid < 0) return;
@@ -56,6 +57,7 @@ void start_driver(const CompileCommand& compile, const std::vector<std::string>&
         arguments.push_back(run.given);
     }
     arguments.insert(arguments.begin() + compile.words.size(), flags.begin(), flags.end());
+    add_copy_include_options(arguments, run.path, run.source);
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);

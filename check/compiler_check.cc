@@ -195,8 +195,7 @@ bool check_round(CheckState& check, std::vector<CheckUnit>& units, bool last) {
     bool passed = true;
     for (size_t i = 0; i < units.size(); i++) {
         if (!due[i]) continue;
-        show_progress("checking", static_cast<int>(i + 1), static_cast<int>(units.size()),
-                      units[i].file->file->shown_name);
+        show_progress("checking", units[i].file->file->shown_name);
         start_more(i);
         wait_for_check_compile(compiles[i].run);
         running--;

@@ -7,6 +7,7 @@
 #include "listing/compile.h"
 #include "support/diagnostics.h"
 #include "support/paths.h"
+#include "support/work_place.h"
 
 namespace {
 
@@ -25,7 +26,9 @@ StartedProbe start_probe(const CompileCommand& compile, const char* path, std::s
               error_text(errno));
         return probe;
     }
-    probe.child = start_syntax_check(compile, flags, probe.source.c_str());
+    CompileCommand command = compile;
+    add_copy_include_options(command.words, path, probe.source);
+    probe.child = start_syntax_check(command, flags, probe.source.c_str());
     return probe;
 }
 

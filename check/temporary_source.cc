@@ -12,13 +12,14 @@
 #include "support/file_io.h"
 #include "support/paths.h"
 #include "support/temporary_files.h"
+#include "support/work_place.h"
 
 std::string write_temporary_source(const char* path, std::string_view text, const char* kind) {
     // Copies a killed run left beside the file go before the first of this
     // run's; their writer's process id in their names tells them.
     static std::unordered_set<std::string> cleared;
     if (cleared.insert(path).second) remove_abandoned_temporaries(path);
-    std::string name = copy_name_for(path, kind, getpid());
+    std::string name = work_file_name(copy_name_for(path, kind, getpid()));
     std::string made;
     int fd = make_temporary_file(name, 2, &made);
     if (fd < 0) return "";

@@ -44,6 +44,14 @@ bool promotes(std::string_view list) {
 
 std::string pin_inside(std::string_view content, const ListRules& rules);
 
+// inside between parentheses.
+std::string bracketed(const std::string& inside) {
+    std::string list = "(";
+    list += inside;
+    list += ')';
+    return list;
+}
+
 // A list nested in a pointer declarator, "(...)", named by its pointer
 // (empty: none), as the comparison reads it; keep_unknown lets a list
 // without a prototype stay one that matches any.
@@ -56,7 +64,7 @@ std::string pin_list(std::string_view list, const std::string& name, const ListR
         for (const WrittenList& written : rules.written)
             if (written.name == name && same_tokens(written.list, inside))
                 return std::string(unknown);
-    return "(" + pin_inside(inside, rules) + ")";
+    return bracketed(pin_inside(inside, rules));
 }
 
 // content with each parameter list in it (a '(' right after a ')') read by
@@ -132,7 +140,7 @@ std::string pin_unknown_lists(const std::string& function, const std::string& te
         std::string_view list = group(lists[i]);
         if (i == 0) {
             out += own_unknown ? std::string(list)
-                               : "(" + pin_inside(list.substr(1, list.size() - 2), rules) + ")";
+                               : bracketed(pin_inside(list.substr(1, list.size() - 2), rules));
         } else {
             // A returned pointer's written list goes by the function's name.
             out += pin_list(list, function, rules, keep_returned);

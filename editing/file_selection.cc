@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "listing/name_table.h"
@@ -40,15 +41,38 @@ bool in_listed_directory(const std::vector<const char*>& directories, const char
     return false;
 }
 
-bool is_excluded(const std::vector<const char*>& excludes, const char* name) {
+// The first -x pattern the name ends in, beginning a component; null when
+// there is none.
+static const char* matching_exclude(const std::vector<const char*>& excludes, const char* name) {
     size_t length = strlen(name);
     for (const char* exclude : excludes) {
         size_t pattern = strlen(exclude);
         if (length > pattern && strcmp(name + length - pattern, exclude) == 0 &&
             is_separator(name[length - pattern - 1]))
-            return true;
+            return exclude;
     }
-    return false;
+    return nullptr;
+}
+
+bool is_excluded(const std::vector<const char*>& excludes, const char* name) {
+    return matching_exclude(excludes, name) != nullptr;
+}
+
+std::string selection_refusal(const std::vector<const char*>& directories,
+                              const std::vector<const char*>& excludes, const char* name) {
+    std::string reason;
+    if (const char* exclude = matching_exclude(excludes, name)) {
+        reason = "excluded by -x ";
+        return reason.append(exclude);
+    }
+    if (in_listed_directory(directories, name)) return reason;
+    const char* last = name;
+    for (const char* p = name; *p; p++)
+        if (is_separator(*p)) last = p;
+    // The root keeps its separator.
+    std::string directory(name, last == name ? last + 1 : last);
+    reason = "outside the directories of the run; -d ";
+    return reason.append(shorten_name(directory.c_str())).append(" would include it");
 }
 
 bool may_be_edited(const std::vector<const char*>& directories,

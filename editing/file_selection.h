@@ -2,6 +2,7 @@
 // their absolute names, the keys of file_table.
 #pragma once
 
+#include <string>
 #include <vector>
 
 struct SourceFile;
@@ -26,3 +27,10 @@ bool is_excluded(const std::vector<const char*>& excludes, const char* name);
 // -x patterns: a C source or header in a listed directory, not excluded.
 bool may_be_edited(const std::vector<const char*>& directories,
                    const std::vector<const char*>& excludes, const char* name);
+
+// Why a file that needs converting is left alone by a run with these
+// directories and -x patterns, and what would include it: "excluded by -x
+// PATTERN", or "outside the directories of the run; -d DIR would include
+// it". Empty when it may be edited as far as these tests go.
+std::string selection_refusal(const std::vector<const char*>& directories,
+                              const std::vector<const char*>& excludes, const char* name);

@@ -4,6 +4,7 @@
 
 #include "listing/name_table.h"
 #include "listing/records.h"
+#include "support/paths.h"
 #include <vector>
 
 namespace {
@@ -33,6 +34,29 @@ TEST(FileSelection, ExclusionMatchesWholeTrailingComponents) {
     };
     for (const Case& c : cases) EXPECT_EQ(is_excluded(excludes, c.name), c.excluded) << c.name;
     EXPECT_FALSE(is_excluded({"a.c"}, "a.c"));
+}
+
+TEST(FileSelection, ARefusalSaysWhyAndWhatWouldInclude) {
+    // The hint names the directory as messages do: relative to this one.
+    const char* saved = working_directory();
+    set_working_directory("/src");
+    std::vector<const char*> directories = {"/src"};
+    std::vector<const char*> excludes = {"util.h"};
+    const struct {
+        const char* name;
+        const char* refusal;
+    } cases[] = {
+        {"/src/a.c", ""},
+        {"/src/util.h", "excluded by -x util.h"},
+        {"/src/inc/util.h", "excluded by -x util.h"},
+        {"/src/inc/x.h", "outside the directories of the run; -d inc would include it"},
+        {"/usr/include/stdio.h",
+         "outside the directories of the run; -d /usr/include would include it"},
+        {"/a.h", "outside the directories of the run; -d / would include it"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(selection_refusal(directories, excludes, c.name), c.refusal) << c.name;
+    set_working_directory(saved);
 }
 
 TEST(FileSelection, SystemIncludeDirectories) {

@@ -136,9 +136,9 @@ void unprototype_declaration(EditedFile& file, DeclRecord* record, const char* l
         const char* found =
             find_name_with_list(file, limit + 1, last_of_line(file, line_start) + 1, name);
         if (!found)
-            return refuse(file, line_start, "declaration", name,
-                          "`" + std::string(name) +
-                              "' followed by a list does not stand exactly once on its line");
+            return refuse(
+                file, line_start, "declaration", name,
+                backquoted(name) + " followed by a list does not stand exactly once on its line");
         const char* open = file.skip_blanks_after(found + strlen(name) - 1);
         // A function returning a pointer to a function: "(*f(...))(...)".
         std::vector<ParamList> lists = lists_forward(open, file.clean_end);

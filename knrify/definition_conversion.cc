@@ -164,8 +164,9 @@ void unprototype_definition(EditedFile& file, DeclRecord* record, const char* li
             return refuse(file, line_start, "definition", name,
                           "no parameter list followed by the body's brace on its line");
         if (has_ellipsis(record->text)) {
-            warning_at(file.shown_name, file.line_number_at(close),
-                       "definition of %s not converted\n", "stdarg");
+            // Left as it is: -q keeps it, as every refusal.
+            loud_warning_at(file.shown_name, file.line_number_at(close),
+                            "definition of %s not converted\n", "stdarg");
             // The header counts as dealt with: later walks back stop after it.
             file.insert(close + 1, "");
             return true;

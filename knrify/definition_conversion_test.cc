@@ -296,7 +296,8 @@ TEST(UnprototypeDefinition, RefusesParameterTextsThatDoNotSplitWithCertainty) {
 
 TEST(UnprototypeDefinition, QuietKeepsTheRefusals) {
     const Defined variadic = {"f", 1, "extern int f (int a, ...);", 1, "a", "int a;"};
-    check({"variadic", "int f(int a, ...) {\n}\n", variadic, "int f(int a, ...) {\n}\n", ""},
+    check({"variadic", "int f(int a, ...) {\n}\n", variadic, "int f(int a, ...) {\n}\n",
+           "t.c:1: warning: definition of stdarg not converted\n"},
           listing_style, true);
     check({"no header", "int f(int a);\n", f_a, "int f(int a);\n",
            refused_f("no parameter list followed by the body's brace on its line")},

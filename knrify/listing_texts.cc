@@ -108,11 +108,11 @@ bool listing_texts(const ParamList& own, const DeclRecord* record,
     std::vector<std::string_view> words = own_list_words(own.open, own.close);
     std::string_view lost = lost_word(own.open, own.close, words, record->formal_decls);
     if (!lost.empty()) {
-        *refusal = {"`" + std::string(lost) + "' would be lost", lost.data()};
+        *refusal = {backquoted(lost) + " would be lost", lost.data()};
         return false;
     }
     if (const char* added = added_qualifier(words, record->formal_decls)) {
-        *refusal = {"`" + std::string(added) + "' would be added", own.open};
+        *refusal = {backquoted(added) + " would be added", own.open};
         return false;
     }
     std::vector<std::string_view> split;

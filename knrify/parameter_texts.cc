@@ -126,10 +126,12 @@ bool parameter_texts(const ParamList& own, const char* names,
         std::string_view element = elements[i];
         std::string_view found = declared_name(element.data(), element.size(), expected[i]);
         if (found != expected[i]) {
-            *refusal = {"`" + std::string(element) + "' does not declare `" +
-                            std::string(expected[i]) + "', the compiler's name of parameter " +
-                            std::to_string(i + 1),
-                        element.data()};
+            std::string reason = backquoted(element);
+            reason += " does not declare ";
+            reason += backquoted(expected[i]);
+            reason += ", the compiler's name of parameter ";
+            reason += std::to_string(i + 1);
+            *refusal = {reason, element.data()};
             return false;
         }
         declarations->push_back(old_style_text(element.data(), element.size(), expected[i]) + ";");

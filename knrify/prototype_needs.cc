@@ -28,7 +28,7 @@ const char* attribute_in_statement(const SourceText& file, const char* from, con
 std::string attribute_cause(const char* position) {
     const char* end = position;
     while (is_ident_char(*end)) end++;
-    return "`" + std::string(position, end - position) + "' may need the prototype";
+    return backquoted(std::string_view(position, end - position)) + " may need the prototype";
 }
 
 bool refuse(EditedFile& file, const char* position, const char* what, const char* name,

@@ -20,6 +20,7 @@
 #include "support/record_arena.h"
 #include "support/temporary_files.h"
 #include "support/text.h"
+#include "support/work_place.h"
 
 namespace {
 
@@ -239,7 +240,11 @@ Outcome load_listing(Declarations& declarations, const char* source_name, const 
 
 void read_aux_info(Declarations& declarations, const char* source_name,
                    const CompileCommand* compile, bool keep, bool made) {
-    std::string aux_name = std::string(source_name) + aux_suffix;
+    // The library listing lies where it was installed; a source's may lie
+    // in the run's private place, where it cannot be kept.
+    std::string aux_name =
+        compile ? listing_name(source_name) : std::string(source_name) + aux_suffix;
+    if (compile && works_elsewhere(source_name)) keep = false;
     const char* aux = aux_name.c_str();
     // Once this call has made the listing it stays made: the listing is then
     // deleted after reading unless kept, and read without testing its

@@ -20,6 +20,7 @@
 #include "support/subprocess.h"
 #include "support/temporary_files.h"
 #include "support/text.h"
+#include "support/work_place.h"
 
 // The options that choose what the driver produces or how hard it works
 // would spoil or slow the listing run: -O..., -S..., -c..., -g..., and -o
@@ -159,6 +160,10 @@ CapturedRun run_syntax_check(const CompileCommand& command, const std::vector<st
     return finish_capturing_errors(child);
 }
 
+std::string listing_name(const char* source) {
+    return work_file_name(std::string(source) + aux_suffix);
+}
+
 std::vector<std::string> compile_arguments(const CompileCommand& command, const char* source) {
     std::vector<std::string> arguments = command.words;
     arguments.insert(arguments.end(), {"-aux-info", std::string(source) + aux_suffix, "-S", "-o",
@@ -259,7 +264,7 @@ static bool make_fresh_listing(ListingCompile& compile) {
 ListingCompile start_listing_compile(const CompileCommand& command, const char* source_name,
                                      bool capture) {
     ListingCompile compile;
-    compile.listing = std::string(source_name) + aux_suffix;
+    compile.listing = listing_name(source_name);
     compile.captured = capture;
     compile.source = given_name(command, source_name);
     compile.shown = shown_name(command, source_name);
@@ -283,6 +288,11 @@ ListingCompile start_listing_compile(const CompileCommand& command, const char* 
         compile.source_time = source_status.st_mtim;
     }
     std::vector<std::string> arguments = compile_arguments(command, compile.source.c_str());
+    // A listing made away from its source is named in full.
+    if (works_elsewhere(source_name)) {
+        auto option = std::find(arguments.rbegin(), arguments.rend(), "-aux-info");
+        *option.base() = compile.listing;
+    }
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -369,9 +379,9 @@ static bool listing_untouched(const ListingCompile& compile) {
 // started, so that the listing may not describe it.
 static bool source_changed(const ListingCompile& compile) {
     if (!compile.source_known) return false;
-    std::string source = compile.listing.substr(0, compile.listing.size() - strlen(aux_suffix));
+    // The name the driver was given: valid here, where it is relative.
     struct stat status;
-    return stat(source.c_str(), &status) != 0 || status.st_size != compile.source_size ||
+    return stat(compile.source.c_str(), &status) != 0 || status.st_size != compile.source_size ||
            status.st_mtim.tv_sec != compile.source_time.tv_sec ||
            status.st_mtim.tv_nsec != compile.source_time.tv_nsec;
 }

@@ -47,6 +47,11 @@ CapturingChild start_syntax_check(const CompileCommand& command,
 CapturedRun run_syntax_check(const CompileCommand& command, const std::vector<std::string>& extra,
                              const char* source);
 
+// The name of the listing of source (an absolute name): the name with
+// aux_suffix appended, beside the source unless its directory cannot be
+// written (see support/work_place.h).
+std::string listing_name(const char* source);
+
 // The driver's whole argument vector for one source, as the driver is given
 // it: the command's words, "-aux-info", the listing name, "-S", "-o",
 // "/dev/null", the source name.

@@ -42,9 +42,10 @@ bool is_c_file_name(const char* path) {
 
 // True when the file may be edited; says why not otherwise.
 bool may_edit(const char* path, const EditSettings& settings, const RecordConverter& converter) {
-    if (!in_listed_directory(settings.directories, path) || is_excluded(settings.excludes, path)) {
+    std::string refusal = selection_refusal(settings.directories, settings.excludes, path);
+    if (!refusal.empty()) {
         if (!(converter.silent_on_system_headers() && in_system_include_dir(path)))
-            info("`%s' not converted\n", shorten_name(path));
+            info("`%s' not converted: %s\n", shorten_name(path), refusal.c_str());
         return false;
     }
     if (!is_c_file_name(path)) {
@@ -69,18 +70,33 @@ std::string contents_path_of(const char* path) {
 
 // Hands the file's records, in line order, to the converter. A record whose
 // line is not in the text ends the walk: the listing no longer fits the file.
+// The messages of each record's conversions are one group: under -q a
+// refusal keeps the warnings that place it and give its reason.
 void convert_records(EditedFile& file, RecordConverter& converter) {
     bool seen_definition = false;
+    auto refuses = [&](auto&& convert) {
+        size_t refusals = file.refusals.size();
+        convert();
+        return file.refusals.size() > refusals;
+    };
     for (DeclRecord* record = file.records->decls; record; record = record->next_in_file) {
-        const char* line_start = nullptr;
-        if (!recovery_point(file, [&] { line_start = file.advance_to_line(record->line); })) return;
-        bool first_definition = record->is_definition && !seen_definition;
-        if (record->is_definition) seen_definition = true;
-        file.converting = record;
-        converter.convert_record(file, record, line_start, first_definition);
-        file.converting = nullptr;
+        bool fits = true;
+        as_message_group([&] {
+            return refuses([&] {
+                const char* line_start = nullptr;
+                fits =
+                    recovery_point(file, [&] { line_start = file.advance_to_line(record->line); });
+                if (!fits) return;
+                bool first_definition = record->is_definition && !seen_definition;
+                if (record->is_definition) seen_definition = true;
+                file.converting = record;
+                converter.convert_record(file, record, line_start, first_definition);
+                file.converting = nullptr;
+            });
+        });
+        if (!fits) return;
     }
-    converter.finish_file(file);
+    as_message_group([&] { return refuses([&] { converter.finish_file(file); }); });
 }
 
 // One file of the pass, from its conversion to its rewriting.
@@ -88,6 +104,10 @@ struct FileEdit {
     CheckedFile check;
     std::string contents;  // the file whose bytes are replaced (a link's target)
     struct stat status;    // as read
+    // What its conversion said, held back until the check has shown
+    // whether the file changes: only a file that does is announced.
+    HeldMessages messages;
+    EditTally tally;  // what its edits that stand change
 };
 
 // Reads and converts a file that needs it and may be converted; null when
@@ -98,10 +118,6 @@ std::unique_ptr<FileEdit> convert_file(SourceFile* records, const EditSettings& 
     const char* path = records->entry->key;
     if (!may_edit(path, settings, converter)) return nullptr;
     const char* shown = shorten_name(path);
-    // The diagnostic channel is unbuffered: this line is out at once.
-    bool telling = settings.nochange || settings.diff || settings.check;
-    note(telling ? "would convert file `%s'\n" : "converting file `%s'\n", shown);
-
     auto edit = std::make_unique<FileEdit>();
     edit->contents = contents_path_of(path);
     if (stat(edit->contents.c_str(), &edit->status) != 0) {
@@ -125,7 +141,11 @@ std::unique_ptr<FileEdit> convert_file(SourceFile* records, const EditSettings& 
         return nullptr;
     }
     edit->check.file = std::make_unique<EditedFile>(path, records, std::move(text));
-    scan_unseen_definitions(*edit->check.file);
+    // Its refusals are said by notes, which keep the group.
+    as_message_group([&] {
+        scan_unseen_definitions(*edit->check.file);
+        return false;
+    });
     convert_records(*edit->check.file, converter);
     return edit;
 }
@@ -220,20 +240,29 @@ EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSet
     }
     std::vector<std::unique_ptr<FileEdit>> edits;
     // A file whose editing reported an error may still hold its old text.
-    // The library's listing is read, never converted: the line leaves it out.
-    int converting = 0;
-    int shown = static_cast<int>(std::count_if(files.begin(), files.end(), [](SourceFile* file) {
-        return !is_syscalls_file(file);
-    }));
+    // The line names only the files the run converts: not the library's
+    // listing, which is read, nor a header the run leaves alone.
+    auto converts = [&](SourceFile* records) {
+        return !is_syscalls_file(records) && converter.needs_conversion(*records) &&
+               may_be_edited(settings.directories, settings.excludes, records->entry->key);
+    };
+    for (SourceFile* records : files)
+        if (converts(records)) expect_progress(shorten_name(records->entry->key));
     for (SourceFile* records : files) {
-        if (!is_syscalls_file(records))
-            show_progress("converting", ++converting, shown, shorten_name(records->entry->key));
+        if (converts(records)) show_progress("converting", shorten_name(records->entry->key));
         int errors_before = error_count();
+        start_holding();
         std::unique_ptr<FileEdit> edit = convert_file(records, settings, converter);
+        HeldMessages messages = end_holding();
         records->edit_failed = error_count() > errors_before;
         if (check && edit) check->converted(edit->check);
         if (check && !edit) check->not_converted(records->entry->key);
-        if (edit) edits.push_back(std::move(edit));
+        if (edit) {
+            edit->messages = std::move(messages);
+            edits.push_back(std::move(edit));
+        } else {
+            put_held(messages);
+        }
     }
     EditTally tally;
     // A prediction without the check may promise what the run refuses.
@@ -241,15 +270,29 @@ EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSet
     std::set<std::string> held;
     std::vector<CheckedFile*> checked;
     for (auto& edit : edits) checked.push_back(&edit->check);
+    // What the check says follows what the conversions said.
+    start_holding();
     tally.refused = hold_refused(checked, held, settings.made_void);
     if (check) tally.refused += check->check_edits(checked, held);
+    HeldMessages check_messages = end_holding();
     clear_progress();
     // The compiler's check broke down (its error is reported): what it did
     // not judge is not written, nor shown as a change.
     if (check_has_failed()) {
+        for (auto& edit : edits) put_held(edit->messages);
+        put_held(check_messages);
         note("the compiler's check failed; no file is written\n");
         return tally;
     }
+    bool telling = settings.nochange || settings.diff || settings.check;
+    for (auto& edit : edits) {
+        tally_file(*edit->check.file, edit->tally);
+        if (edit->tally.files > 0)
+            note(telling ? "would convert file `%s'\n" : "converting file `%s'\n",
+                 edit->check.file->shown_name);
+        put_held(edit->messages);
+    }
+    put_held(check_messages);
     // The counts of a file that is to be rewritten stand only once it is.
     std::vector<PendingWrite> writes;
     std::vector<EditTally> write_tallies;
@@ -258,8 +301,7 @@ EditTally edit_source_files(const std::vector<SourceFile*>& files, const EditSet
         for (const auto& w : edit->check.file->conversion_warnings)
             if (!held.count(w.function))
                 warning_at(edit->check.file->shown_name, w.line, "%s", w.text.c_str());
-        EditTally one;
-        tally_file(*edit->check.file, one);
+        const EditTally& one = edit->tally;
         int errors_before = error_count();
         std::optional<PendingWrite> write = finish_file(*edit, settings);
         if (error_count() > errors_before) edit->check.file->records->edit_failed = true;

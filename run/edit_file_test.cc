@@ -83,6 +83,7 @@ protected:
         open_diagnostics("prog");
         set_working_directory(strdup(dir_.c_str()));
         set_quiet(false);
+        set_quiet_option(false);
         settings_ = {false, false, {working_directory()}, {}};
         converter_ = &replace_old;
         seen.clear();
@@ -132,8 +133,10 @@ protected:
     std::vector<std::string> leftovers(const std::string& name) const {
         std::vector<std::string> found;
         fs::path file(path(name));
+        std::string hidden = ".";
+        hidden += file.filename().string();
         for (const auto& e : fs::directory_iterator(file.parent_path()))
-            if (e.path().filename().string().starts_with("." + file.filename().string()))
+            if (e.path().filename().string().starts_with(hidden))
                 found.push_back(e.path().string());
         return found;
     }
@@ -183,8 +186,8 @@ TEST_F(EditFile, UnchangedTextIsNotRewritten) {
     ASSERT_EQ(chmod(path("same.c").c_str(), 0640), 0);
     struct stat before, after;
     ASSERT_EQ(stat(path("same.c").c_str(), &before), 0);
+    // Nothing changes: the file is not announced, its refusal is said.
     EXPECT_EQ(edit(entry),
-              "prog: converting file `same.c'\n"
               "same.c:1: warning: source too confusing\n"
               "prog: definition of function `fn2' not converted\n");
     ASSERT_EQ(stat(path("same.c").c_str(), &after), 0);
@@ -240,7 +243,7 @@ TEST_F(EditFile, SaveCopyRules) {
     // -q keeps back the warning about a save copy of the same text, but
     // not the one that says where a text went.
     write_all(path("q.h.sav"), "old\n");
-    set_quiet(true);
+    set_quiet_option(true);
     entry = source("q.h", "old\n", {1});
     EXPECT_EQ(edit(entry), "prog: converting file `q.h'\n");
     EXPECT_EQ(read_all(path("q.h")), "new\n");
@@ -252,7 +255,7 @@ TEST_F(EditFile, SaveCopyRules) {
               kept_warning("r.h", "r.h.sav", "r.h.sav.~1~"));
     EXPECT_EQ(read_all(path("r.h.sav.~1~")), "old\n");
 
-    set_quiet(false);
+    set_quiet_option(false);
     settings_.nosave = true;
     entry = source("c.c", "old\n", {1});
     EXPECT_EQ(edit(entry), "prog: converting file `c.c'\n");
@@ -262,16 +265,16 @@ TEST_F(EditFile, SaveCopyRules) {
 
 TEST_F(EditFile, NoChangeOnlyTells) {
     settings_.nochange = true;
-    NameEntry* entry = source("n.c", "old!\n", {1});
+    NameEntry* entry = source("n.c", "old\nold!\n", {1, 2});
     struct stat before, after;
     ASSERT_EQ(stat(path("n.c").c_str(), &before), 0);
     EXPECT_EQ(edit(entry),
               "prog: would convert file `n.c'\n"
-              "n.c:1: warning: source too confusing\n"
-              "prog: test conversion of `fn1' not converted\n");
+              "n.c:2: warning: source too confusing\n"
+              "prog: test conversion of `fn2' not converted\n");
     ASSERT_EQ(stat(path("n.c").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(read_all(path("n.c")), "old!\n");
+    EXPECT_EQ(read_all(path("n.c")), "old\nold!\n");
     EXPECT_FALSE(fs::exists(path("n.sav")));
 }
 
@@ -280,12 +283,15 @@ TEST_F(EditFile, FilesThatMayNotBeConverted) {
     NameEntry* outside = source("sub/o.c", "old\n", {1});
     NameEntry* excluded = source("skip.c", "old\n", {1});
     NameEntry* nothing = source("p.c", "old\n", {});
-    EXPECT_EQ(edit(outside), "prog: `sub/o.c' not converted\n");
-    EXPECT_EQ(edit(excluded), "prog: `skip.c' not converted\n");
+    // Each says why, and what would include it.
+    EXPECT_EQ(edit(outside),
+              "prog: `sub/o.c' not converted: outside the directories of the run; -d sub would "
+              "include it\n");
+    EXPECT_EQ(edit(excluded), "prog: `skip.c' not converted: excluded by -x skip.c\n");
     EXPECT_EQ(edit(nothing), "");
-    set_quiet(true);
+    set_quiet_option(true);
     EXPECT_EQ(edit(outside), "");
-    set_quiet(false);
+    set_quiet_option(false);
     EXPECT_EQ(read_all(path("sub/o.c")), "old\n");
     EXPECT_EQ(read_all(path("skip.c")), "old\n");
 
@@ -305,22 +311,21 @@ TEST_F(EditFile, FilesThatMayNotBeConverted) {
     EXPECT_EQ(edit(system->entry), "");
     converter_ = &ansify;
     r->is_prototyped = false;
-    EXPECT_EQ(edit(system->entry), "prog: `" + header + "' not converted\n");
+    EXPECT_EQ(edit(system->entry), "prog: `" + header +
+                                       "' not converted: outside the directories of the run; "
+                                       "-d " + system_include_dirs[0] + " would include it\n");
 }
 
 TEST_F(EditFile, UnreadableFilesStayAsTheyAre) {
     NameEntry* missing = source("gone.c", "", {1});
     ASSERT_EQ(unlink(path("gone.c").c_str()), 0);
     EXPECT_EQ(edit(missing),
-              "prog: converting file `gone.c'\n"
               "prog: can't get status for file `gone.c': No such file or directory\n");
 
     // A directory has a status, but is no file to convert.
     ASSERT_TRUE(fs::create_directory(path("dir.c")));
     NameEntry* directory = records("dir.c", {1});
-    EXPECT_EQ(edit(directory),
-              "prog: converting file `dir.c'\n"
-              "prog: `dir.c' is not a regular file; not converted\n");
+    EXPECT_EQ(edit(directory), "prog: `dir.c' is not a regular file; not converted\n");
     EXPECT_TRUE(fs::is_directory(path("dir.c")));
 }
 
@@ -340,9 +345,7 @@ TEST_F(EditFile, LinksStayLinksAndOtherFilesAreLeftAlone) {
     // A FIFO is refused before anything reads it.
     ASSERT_EQ(mkfifo(path("f.c").c_str(), 0644), 0);
     NameEntry* fifo = records("f.c", {1});
-    EXPECT_EQ(edit(fifo),
-              "prog: converting file `f.c'\n"
-              "prog: `f.c' is not a regular file; not converted\n");
+    EXPECT_EQ(edit(fifo), "prog: `f.c' is not a regular file; not converted\n");
 
     // A grammar that "#line" directives name is never edited.
     NameEntry* grammar = source("gram.y", "old\n", {1});
@@ -389,9 +392,7 @@ TEST_F(EditFile, RecordBeyondTheTextEndsTheWalk) {
 
 TEST_F(EditFile, EmptyFile) {
     NameEntry* entry = source("empty.c", "", {1});
-    EXPECT_EQ(edit(entry),
-              "prog: converting file `empty.c'\n"
-              "empty.c:1: warning: source too confusing\n");
+    EXPECT_EQ(edit(entry), "empty.c:1: warning: source too confusing\n");
     EXPECT_EQ(read_all(path("empty.c")), "");
     // Nothing changed: not rewritten, nothing saved.
     EXPECT_FALSE(fs::exists(path("empty.sav")));

@@ -56,7 +56,7 @@ struct ListingPass {
 // is missing, empty, or older than the source. A listing older than a
 // header it names is found out only by reading it, and made again then.
 bool listing_is_due(const char* source) {
-    std::string aux = std::string(source) + aux_suffix;
+    std::string aux = listing_name(source);
     struct stat aux_status, source_status;
     if (stat(aux.c_str(), &aux_status) != 0) return errno == ENOENT;
     if (aux_status.st_size == 0) return true;
@@ -148,9 +148,10 @@ void read_input_listings(Run& run, const CompilationDatabase* database, Program&
     pass.window = 4 * pass.jobs;
     pass.inputs = listing_inputs(run, database);
     size_t total = pass.inputs.size();
+    for (const InputListing& input : pass.inputs) expect_progress(shorten_name(input.source));
     for (size_t reading = 0; reading < total; reading++) {
         InputListing& input = pass.inputs[reading];
-        show_progress("listing", reading + 1, total, shorten_name(input.source));
+        show_progress("listing", shorten_name(input.source));
         start_compiles(pass, reading);
         bool made = false;
         if (input.started) {
@@ -177,7 +178,7 @@ void refuse_irregular_listings(Options& options) {
                   shorten_name(name));
             return true;
         }
-        std::string aux = std::string(name) + aux_suffix;
+        std::string aux = listing_name(name);
         struct stat status;
         if (lstat(aux.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return false;
         error("aux info file `%s' is not a regular file; `%s' not converted\n",

@@ -231,6 +231,11 @@ Options read_command_line(Program& program, int argc, char** argv) {
         }
     }
     if (!all_c) usage(program);
+    // Nothing to convert and nothing asked for: the user learns how the
+    // program is used. A database names the files itself, and -v alone
+    // asks for the version.
+    if (options.input_files.empty() && !options.compile_commands && !options.version)
+        usage(program);
     if (!options.compiler_given) options.compiler_name = default_compiler_name(options.compiler_name);
     return options;
 }
@@ -265,7 +270,7 @@ int run_program(Program& program, int argc, char** argv) {
     refuse_irregular_operands(run.options);
     program.options = &run.options;
     run.declarations.fill_tail = program.fill_record_tail;
-    set_quiet(run.options.quiet);
+    set_quiet_option(run.options.quiet);
     run.compile = build_compile_command(run.options.compiler_name, run.options.compiler_options);
     if (run.options.version) note("%s\n", version_text);
 

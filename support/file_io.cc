@@ -86,7 +86,8 @@ int open_regular_file(const char* path, bool links_refused, int* fd, struct stat
 }
 
 int read_whole_file(const char* path, std::string* content) {
-    int fd;
+    // Set on success only; g++ 12 at -O3 cannot see that.
+    int fd = -1;
     struct stat status;
     if (int failure = open_regular_file(path, false, &fd, &status)) return failure;
     int error = read_to_end(fd, content);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 
 #include "support/file_io.h"
 
@@ -15,6 +16,10 @@ namespace {
 struct ProgressLine {
     bool enabled = false;
     bool standing = false;
+    // The files of the run by the names the line gives them, with whether
+    // the line has named them yet.
+    std::unordered_map<std::string, bool> named;
+    size_t reached = 0;  // those it has named
 };
 
 ProgressLine line;
@@ -37,16 +42,32 @@ void open_progress(bool enabled) { line.enabled = enabled && isatty(STDERR_FILEN
 
 bool progress_shown() { return line.enabled; }
 
-void show_progress(const char* phase, int done, int total, const char* name) {
+void expect_progress(const char* name) {
+    if (line.enabled) line.named.try_emplace(name, false);
+}
+
+void show_progress(const char* phase, const char* name) {
     if (!line.enabled) return;
-    std::string text = "[" + std::to_string(done) + "/" + std::to_string(total) + "] " + phase +
-                       " " + name;
+    bool& reached = line.named[name];
+    if (!reached) line.reached++;
+    reached = true;
+    std::string text = "[";
+    text += std::to_string(line.reached);
+    text += '/';
+    text += std::to_string(line.named.size());
+    text += "] ";
+    text += phase;
+    text += ' ';
+    text += name;
     // A line longer than the terminal would wrap, and the carriage return
     // would then rewrite only its last part.
     size_t width = terminal_width() - 1;
     if (text.size() > width) text.resize(width);
     // Carriage return, the text, then erase the rest of the old line.
-    put("\r" + text + "\x1b[K");
+    std::string rewrite = "\r";
+    rewrite += text;
+    rewrite += "\x1b[K";
+    put(rewrite);
     line.standing = true;
 }
 

@@ -60,6 +60,29 @@ IncludedHeader included_header(std::string_view line) {
     return {directive.rest.substr(1, close - 1), open == '"'};
 }
 
+std::string backquoted(std::string_view name) {
+    std::string quoted = "`";
+    quoted += name;
+    quoted += '\'';
+    return quoted;
+}
+
+std::string single_blank_after_commas(std::string_view text) {
+    std::string single;
+    single.reserve(text.size());
+    for (size_t at = 0; at < text.size(); at++) {
+        single += text[at];
+        if (text[at] != ',') continue;
+        size_t blanks = 0;
+        while (at + 1 + blanks < text.size() && text[at + 1 + blanks] == ' ') blanks++;
+        if (blanks > 1) {
+            single += ' ';
+            at += blanks;
+        }
+    }
+    return single;
+}
+
 std::string plain_quotes(std::string text) {
     std::string plain;
     plain.reserve(text.size());

@@ -83,6 +83,15 @@ std::string_view line_of_text(std::string_view text, int line);
 // made the plain ones of the programs' messages.
 std::string plain_quotes(std::string text);
 
+// name between a backquote and an apostrophe, as messages quote names:
+// "`name'".
+std::string backquoted(std::string_view name);
+
+// text with the two blanks the compiler writes after each comma of the
+// parameter list of a type it quotes ("double (*)(double,  double)") made
+// one, as everywhere else in the programs' messages.
+std::string single_blank_after_commas(std::string_view text);
+
 // A preprocessing directive line, "#define N 1" or "  #  include <x.h>".
 struct Directive {
     std::string_view name;  // "define", "include"; empty when the line holds none

@@ -107,3 +107,23 @@ TEST(Text, PlainQuotes) {
               "passing argument 1 of 'apply' from");
     EXPECT_EQ(plain_quotes("no quotes \xE2\x80\x94 here"), "no quotes \xE2\x80\x94 here");
 }
+
+TEST(Text, SingleBlankAfterCommas) {
+    const struct {
+        const char* text;
+        const char* single;
+    } cases[] = {
+        {"'double (*)(double,  double)'", "'double (*)(double, double)'"},
+        {"(int,   char *,  long)", "(int, char *, long)"},
+        {"a, b", "a, b"},
+        {"a,b", "a,b"},
+        {"ends with a comma,  ", "ends with a comma, "},
+        {"two  blanks  elsewhere stay", "two  blanks  elsewhere stay"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(single_blank_after_commas(c.text), c.single) << c.text;
+}
+
+TEST(Text, Backquoted) {
+    EXPECT_EQ(backquoted("name"), "`name'");
+    EXPECT_EQ(backquoted(""), "`'");
+}

@@ -117,19 +117,20 @@ TEST(Ansify, RefusalsLeaveTheTextAsItWas) {
     run_cases({
         {"va_alist", {varargs, varargs_listing}, "ansify --listing-types -N -B lib -p fakecdrv v.c",
          "ansify: compiling `v.c'\n"
-         "ansify: converting file `v.c'\n"
          "v.c:1: warning: varargs function declaration not converted\n"
          "v.c:2: warning: definition of varargs not converted\n"
          "ansify: 0 files converted: 0 definitions, 0 declarations, 0 inserted; 1 refused\n",
          {varargs}},
+        // Nothing changes: -q keeps only the refusals, each at its place.
         {"va_alist, -q", {varargs, varargs_listing}, "ansify --listing-types -q -N -B lib -p fakecdrv v.c",
-         "ansify: converting file `v.c'\n", {varargs}},
+         "v.c:1: warning: varargs function declaration not converted\n"
+         "v.c:2: warning: definition of varargs not converted\n",
+         {varargs}},
         // The name is a macro of the file that makes the listed one.
         {"a macro-made name, -q", {macro, macro_listing}, "ansify --listing-types -q -N -B lib -p fakecdrv m.c",
          "ansify: converting file `m.c'\n", {{"m.c", "#define NAME m\nint NAME(int a)\n{\n}\n"}}},
         {"a macro-made name that makes another", {other_macro, macro_listing},
          "ansify --listing-types -q -N -B lib -p fakecdrv m.c",
-         "ansify: converting file `m.c'\n"
          "m.c:2: warning: found `NAME' but expected `m'\n"
          "ansify: definition of function `m' not converted\n",
          {other_macro}},

@@ -224,6 +224,35 @@ TEST(Cdrv, RunsTheNamedCompilerAndReportsItsEnd) {
               "directory\n");
 }
 
+// --help and --version describe cdrv itself on standard output; the
+// compiler, which would print its own, is not run.
+TEST(Cdrv, DescribesItself) {
+    Sandbox sandbox;
+    sandbox.write("compiler", "#!/bin/sh\necho ran > ran\n");
+    const struct {
+        const char* command;
+        std::vector<std::string> words;  // each must be in the output
+    } cases[] = {
+        {"cdrv --help",
+         {"usage: cdrv ", "-aux-info <listing>", "ansify and knrify", "CDRV_CC ", "CDRV_RULES ",
+          "CDRV_PROBE_FILE ", "TMPDIR ", "CDRV_EXEC_PREFIX ", "Exit status:"}},
+        {"cdrv -c --help x.c", {"usage: cdrv ", "CDRV_CC "}},
+        {"cdrv --version", {"cdrv 3.0.2 (runs the C compiler `./compiler')\n"}},
+    };
+    for (const auto& c : cases) {
+        RunResult result =
+            sandbox.run(std::string("chmod +x compiler && CDRV_CC=./compiler ") + c.command);
+        EXPECT_EQ(result.status, 0) << c.command;
+        EXPECT_EQ(result.errors, "") << c.command;
+        for (const std::string& word : c.words)
+            EXPECT_NE(result.output.find(word), std::string::npos) << c.command << ": " << word;
+        EXPECT_FALSE(sandbox.exists("ran")) << c.command;
+    }
+    // The version is one line.
+    RunResult version = sandbox.run("env -u CDRV_CC cdrv --version");
+    EXPECT_EQ(version.output, "cdrv 3.0.2 (runs the C compiler `cc')\n");
+}
+
 // The sources whose listings are compared: the shipped examples and the
 // library-prototype source made at build time.
 std::vector<fs::path> sample_sources() {

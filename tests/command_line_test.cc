@@ -23,8 +23,10 @@ const char knrify_usage[] = "knrify: usage 'knrify [ -VqnkN ] [ -i <istring> ]" 
 void run_cases(const std::vector<CommandCase>& cases) {
     for (const CommandCase& c : cases) {
         Sandbox sandbox;
-        // knrify with no operands has nothing to do; ansify warns about the
-        // library listing, which -B points at an empty directory here.
+        // Without operands a program prints its usage line, unless -v asks
+        // for the version: ansify then warns about the library listing,
+        // which -B points at an empty directory here. A usage line with no
+        // parser message before it shows that every option was taken.
         RunResult result = sandbox.run(c.command);
         EXPECT_EQ(result.status, c.status) << c.command;
         EXPECT_EQ(result.errors, c.errors) << c.command;
@@ -34,13 +36,13 @@ void run_cases(const std::vector<CommandCase>& cases) {
 TEST(CommandLine, KnrifyOptions) {
     std::string usage = knrify_usage;
     run_cases({
-        {"knrify", 0, ""},
-        {"knrify -q -k -N -n -c '-O2 -DX' -p cc -d sub -x a.c -i '  '", 0, ""},
+        {"knrify", 33, usage},
+        {"knrify -q -k -N -n -c '-O2 -DX' -p cc -d sub -x a.c -i '  '", 33, usage},
         {"knrify -v", 0, "knrify: 3.0.2\n"},
         {"knrify --version --quiet --silent --keep --nosave --nochange", 0, "knrify: 3.0.2\n"},
-        {"knrify --indent=x --compiler-options -g --file_name=cc2 --directory d --exclude e", 0,
-         ""},
-        {"knrify --fi cc2 --ind x --nos", 0, ""},
+        {"knrify --indent=x --compiler-options -g --file_name=cc2 --directory d --exclude e", 33,
+         usage},
+        {"knrify --fi cc2 --ind x --nos", 33, usage},
         {"knrify -B x", 33, "knrify: invalid option -- 'B'\n" + usage},
         {"knrify -C", 33, "knrify: invalid option -- 'C'\n" + usage},
         {"knrify -f", 33, "knrify: invalid option -- 'f'\n" + usage},
@@ -57,9 +59,10 @@ TEST(CommandLine, AnsifyOptions) {
     std::string usage = ansify_usage;
     std::string missing = "ansify: warning: missing SYSCALLS file `/nowhere/SYSCALLS.cX'\n";
     run_cases({
-        {"ansify -B /nowhere -lgC -qkNn", 0, missing},
+        {"ansify -B /nowhere -lgC -qkNn", 33, usage},
+        {"ansify", 33, usage},
         {"ansify -B/nowhere --local --global --c++ -V", 0, "ansify: 3.0.2\n" + missing},
-        {"ansify --syscalls-dir=/nowhere/", 0, missing},
+        {"ansify -v --syscalls-dir=/nowhere/", 0, "ansify: 3.0.2\n" + missing},
         {"ansify -i x", 33, "ansify: invalid option -- 'i'\n" + usage},
         {"ansify --indent x", 33, "ansify: unrecognized option '--indent'\n" + usage},
         {"ansify --force", 33, "ansify: unrecognized option '--force'\n" + usage},

@@ -52,7 +52,9 @@ const File a_c_converted = {"a.c", converted};
 
 const std::string compiling = "knrify: compiling `a.c'\n";
 const std::string converting = "knrify: converting file `a.c'\n";
-const std::string outside = "knrify: `sub/b.h' not converted\n";
+const std::string outside =
+    "knrify: `sub/b.h' not converted: outside the directories of the run; -d sub would include "
+    "it\n";
 const std::string summary =
     "knrify: 1 file converted: 1 definition, 0 declarations, 0 inserted; 0 refused\n";
 
@@ -102,7 +104,8 @@ TEST(Edit, SaveCopiesAndOptions) {
          {a_c_converted, {"sub/b.h", "int g();\n"}, {"a.sav", source}, {"sub/b.h.sav", header}},
          {}, true},
         {"-x excludes a file", {a_c, a_listing, b_h}, "knrify -x a.c -p fakecdrv a.c",
-         compiling + outside + "knrify: `a.c' not converted\n", "", {a_c}, {"a.sav"}, true},
+         compiling + outside + "knrify: `a.c' not converted: excluded by -x a.c\n", "", {a_c},
+         {"a.sav"}, true},
         {"the mode is kept", {a_c, a_listing, b_h},
          "chmod 640 a.c && knrify -p fakecdrv a.c && stat -c %a a.c a.sav",
          compiling + outside + converting + summary, "640\n640\n", {a_c_converted}, {}, true},

@@ -63,6 +63,8 @@ TEST(Knrify, ConvertsWhatItCanAndSaysWhatItLeaves) {
     const std::string mismatch =
         "c.c:4: warning: definition of function `thrice' not converted: "
         "found `NAME' where its name should stand\n";
+    const std::string refusals = "c.c:1: warning: declaration of stdarg not converted\n" +
+                                 mismatch + "c.c:11: warning: definition of stdarg not converted\n";
     struct Case {
         const char* title;
         std::string command;
@@ -76,12 +78,13 @@ TEST(Knrify, ConvertsWhatItCanAndSaysWhatItLeaves) {
              mismatch + "c.c:11: warning: definition of stdarg not converted\n" +
              "knrify: 1 file converted: 1 definition, 1 declaration, 0 inserted; 2 refused\n",
          converted("     ")},
-        {"-q keeps only the refusal", "knrify -q -p fakecdrv c.c",
-         "knrify: converting file `c.c'\n" + mismatch, converted("     ")},
+        // Each refusal with its place and reason; nothing of what succeeded.
+        {"-q keeps only the refusals", "knrify -q -p fakecdrv c.c",
+         "knrify: converting file `c.c'\n" + refusals, converted("     ")},
         {"-i with a tab", "knrify -i \"$(printf '\\t')\" -q -p fakecdrv c.c",
-         "knrify: converting file `c.c'\n" + mismatch, converted("\t")},
+         "knrify: converting file `c.c'\n" + refusals, converted("\t")},
         {"-n changes nothing", "knrify -n -q -p fakecdrv c.c",
-         "knrify: would convert file `c.c'\n" + mismatch, source},
+         "knrify: would convert file `c.c'\n" + refusals, source},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -116,7 +119,6 @@ TEST(Knrify, CallOnTheListedLineKeepsItsArguments) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.errors,
               "knrify: compiling `k.c'\n"
-              "knrify: converting file `k.c'\n"
               "k.c:4: warning: declaration of function `f' not converted: what follows `f' "
               "there is not its parameter list as the compiler saw it (a call, or a type made "
               "by a macro)\n"

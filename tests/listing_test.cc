@@ -262,7 +262,7 @@ TEST(Listings, ABrokenListingIsMadeAnewOrEndsTheRunBeforeAnythingIsEdited) {
          {a, b, h,
           {"a.c.listing", std::string(header) + "/* h.h:3:NC */ extern int g (int);\n", 0},
           {"b.c.listing", std::string(header) + "/* h.h:3:NC */ extern int g (int);\n", 0}},
-         "knrify -q -p fakecdrv -j1 a.c b.c", 0, "knrify: converting file `h.h'\n",
+         "knrify -q -p fakecdrv -j1 a.c b.c", 0, "",
          compile_a + "-aux-info b.cX -S -o /dev/null b.c\n", {}, {}},
     });
 }
@@ -283,18 +283,24 @@ TEST(Listings, AnsifyReadsTheLibraryListingLastAndKeepsIt) {
          "ansify -q -B lib -p fakecdrv a.c", 33,
          "\nansify: fatal error: aux info file `lib/SYSCALLS.cX' corrupted at line 2\n",
          compile_a, {}, {}},
+        // Without operands -v alone has the program run on: the library
+        // listing is still read.
         {"missing under the environment's prefix", {},
-         "CDRV_EXEC_PREFIX=/opt/cdrv/ ansify", 0,
+         "CDRV_EXEC_PREFIX=/opt/cdrv/ ansify -v", 0,
+         "ansify: 3.0.2\n"
          "ansify: warning: missing SYSCALLS file `/opt/cdrv/dpmix/3.02/SYSCALLS.cX'\n", "", {},
          {}},
-        {"found beside the built program", {}, "unset CDRV_EXEC_PREFIX; ansify", 0, "", "", {},
-         {}},
+        {"found beside the built program", {}, "unset CDRV_EXEC_PREFIX; ansify -v", 0,
+         "ansify: 3.0.2\n", "", {}, {}},
         {"missing beside a program copied elsewhere", {},
-         "unset CDRV_EXEC_PREFIX; mkdir bin && cp \"$(command -v ansify)\" bin/ && bin/ansify", 0,
+         "unset CDRV_EXEC_PREFIX; mkdir bin && cp \"$(command -v ansify)\" bin/ && bin/ansify -v",
+         0,
+         "ansify: 3.0.2\n"
          "ansify: warning: missing SYSCALLS file `{dir}/lib/cdrv-lib/dpmix/3.02/SYSCALLS.cX'\n",
          "", {}, {}},
-        {"-B wins over the environment", {library}, "CDRV_EXEC_PREFIX=/opt/cdrv/ ansify -B lib/",
-         0, "", "", {"lib/SYSCALLS.cX"}, {}},
+        {"-B wins over the environment", {library},
+         "CDRV_EXEC_PREFIX=/opt/cdrv/ ansify -v -B lib/", 0, "ansify: 3.0.2\n", "",
+         {"lib/SYSCALLS.cX"}, {}},
     });
 }
 

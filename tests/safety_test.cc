@@ -49,8 +49,9 @@ TEST(Safety, FIFOsAreRefusedWithoutWaiting) {
         {"header whose definition a declaration takes", "ansify -q -p fakecdrv a.c", "h.h", 33,
          "ansify: error reading input file `h.h': not a regular file\n", "a.c"},
         {"header to convert", "knrify -q -p fakecdrv a.c", "h.h", 33,
-         "knrify: converting file `a.c'\nknrify: converting file `h.h'\n"
-         "knrify: `h.h' is not a regular file; not converted\n",
+         // h.h is refused as it is read; a.c is announced once its
+         // conversion stands.
+         "knrify: `h.h' is not a regular file; not converted\nknrify: converting file `a.c'\n",
          "a.sav"},
         {"save name", "ansify -q -p fakecdrv a.c", "a.sav", 0,
          "ansify: converting file `a.c'\nansify: converting file `h.h'\n"

@@ -2,6 +2,7 @@
 // anywhere, files named in other directories, quiet runs, compilers that
 // cannot write listings, and compiler options with quotes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <regex>
 #include <string>
@@ -74,8 +75,8 @@ TEST(Install, TheInstalledProgramsFindTheirDriverAndLibraryListing) {
     result = sandbox.run(bare("sh -c 'cd work && ../prefix/bin/ansify -q -p cdrv c.c'"));
     EXPECT_EQ(result.status, 33);
     EXPECT_NE(result.errors.find("cannot exec `cdrv'"), std::string::npos) << result.errors;
-    result = sandbox.run(bare("CDRV_EXEC_PREFIX=/nowhere/ prefix/bin/ansify"));
-    EXPECT_EQ(result.errors, "ansify: warning: missing SYSCALLS file "
+    result = sandbox.run(bare("CDRV_EXEC_PREFIX=/nowhere/ prefix/bin/ansify -v"));
+    EXPECT_EQ(result.errors, "ansify: 3.0.2\nansify: warning: missing SYSCALLS file "
                              "`/nowhere/dpmix/3.02/SYSCALLS.cX'\n");
 }
 
@@ -260,6 +261,65 @@ TEST(Check, NamesWhatIsLeftToConvertAndFailsUntilNothingIs) {
     EXPECT_EQ(result.status, 33) << result.errors;
 }
 
+// -n, --diff and --check in a directory the user cannot write (a read-only
+// checkout in CI): the listings and the check's copies go to a private
+// directory of the run, the copies still find the headers beside their
+// file, and nothing is left behind, there or in TMPDIR.
+TEST(Check, WorksInADirectoryTheUserCannotWrite) {
+    Sandbox sandbox;
+    const char header[] = "typedef int count;\nint twice();\n";
+    const char source[] =
+        "#include \"a.h\"\n"
+        "int\n"
+        "twice(n)\n"
+        "    count n;\n"
+        "{\n"
+        "    return 2 * n;\n"
+        "}\n";
+    sandbox.write("ro/a.h", header);
+    sandbox.write("ro/a.c", source);
+    sandbox.write("tmp/.keep", "");
+    // Root may write anywhere: the programs then run as nobody, for whom
+    // the sandbox (root's, mode 0755) and ro/ are read-only.
+    std::string user;
+    if (geteuid() == 0) {
+        if (sandbox.run("command -v setpriv").status != 0)
+            GTEST_SKIP() << "running as root without setpriv to run the programs as another user";
+        user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    ASSERT_EQ(sandbox.run("chmod 755 . && chmod 1777 tmp && rm tmp/.keep && chmod 555 ro")
+                  .status,
+              0);
+    std::string in_ro = "cd ro && TMPDIR=\"$PWD/../tmp\" " + user;
+
+    RunResult check = sandbox.run(in_ro + "ansify --check -q -g a.c");
+    EXPECT_EQ(check.status, 1) << check.errors;
+    EXPECT_EQ(check.errors,
+              "ansify: would convert file `a.c'\n"
+              "ansify: would convert file `a.h'\n"
+              "a.c:3: warning: definition of function `twice' would be converted\n"
+              "a.h:2: warning: declaration of function `twice' would be converted\n");
+
+    RunResult nochange = sandbox.run(in_ro + "ansify -n a.c");
+    EXPECT_EQ(nochange.status, 0) << nochange.errors;
+    EXPECT_NE(nochange.errors.find("ansify: 2 files would be converted: 1 definition, 1 "
+                                   "declaration, 0 inserted; 0 refused\n"),
+              std::string::npos)
+        << nochange.errors;
+
+    RunResult diff = sandbox.run(in_ro + "ansify --diff -q a.c");
+    EXPECT_EQ(diff.status, 0) << diff.errors;
+    EXPECT_EQ(diff.errors, "ansify: would convert file `a.c'\nansify: would convert file `a.h'\n");
+    EXPECT_NE(diff.output.find("+twice(count n)\n"), std::string::npos) << diff.output;
+    EXPECT_NE(diff.output.find("+int twice(count n);\n"), std::string::npos) << diff.output;
+
+    EXPECT_EQ(sandbox.read("ro/a.c"), source);
+    EXPECT_EQ(sandbox.read("ro/a.h"), header);
+    EXPECT_EQ(sandbox.run("ls -A ro").output, "a.c\na.h\n");
+    EXPECT_EQ(sandbox.run("ls -A tmp").output, "");
+    sandbox.run("chmod 755 ro");
+}
+
 // Definitions whose parameter lists a header's macros make (to nothing,
 // or to a parameter of their own) are refused once each, at their line,
 // naming the macro, and nothing further away is taken for them.
@@ -298,7 +358,6 @@ TEST(MacroMadeParameters, AreRefusedAtTheDefinitionNamingTheMacro) {
         EXPECT_EQ(result.status, 0) << result.errors;
         EXPECT_EQ(result.errors,
                   "ansify: compiling `a.c'\n"
-                  "ansify: converting file `a.c'\n"
                   "a.c:2: warning: `__G__' in the parameter list of `usage' is a macro\n"
                   "a.c:8: warning: `__G__' in the parameter list of `testp' is a macro\n"
                   "ansify: 0 files converted: 0 definitions, 0 declarations, 0 inserted; "

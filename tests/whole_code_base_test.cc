@@ -4,6 +4,8 @@
 // a terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -271,10 +273,12 @@ TEST(Progress, EveryPhaseIsShownByName) {
                   "/* compiled from: . */\n"
                   "/* b.c:2:OF */ extern int g (int x); /* (x) int x; */\n");
     const std::string command = "cp b.orig b.c; rm -f a.cX b.cX; ansify -N -B lib -p fakecdrv a.c b.c";
+    // The count goes on from phase to phase: b.c was reached while listing.
+    // The file is announced once the check has kept its conversion.
     EXPECT_EQ(run_on_terminal(sandbox, command).output,
               "\r[1/2] listing a.c\x1b[K\r[2/2] listing b.c\x1b[K\r\x1b[K"
-              "\r[1/1] converting b.c\x1b[K\r\x1b[Kansify: converting file `b.c'\r\n"
-              "\r[1/1] checking b.c\x1b[K\r\x1b[K"
+              "\r[2/2] converting b.c\x1b[K\r[2/2] checking b.c\x1b[K\r\x1b[K"
+              "ansify: converting file `b.c'\r\n"
               "ansify: 1 file converted: 1 definition, 0 declarations, 0 inserted; 0 refused\r\n");
     EXPECT_EQ(sandbox.read("b.c"), "int\ng(int x)\n{\n    return x;\n}\n");
 }
@@ -290,10 +294,39 @@ TEST(Progress, TheProbesShowTheirPhase) {
     std::string output =
         run_on_terminal(sandbox, "CDRV_EXEC_PREFIX=" BINARY_DIR "/lib/cdrv-lib/ ansify -N a.c b.c")
             .output;
-    EXPECT_NE(output.find("\r[1/1] probing a.c\x1b[K"), std::string::npos) << output;
+    EXPECT_NE(output.find("\r[2/2] probing a.c\x1b[K"), std::string::npos) << output;
     // The library's listing is read, not converted.
-    EXPECT_NE(output.find("\r[1/1] converting a.c\x1b[K"), std::string::npos) << output;
+    EXPECT_NE(output.find("\r[2/2] converting a.c\x1b[K"), std::string::npos) << output;
     EXPECT_NE(sandbox.read("a.c").find("void add(int x)"), std::string::npos);
+}
+
+// The line counts the files of the run, each once: not the system's
+// headers that knrify reads prototypes from and leaves alone, and never
+// going back when a new phase starts.
+TEST(Progress, CountsTheFilesOfTheRunOnce) {
+    Sandbox sandbox;
+    sandbox.write("a.c", "#include <stdio.h>\nint f(int a)\n{\n    return printf(\"%d\", a);\n}\n");
+    sandbox.write("b.c", "int g(int b)\n{\n    return b;\n}\n");
+    std::string output = run_on_terminal(sandbox, "knrify -N a.c b.c").output;
+    std::vector<std::string> phases;
+    int last_reached = 0;
+    for (size_t at = output.find("\r["); at != std::string::npos; at = output.find("\r[", at + 1)) {
+        size_t end = output.find("\x1b[K", at);
+        ASSERT_NE(end, std::string::npos) << output;
+        std::string shown = output.substr(at + 1, end - at - 1);
+        int reached = 0, total = 0;
+        char phase[32], name[256];
+        ASSERT_EQ(sscanf(shown.c_str(), "[%d/%d] %31s %255s", &reached, &total, phase, name), 4)
+            << shown;
+        EXPECT_EQ(total, 2) << shown;
+        EXPECT_GE(reached, last_reached) << shown;
+        EXPECT_TRUE(std::string(name) == "a.c" || std::string(name) == "b.c") << shown;
+        last_reached = reached;
+        phases.push_back(phase);
+    }
+    EXPECT_EQ(last_reached, 2) << output;
+    EXPECT_NE(std::find(phases.begin(), phases.end(), "converting"), phases.end()) << output;
+    EXPECT_NE(sandbox.read("a.c").find("int f(a)\n"), std::string::npos);
 }
 
 }  // namespace

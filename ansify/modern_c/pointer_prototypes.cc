@@ -170,9 +170,10 @@ void add_pointer_uses(const TypedFunctions& typed, const PointerRun& run, size_t
             if (message.find("expected ") < tag) uses.lines[index].insert({last_file, last_line});
             return;
         }
-        std::string_view type = quoted_after(message, "from incompatible pointer type ");
-        if (type.empty()) type = quoted_after(message, "but argument is of type ");
-        if (type.empty()) type = quoted_after(message, "returning ");
+        std::string_view quoted = quoted_after(message, "from incompatible pointer type ");
+        if (quoted.empty()) quoted = quoted_after(message, "but argument is of type ");
+        if (quoted.empty()) quoted = quoted_after(message, "returning ");
+        const std::string type = single_blank_after_commas(quoted);
         // A function stored there.
         if (type.find("(*)") == std::string_view::npos) return;
         uses.lines[index].insert({last_file, last_line});
@@ -187,7 +188,7 @@ void add_pointer_uses(const TypedFunctions& typed, const PointerRun& run, size_t
         }
         std::string parameters = pointer_parameters(type);
         if (!parameters.empty()) {
-            stored.push_back({parameters, "`" + std::string(type) + "'", last_line});
+            stored.push_back({parameters, "`" + type + "'", last_line});
             return;
         }
         // Only a function of the stored type's return type can be the one
@@ -454,17 +455,16 @@ std::vector<WrittenList> find_pointer_prototypes(Declarations& declarations,
     TypedFunctions typed = typed_functions(declarations);
     PointerUses uses{std::vector<std::vector<StoredFunction>>(run.lists.size()),
                      std::vector<std::set<std::pair<size_t, int>>>(run.lists.size())};
-    int count = static_cast<int>(run.sources.size());
     for (size_t s = 0; s < run.sources.size(); s++) {
         if (!run.sources[s].compile || written_lists(run, s).empty()) continue;
-        show_progress("probing", static_cast<int>(s + 1), count, run.sources[s].file->shown_name);
+        show_progress("probing", run.sources[s].file->shown_name);
         add_pointer_uses(typed, run, s, uses, answers);
     }
     std::vector<std::string> texts = agreed_lists(run, uses.stored);
     // Headers are compiled in the sources that include them.
     for (size_t s = 0; s < run.sources.size(); s++) {
         if (!run.sources[s].compile) continue;
-        show_progress("probing", static_cast<int>(s + 1), count, run.sources[s].file->shown_name);
+        show_progress("probing", run.sources[s].file->shown_name);
         drop_mismatched(run, s, uses, texts);
     }
     clear_progress();

@@ -249,9 +249,7 @@ void probe_sources(std::map<std::string, ScannedFile>& scanned, Candidates& cand
                    ImplicitIntAnswers& answers) {
     auto headers = headers_by_real_name(
         scanned, [](const ScannedFile& file) { return file.file && !file.edits.empty(); });
-    int done = 0;
     for (auto& [path, source] : scanned) {
-        done++;
         if (!source.file || !std::string_view(path).ends_with(".c")) continue;
         std::set<std::string> names = source.names;
         std::map<std::string, const ScannedFile*> included;
@@ -265,7 +263,7 @@ void probe_sources(std::map<std::string, ScannedFile>& scanned, Candidates& cand
         for (const std::string& name : names)
             if (!candidates.at(name).kept) live.push_back(name);
         if (live.empty()) continue;
-        show_progress("probing", done, static_cast<int>(scanned.size()), source.file->shown_name);
+        show_progress("probing", source.file->shown_name);
         std::string probe = probe_text(path.c_str(), source, included, candidates);
         std::optional<std::string> messages;
         std::vector<ValueUse> uses =

@@ -191,8 +191,9 @@ void convert_definition(EditedFile& file, const DeclRecord* record, const char* 
     bool converted = run_conversion(file, "definition of function `%s' not converted\n", name, [&] {
         const char* close = find_header_close(file, line_start);
         if (has_varargs_marker(record->text)) {
-            warning_at(shorten_name(record->file->entry->key), file.line_number_at(close),
-                       "definition of %s not converted\n", "varargs");
+            // Left as it is: -q keeps it, as every refusal.
+            loud_warning_at(shorten_name(record->file->entry->key), file.line_number_at(close),
+                            "definition of %s not converted\n", "varargs");
             // The header counts as dealt with, as a converted one would: an
             // edit that keeps its ')' holds later walks back behind it.
             file.replace(close, close + 1, ")");

@@ -233,8 +233,9 @@ TEST(DefinitionConversion, QuietKeepsTheNameWarningAndTheNotConvertedLine) {
         {"name", "int g(a) int a; {}\n", 1, {"int a"}, "",
          "t.c:1: warning: found `g' but expected `f'\n" + not_converted},
         {"confusing", "int f(a) int a;\n", 1, {"int a"}, "", not_converted},
-        {"varargs", "int f(va_alist) va_dcl {}\n", 1, {"va_alist"}, "", "",
-         "extern int f (va_alist);"},
+        // Left as it is, which -q does not hide.
+        {"varargs", "int f(va_alist) va_dcl {}\n", 1, {"va_alist"}, "",
+         "t.c:1: warning: definition of varargs not converted\n", "extern int f (va_alist);"},
     };
     for (const DefinitionCase& c : cases) {
         SCOPED_TRACE(c.title);

@@ -24,7 +24,9 @@ bool has_varargs_marker(const char* text) {
 std::string writable_list_text(std::string_view text) {
     const std::string_view unknown = unknown_list_marker;
     if (text == unknown) return "";
-    const std::string bracketed = "(" + std::string(unknown) + ")";
+    std::string bracketed = "(";
+    bracketed += unknown;
+    bracketed += ')';
     std::string writable;
     for (size_t at = text.find(bracketed); at != std::string_view::npos; at = text.find(bracketed)) {
         writable.append(text.substr(0, at + 1));

@@ -84,8 +84,7 @@ ProbedPromotions probe_promotions(Declarations& declarations, const Options& opt
         places.push_back(std::move(here));
     }
     std::vector<CapturedRun> runs = probe_compiles(requests, options.job_count(), [&](size_t i) {
-        show_progress("probing", static_cast<int>(i + 1), static_cast<int>(requests.size()),
-                      shorten_name(requests[i].path));
+        show_progress("probing", shorten_name(requests[i].path));
     });
     clear_progress();
     ProbedPromotions probed;
