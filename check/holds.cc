@@ -285,10 +285,10 @@ bool hold_passed_to_unprototyped(CheckState& check, const std::set<std::string>&
 }
 
 // Holds back each function of promoted that a changed file of the run
-// chooses by a conditional expression: the pointer the choice goes to may
-// have no list, and the compiler does not say so. True when it held one
-// back.
-bool hold_chosen_by_conditional(CheckState& check, const std::set<std::string>& promoted) {
+// chooses by a conditional expression or converts by a cast: the pointer
+// it goes to may have no list, and the compiler does not say so. True when
+// it held one back.
+bool hold_hidden_from_compiler(CheckState& check, const std::set<std::string>& promoted) {
     bool held_one = false;
     for (CheckedFile* checked : check.files) {
         const EditedFile& file = *checked->file;
@@ -298,11 +298,15 @@ bool hold_chosen_by_conditional(CheckState& check, const std::set<std::string>& 
         for_each_line(text, [&](std::string_view line) {
             number++;
             for (const std::string& function : promoted) {
-                if (check.held.functions.count(function) || !chosen_by_conditional(line, function))
-                    continue;
-                std::string reason = place_of(check, file.path, number) +
-                                     ": chosen by a conditional expression, so the pointer it "
-                                     "goes to may pass its parameters promoted";
+                if (check.held.functions.count(function)) continue;
+                const char* how = chosen_by_conditional(line, function)
+                                      ? "chosen by a conditional expression"
+                                      : converted_by_cast(line, function) ? "converted by a cast"
+                                                                          : nullptr;
+                if (!how) continue;
+                std::string reason = place_of(check, file.path, number) + ": " + how +
+                                     ", so the pointer it goes to may pass its parameters "
+                                     "promoted";
                 held_one = apply(check, {function, nullptr, reason}) || held_one;
             }
         });
@@ -328,7 +332,7 @@ bool hold_unprototyped_calls(CheckState& check, const std::vector<CheckUnit>& un
         held_one = apply(check, {use.function, nullptr, reason}) || held_one;
     }
     held_one = hold_passed_to_unprototyped(check, promoted, units) || held_one;
-    held_one = hold_chosen_by_conditional(check, promoted) || held_one;
+    held_one = hold_hidden_from_compiler(check, promoted) || held_one;
     if (held_one) drop_all_held(check);
     return held_one;
 }

@@ -117,3 +117,15 @@ bool chosen_by_conditional(std::string_view line, std::string_view function) {
     });
     return chosen;
 }
+
+bool converted_by_cast(std::string_view line, std::string_view function) {
+    bool cast = false;
+    for_each_value_use(line, function, [&](size_t at) {
+        size_t before = at;
+        while (before > 0 && is_white_space(line[before - 1])) before--;
+        if (before > 0 && line[before - 1] == '&') before--;
+        while (before > 0 && is_white_space(line[before - 1])) before--;
+        cast = cast || (before > 0 && line[before - 1] == ')');
+    });
+    return cast;
+}

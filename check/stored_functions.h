@@ -28,3 +28,8 @@ std::vector<std::string> callees_passed(std::string_view line, std::string_view 
 // operands, and when their types differ it is no function type at all, so
 // no diagnostic tells whether the pointer it goes to fits.
 bool chosen_by_conditional(std::string_view line, std::string_view function);
+
+// True when function stands on line as a value that a cast converts
+// ("(int (*)()) cb", "(void *) &cb"): the compiler takes the cast's word
+// for the type and says nothing of the function's.
+bool converted_by_cast(std::string_view line, std::string_view function);

@@ -45,3 +45,10 @@ TEST(StoredFunctions, AFunctionChosenByAConditional) {
     EXPECT_FALSE(chosen_by_conditional("case 1: hook = add;", "add"));
     EXPECT_FALSE(chosen_by_conditional("hook = flag ? other : add2;", "add"));
 }
+
+TEST(StoredFunctions, AFunctionConvertedByACast) {
+    EXPECT_TRUE(converted_by_cast("fp = (int (*)()) cb_half;", "cb_half"));
+    EXPECT_TRUE(converted_by_cast("p = (void *) & cb;", "cb"));
+    EXPECT_FALSE(converted_by_cast("fp = cb; x = (int) cb2;", "cb"));
+    EXPECT_FALSE(converted_by_cast("r = (int) cb(2.5);", "cb"));
+}

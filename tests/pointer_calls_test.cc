@@ -40,6 +40,12 @@ const std::vector<PointerCase> cases = {
                   "int main() { printf(\"%d\\n\", apply(cb_half, 2.5)); return 0; }\n"},
       {"b.c", "int apply(fn, x) int (*fn)(); double x; { return (*fn)(x); }\n"}},
      "a.c b.c", "`cb_half' left as it is: a.c:3: pass", ""},
+    {"stored through a cast to a pointer declared ()",
+     {{"c.c", "#include <stdio.h>\n" + callback +
+                  "int (*fp)();\n"
+                  "int main() { fp = (int (*)()) cb_half; printf(\"%d\\n\", (*fp)(2.5)); "
+                  "return 0; }\n"}},
+     "c.c", "`cb_half' left as it is: c.c:4: converted by a cast", ""},
     {"called directly only",
      {{"d.c", "#include <stdio.h>\n" + callback +
                   "int twice(x) double x; { return cb_half(x) * 2; }\n"
