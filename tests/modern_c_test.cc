@@ -430,6 +430,32 @@ const ModernCase first_definition_in_a_conditional = {
      {"u1.c", "int main(void) { printf("}},
 };
 
+// A function whose body opens a brace in each branch of a conditional
+// still becomes void when it returns nothing: the first branch's brace
+// stands for the others'.
+const ModernCase braces_in_branches = {
+    "braces opened in each branch of a conditional",
+    {{"z.c",
+      "#include <stdio.h>\n"
+      "int level = 1;\n"
+      "compress(n) int n;\n"
+      "{\n"
+      "#ifdef FAST\n"
+      "    if (n > 0 && level) {\n"
+      "#else\n"
+      "    if (n > 0) {\n"
+      "#endif\n"
+      "        printf(\"%d\\n\", n);\n"
+      "        return;\n"
+      "    }\n"
+      "    printf(\"none\\n\");\n"
+      "}\n"
+      "int main() { compress(3); compress(0); return 0; }\n"}},
+    "-g",
+    {{"z.c", "void compress(int n)\n"}},
+    true,
+};
+
 // A function the run makes void that the check then holds back (a call
 // passes it too many arguments) keeps an int written out, not an implicit
 // one, which GCC 14 rejects.
@@ -504,7 +530,8 @@ const std::vector<ModernCase> converted_projects = {
     void_returns,         implicit_int,           function_pointers,    storage_classes,
     pointer_typedefs,     pointers_of_old_definitions, pointers_in_a_header,
     nothing_else_to_convert, unknown_lists,       definition_left_old_style,
-    held_void_function,   signal_handlers,        first_definition_in_a_conditional};
+    held_void_function,   signal_handlers,        first_definition_in_a_conditional,
+    braces_in_branches};
 
 TEST(ModernC, ConvertedProjectsCompileWhereOldCodeStops) { run_cases(converted_projects); }
 

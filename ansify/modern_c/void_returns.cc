@@ -1,5 +1,6 @@
 #include "ansify/modern_c/void_returns.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -85,12 +86,31 @@ Candidates candidates_of(Declarations& declarations) {
     return candidates;
 }
 
-// The '}' that closes the body that opens at body_open.
+// The '}' that closes the body that opens at body_open. The braces of a
+// conditional's #else and #elif branches are not counted: branches that
+// each open a brace ("#ifdef A / if (a) { / #else / if (b) { / #endif")
+// close it once, after the conditional, and the first branch stands for
+// them all.
 const char* body_close(EditedFile& file, const char* body_open) {
     int depth = 0;
-    for (const char* p = body_open; p < file.clean_end; p++) {
-        if (*p == '{') depth++;
-        if (*p == '}' && --depth == 0) return p;
+    std::vector<bool> in_other_branch;  // per conditional opened in the body
+    const char* p = body_open;
+    while (p < file.clean_end) {
+        const char* line_end = std::find(p, file.clean_end, '\n');
+        size_t at = file.offset_of(p);
+        Directive directive =
+            directive_of(std::string_view(file.text).substr(at, file.offset_of(line_end) - at));
+        if (directive.name.starts_with("if")) in_other_branch.push_back(false);
+        if ((directive.name == "else" || directive.name == "elif") && !in_other_branch.empty())
+            in_other_branch.back() = true;
+        if (directive.name == "endif" && !in_other_branch.empty()) in_other_branch.pop_back();
+        bool counted = std::find(in_other_branch.begin(), in_other_branch.end(), true) ==
+                       in_other_branch.end();
+        for (; p < line_end && counted; p++) {
+            if (*p == '{') depth++;
+            if (*p == '}' && --depth == 0) return p;
+        }
+        p = line_end + 1;
     }
     file.give_up_confused(body_open);
 }
