@@ -456,6 +456,25 @@ const ModernCase braces_in_branches = {
     true,
 };
 
+// A function that returns nothing and takes a bool, a macro of a system
+// header, becomes void as one taking an int does: its parameters are
+// written as the compiler lists them.
+const ModernCase bool_parameter = {
+    "a bool parameter",
+    {{"b.c",
+      "#include <stdio.h>\n"
+      "#include <stdbool.h>\n"
+      "show(flag) bool flag;\n"
+      "{\n"
+      "    if (!flag) return;\n"
+      "    printf(\"yes\\n\");\n"
+      "}\n"
+      "int main() { show(true); show(false); return 0; }\n"}},
+    "-g",
+    {{"b.c", "void show(_Bool flag)\n"}},
+    true,
+};
+
 // A function the run makes void that the check then holds back (a call
 // passes it too many arguments) keeps an int written out, not an implicit
 // one, which GCC 14 rejects.
@@ -531,7 +550,7 @@ const std::vector<ModernCase> converted_projects = {
     pointer_typedefs,     pointers_of_old_definitions, pointers_in_a_header,
     nothing_else_to_convert, unknown_lists,       definition_left_old_style,
     held_void_function,   signal_handlers,        first_definition_in_a_conditional,
-    braces_in_branches};
+    braces_in_branches,   bool_parameter};
 
 TEST(ModernC, ConvertedProjectsCompileWhereOldCodeStops) { run_cases(converted_projects); }
 

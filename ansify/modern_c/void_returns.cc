@@ -136,8 +136,7 @@ bool scan_definition(ScannedFile& scanned, const DeclRecord* record, const char*
     if (returns_value(file, find_body_open(file, close))) return false;
     // A definition whose conversion would be refused holds the function
     // back: its declarations must keep their int then.
-    std::string parameters;
-    if (!own_parameter_text(file, record, line_start, &parameters)) return false;
+    if (!definition_converts(file, record, line_start)) return false;
     scanned.edits[file.offset_of(header.name.data())] = {0, "void ", {record->func->key}};
     return true;
 }

@@ -237,7 +237,7 @@ struct DerivedList {
     std::string function;
     int formals_count;
     std::string listed;
-    bool derived;
+    SourceParameters::Outcome outcome;
     std::string text;
 };
 
@@ -246,8 +246,8 @@ std::unordered_map<const DeclRecord*, DerivedList>& derived_lists() {
     return *lists;
 }
 
-bool derive_own_parameter_text(EditedFile& file, const DeclRecord* record, const char* line_start,
-                               std::string* text) {
+SourceParameters::Outcome derive_own_parameter_text(EditedFile& file, const DeclRecord* record,
+                                                    const char* line_start, std::string* text) {
     bool was_quiet = is_quiet();
     set_quiet(true);
     SourceParameters parameters;
@@ -263,31 +263,48 @@ bool derive_own_parameter_text(EditedFile& file, const DeclRecord* record, const
         fill_pointer_lists(parameters, record);
     });
     set_quiet(was_quiet);
-    if (parameters.outcome != SourceParameters::Outcome::derived) return false;
-    *text = std::move(parameters.text);
-    return true;
+    if (parameters.outcome == SourceParameters::Outcome::derived) *text = std::move(parameters.text);
+    return parameters.outcome;
 }
 
-}  // namespace
-
-bool own_parameter_text(EditedFile& file, const DeclRecord* record, const char* line_start,
-                        std::string* text) {
-    if (has_varargs_marker(record->text) || !record->formals) return false;
-    if (file.has_edits())
-        return derive_own_parameter_text(file, record, line_start, text);
+// How convert_definition would write the leftmost list of record's
+// definition, and the list when it derives it, into *text.
+SourceParameters::Outcome own_parameter_outcome(EditedFile& file, const DeclRecord* record,
+                                                const char* line_start, std::string* text) {
+    if (has_varargs_marker(record->text) || !record->formals)
+        return SourceParameters::Outcome::refused;
+    if (file.has_edits()) return derive_own_parameter_text(file, record, line_start, text);
     size_t line_offset = file.offset_of(line_start);
     auto known = derived_lists().find(record);
     if (known != derived_lists().end() && known->second.text_serial == file.text_serial &&
         known->second.line_offset == line_offset && known->second.function == record->func->key &&
         known->second.formals_count == record->formals_count &&
         known->second.listed == record->formals->text) {
-        if (known->second.derived) *text = known->second.text;
-        return known->second.derived;
+        *text = known->second.text;
+        return known->second.outcome;
     }
     DerivedList& list = derived_lists()[record];
     list = {file.text_serial, line_offset, record->func->key, record->formals_count,
-            record->formals->text, false, ""};
-    list.derived = derive_own_parameter_text(file, record, line_start, &list.text);
-    if (list.derived) *text = list.text;
-    return list.derived;
+            record->formals->text, SourceParameters::Outcome::refused, ""};
+    list.outcome = derive_own_parameter_text(file, record, line_start, &list.text);
+    *text = list.text;
+    return list.outcome;
+}
+
+}  // namespace
+
+bool own_parameter_text(EditedFile& file, const DeclRecord* record, const char* line_start,
+                        std::string* text) {
+    std::string derived;
+    if (own_parameter_outcome(file, record, line_start, &derived) !=
+        SourceParameters::Outcome::derived)
+        return false;
+    *text = std::move(derived);
+    return true;
+}
+
+bool definition_converts(EditedFile& file, const DeclRecord* record, const char* line_start) {
+    std::string text;
+    return own_parameter_outcome(file, record, line_start, &text) !=
+           SourceParameters::Outcome::refused;
 }

@@ -26,6 +26,11 @@ bool rewrite_header_lists(EditedFile& file, const char* close, int count, const 
 void convert_definition(EditedFile& file, const DeclRecord* record, const char* line_start,
                         bool listing_types = false, const ProbedPromotions* probed = nullptr);
 
+// True when convert_definition would convert record's definition, whose
+// line starts at line_start, with the list of its source or of the listing;
+// false, silently and with nothing edited, when it would refuse.
+bool definition_converts(EditedFile& file, const DeclRecord* record, const char* line_start);
+
 // The parameter list that convert_definition would write into the leftmost
 // list of record's definition from the source, whose line starts at
 // line_start, into *text; false, silently and with nothing edited, when it
