@@ -47,6 +47,18 @@ std::string function_at_caret(std::string_view line, int column) {
 
 namespace {
 
+// The offset in line where the blanks that end just before at begin.
+size_t past_blanks_before(std::string_view line, size_t at) {
+    while (at > 0 && is_white_space(line[at - 1])) at--;
+    return at;
+}
+
+// The character before at in line, blanks aside; 0 when there is none.
+char char_before(std::string_view line, size_t at) {
+    at = past_blanks_before(line, at);
+    return at > 0 ? line[at - 1] : 0;
+}
+
 // Calls visit with the offset of each place where function stands on line
 // as a value.
 template <typename Visit>
@@ -57,10 +69,9 @@ void for_each_value_use(std::string_view line, std::string_view function, Visit&
          at = find_identifier(at + 1, end, function)) {
         size_t after = at - begin + function.size();
         if (is_called(line, after)) continue;
-        const char* before = at;
-        while (before > begin && is_white_space(before[-1])) before--;
-        if (before > begin && before[-1] == '.') continue;
-        if (before - begin >= 2 && before[-1] == '>' && before[-2] == '-') continue;
+        size_t before = past_blanks_before(line, at - begin);
+        if (char_before(line, before) == '.') continue;
+        if (char_before(line, before) == '>' && char_before(line, before - 1) == '-') continue;
         visit(static_cast<size_t>(at - begin));
     }
 }
@@ -104,16 +115,13 @@ std::vector<std::string> callees_passed(std::string_view line, std::string_view 
 bool chosen_by_conditional(std::string_view line, std::string_view function) {
     bool chosen = false;
     for_each_value_use(line, function, [&](size_t at) {
-        size_t before = at;
-        while (before > 0 && is_white_space(line[before - 1])) before--;
         size_t after = at + function.size();
         while (after < line.size() && is_white_space(line[after])) after++;
-        bool after_question = before > 0 && line[before - 1] == '?';
-        bool before_colon = after < line.size() && line[after] == ':' &&
-                            line.substr(0, at).find('?') != std::string_view::npos;
-        bool after_colon = before > 0 && line[before - 1] == ':' &&
-                           line.substr(0, before).find('?') != std::string_view::npos;
-        chosen = chosen || after_question || before_colon || after_colon;
+        bool question_before = line.substr(0, at).find('?') != std::string_view::npos;
+        char before = char_before(line, at);
+        bool operand = before == '?' || (question_before && before == ':') ||
+                       (question_before && after < line.size() && line[after] == ':');
+        chosen = chosen || operand;
     });
     return chosen;
 }
@@ -121,11 +129,9 @@ bool chosen_by_conditional(std::string_view line, std::string_view function) {
 bool converted_by_cast(std::string_view line, std::string_view function) {
     bool cast = false;
     for_each_value_use(line, function, [&](size_t at) {
-        size_t before = at;
-        while (before > 0 && is_white_space(line[before - 1])) before--;
-        if (before > 0 && line[before - 1] == '&') before--;
-        while (before > 0 && is_white_space(line[before - 1])) before--;
-        cast = cast || (before > 0 && line[before - 1] == ')');
+        size_t before = past_blanks_before(line, at);
+        if (char_before(line, before) == '&') before--;
+        cast = cast || char_before(line, before) == ')';
     });
     return cast;
 }
